@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the product and runs the demo: a demo
+# SourceSafe database and Delphi project under the user's data folder, the
+# add-in installed into the IDE host, and a walk through check out, edit,
+# check in and show differences. Without a display it runs offscreen and
+# saves a screenshot of each window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillgate-ccache}"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec scripts/demo-run.sh build/release/bin
