@@ -17,6 +17,22 @@
 // does not parse (the message names the file and the line; such a file is
 // never overwritten: writes to that hive are refused until it is repaired or
 // removed), and for I/O failures.
+//
+// A corrupt hive is left exactly as it is, byte for byte: we refuse to write
+// rather than set it aside, because a hand-edited file with one typo is best
+// repaired in place by the person who made it, and a silently emptied hive
+// would look like lost settings. The error says where to look.
+//
+// On disk: REGEDIT4-like UTF-8 text (see RegText.h): strings "...", with "\\",
+// "\"", "\n", "\r", "\t" and "\xHH" escapes so multi-line text stays on one
+// line; integers dword:xxxxxxxx; binary hex:0a,ff; the unnamed value "@=".
+// Keys and values are written in creation order, which is also the order of
+// enumeration. A key name may not be empty nor hold control characters.
+//
+// Freshness: openKey, keyExists and the key operations look at the file (one
+// stat when it is unchanged); value reads on an open key use the hive as it was
+// at the open (or as this process last wrote it). Writes always see every
+// other process's earlier writes.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +41,10 @@
 #include <stdexcept>
 
 namespace qgt::reg {
+
+namespace detail {
+struct HiveValue;
+}
 
 enum class Hive { CurrentUser, LocalMachine };
 
@@ -94,10 +114,15 @@ public:
 
 private:
     void requireOpen() const;
+    // The open key's value, copied out of the cache; false when missing.
+    bool lookupValue(const QString &name, detail::HiveValue &copy);
+    void storeValue(const detail::HiveValue &value);
 
     Hive m_root;
     bool m_open = false;
     QString m_currentPath;
+    QString m_hiveFile;      // absolute path of the open key's hive file
+    QStringList m_segments;  // the open key's path below the root
 };
 
 } // namespace qgt::reg

@@ -1,0 +1,133 @@
+#include "HiveKey.h"
+
+namespace qgt::reg::detail {
+
+QStringList splitKeyPath(const QString &path)
+{
+    return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+void checkKeyName(const QString &name)
+{
+    if (name.isEmpty())
+        throw RegistryError(QStringLiteral("A registry key name cannot be empty"));
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw RegistryError(QStringLiteral("The registry key name \"%1\" holds a control character")
+                                    .arg(QString(name).replace(QChar(c), QChar(u'?'))));
+}
+
+bool HiveValue::sameData(const HiveValue &other) const
+{
+    if (type != other.type)
+        return false;
+    switch (type) {
+    case ValueType::String: return text == other.text;
+    case ValueType::Integer: return number == other.number;
+    case ValueType::Binary: return bytes == other.bytes;
+    case ValueType::None: return true;
+    }
+    return false;
+}
+
+HiveKey *HiveKey::child(const QString &name) const
+{
+    const auto it = m_childIndex.constFind(foldName(name));
+    return it == m_childIndex.cend() ? nullptr : m_children[*it].get();
+}
+
+HiveKey *HiveKey::findPath(const QStringList &segments)
+{
+    HiveKey *key = this;
+    for (const QString &segment : segments) {
+        key = key->child(segment);
+        if (!key)
+            return nullptr;
+    }
+    return key;
+}
+
+const HiveKey *HiveKey::findPath(const QStringList &segments) const
+{
+    return const_cast<HiveKey *>(this)->findPath(segments);
+}
+
+HiveKey &HiveKey::ensureChild(const QString &name)
+{
+    if (HiveKey *existing = child(name))
+        return *existing;
+    m_childIndex.insert(foldName(name), m_children.size());
+    m_children.push_back(std::make_unique<HiveKey>(name));
+    return *m_children.back();
+}
+
+HiveKey &HiveKey::ensurePath(const QStringList &segments)
+{
+    HiveKey *key = this;
+    for (const QString &segment : segments)
+        key = &key->ensureChild(segment);
+    return *key;
+}
+
+bool HiveKey::removeChild(const QString &name)
+{
+    const auto it = m_childIndex.constFind(foldName(name));
+    if (it == m_childIndex.cend())
+        return false;
+    const size_t index = *it;
+    m_children.erase(m_children.begin() + qsizetype(index));
+    m_childIndex.erase(it);
+    // Later siblings moved down by one.
+    for (auto &position : m_childIndex)
+        if (position > index)
+            --position;
+    return true;
+}
+
+const HiveValue *HiveKey::value(const QString &name) const
+{
+    const auto it = m_valueIndex.constFind(foldName(name));
+    return it == m_valueIndex.cend() ? nullptr : &m_values[*it];
+}
+
+bool HiveKey::setValue(HiveValue value)
+{
+    const QString folded = foldName(value.name);
+    const auto it = m_valueIndex.constFind(folded);
+    if (it == m_valueIndex.cend()) {
+        m_valueIndex.insert(folded, m_values.size());
+        m_values.push_back(std::move(value));
+        return true;
+    }
+    HiveValue &existing = m_values[*it];
+    if (existing.sameData(value))
+        return false;
+    value.name = existing.name; // the first spelling stays
+    existing = std::move(value);
+    return true;
+}
+
+bool HiveKey::removeValue(const QString &name)
+{
+    const auto it = m_valueIndex.constFind(foldName(name));
+    if (it == m_valueIndex.cend())
+        return false;
+    const size_t index = *it;
+    m_values.erase(m_values.begin() + qsizetype(index));
+    m_valueIndex.erase(it);
+    for (auto &position : m_valueIndex)
+        if (position > index)
+            --position;
+    return true;
+}
+
+bool HiveKey::clearValues()
+{
+    if (m_values.empty())
+        return false;
+    m_values.clear();
+    m_valueIndex.clear();
+    return true;
+}
+
+} // namespace qgt::reg::detail
