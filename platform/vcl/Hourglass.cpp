@@ -1,5 +1,6 @@
 #include "Hourglass.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace qgt::vcl {
