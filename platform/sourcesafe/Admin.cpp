@@ -1,0 +1,225 @@
+#include "Admin.h"
+
+#include "AutoDatabase.h"
+#include "DatabaseFolder.h"
+#include "Integrity.h"
+#include "Session.h"
+#include "registry/Registry.h"
+#include "win/Environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+namespace qgt::ss {
+
+namespace {
+
+const QString SourceSafeKey = QStringLiteral("Software\\Microsoft\\SourceSafe");
+
+QString errorText(const std::exception &e)
+{
+    if (auto a = dynamic_cast<const EVSSAutomationError *>(&e))
+        return a->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Takes "-name value" / "-namevalue" options out of args.
+QString takeOption(QStringList &args, const QString &name, bool *present = nullptr)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].compare(QLatin1Char('-') + name, Qt::CaseInsensitive) == 0) {
+            QString value = i + 1 < args.size() ? args[i + 1] : QString();
+            args.remove(i, std::min<qsizetype>(2, args.size() - i));
+            if (present)
+                *present = true;
+            return value;
+        }
+    }
+    return {};
+}
+
+bool takeSwitch(QStringList &args, const QString &name)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].compare(QLatin1Char('-') + name, Qt::CaseInsensitive) == 0) {
+            args.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char *MkssHelp =
+    "mkss - create a SourceSafe database\n"
+    "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
+    "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
+    "  password unless given), registers it as <name> (default: the folder's\n"
+    "  name) and, with -current, makes it SourceSafe's current database.\n";
+
+const char *AdminHelp =
+    "ssadmin - administer a SourceSafe database\n"
+    "usage: ssadmin [-s <database folder or srcsafe.ini>] [-y Admin[,password]] <command> [arguments]\n"
+    "  The database defaults to $SSDIR, the password to $SSPWD.\n"
+    "commands:\n"
+    "  users                          list the users\n"
+    "  adduser <name> [password] [-readonly]\n"
+    "  deluser <name>\n"
+    "  password <name> <new password>\n"
+    "  multicheckout [on|off]         show or set whether several users may check out a file\n"
+    "  check                          verify the database and every stored version\n";
+
+struct AdminContext {
+    std::shared_ptr<IVSSDatabase> db;
+    QStringList args;
+    QTextStream &out;
+};
+
+struct AdminCommand {
+    const char *name;
+    int minArgs;
+    std::function<int(AdminContext &)> run;
+};
+
+const std::vector<AdminCommand> &adminCommands()
+{
+    static const std::vector<AdminCommand> table = {
+        {"users", 0, [](AdminContext &c) {
+             for (const QString &name : c.db->UserNames())
+                 c.out << name << '\n';
+             return ExitOk;
+         }},
+        {"adduser", 1, [](AdminContext &c) {
+             const bool readOnly = takeSwitch(c.args, QStringLiteral("readonly"));
+             c.db->AddUser(c.args.value(0), c.args.value(1), readOnly);
+             c.out << "User " << c.args.value(0) << " added\n";
+             return ExitOk;
+         }},
+        {"deluser", 1, [](AdminContext &c) {
+             c.db->DeleteUser(c.args.value(0));
+             c.out << "User " << c.args.value(0) << " deleted\n";
+             return ExitOk;
+         }},
+        {"password", 1, [](AdminContext &c) {
+             c.db->SetUserPassword(c.args.value(0), c.args.value(1));
+             c.out << "Password of " << c.args.value(0) << " changed\n";
+             return ExitOk;
+         }},
+        {"multicheckout", 0, [](AdminContext &c) {
+             if (!c.args.isEmpty()) {
+                 const QString v = c.args.value(0).toLower();
+                 if (v != u"on" && v != u"off") {
+                     c.out << "multicheckout takes on or off\n";
+                     return ExitError;
+                 }
+                 c.db->SetAllowMultipleCheckouts(v == u"on");
+             }
+             c.out << "Multiple checkouts: " << (c.db->AllowMultipleCheckouts() ? "on" : "off") << '\n';
+             return ExitOk;
+         }},
+        {"check", 0, [](AdminContext &c) {
+             const QStringList problems = checkIntegrity(*sessionOf(c.db)->db);
+             for (const QString &p : problems)
+                 c.out << p << '\n';
+             c.out << (problems.isEmpty() ? "The database is sound\n" : "The database has problems\n");
+             return problems.isEmpty() ? ExitOk : ExitError;
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+void registerDatabase(const QString &name, const QString &folder)
+{
+    qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
+    reg.openKey(SourceSafeKey + QStringLiteral("\\Databases"), true);
+    reg.writeString(name, QDir::toNativeSeparators(folder));
+}
+
+void makeCurrentDatabase(const QString &folder)
+{
+    qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
+    reg.openKey(SourceSafeKey, true);
+    reg.writeString(QStringLiteral("Current Database"), QDir::toNativeSeparators(folder));
+    reg.writeString(QStringLiteral("API Current Database"), QDir::toNativeSeparators(folder));
+}
+
+int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    if (args.isEmpty() || args.contains(QStringLiteral("-?")) || args.contains(QStringLiteral("--help"))) {
+        out << MkssHelp;
+        return args.isEmpty() ? ExitError : ExitOk;
+    }
+    try {
+        QString name = takeOption(args, QStringLiteral("name"));
+        const QString password = takeOption(args, QStringLiteral("password"));
+        const bool current = takeSwitch(args, QStringLiteral("current"));
+        if (args.size() != 1) {
+            err << "mkss: give exactly one folder\n" << MkssHelp;
+            return ExitError;
+        }
+        const QString folder = QDir::cleanPath(QFileInfo(args[0]).absoluteFilePath());
+        const DatabaseLocation loc = createDatabase(folder, password);
+        if (name.isEmpty())
+            name = loc.name;
+        registerDatabase(name, loc.folder);
+        if (current)
+            makeCurrentDatabase(loc.folder);
+        out << "Created database " << name << " in " << QDir::toNativeSeparators(loc.folder) << '\n';
+        return ExitOk;
+    } catch (const std::exception &e) {
+        err << "mkss: " << errorText(e) << '\n';
+        return ExitError;
+    }
+}
+
+int runSsAdmin(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    if (args.isEmpty() || args.contains(QStringLiteral("-?")) || args.contains(QStringLiteral("--help"))) {
+        out << AdminHelp;
+        return args.isEmpty() ? ExitError : ExitOk;
+    }
+    bool hasS = false, hasY = false;
+    QString database = takeOption(args, QStringLiteral("s"), &hasS);
+    if (!hasS)
+        database = qgt::win::environmentVariable(QStringLiteral("SSDIR"));
+    const QString credentials = takeOption(args, QStringLiteral("y"), &hasY);
+    QString user = QStringLiteral("Admin");
+    QString password = qgt::win::environmentVariable(QStringLiteral("SSPWD"));
+    if (hasY) {
+        user = credentials.section(u',', 0, 0);
+        if (credentials.contains(u','))
+            password = credentials.section(u',', 1);
+    }
+    const QString commandName = args.isEmpty() ? QString() : args.takeFirst().toLower();
+    const auto &table = adminCommands();
+    auto command = std::find_if(table.begin(), table.end(),
+                                [&](const AdminCommand &c) { return commandName == QLatin1String(c.name); });
+    if (command == table.end()) {
+        err << "ssadmin: unknown command \"" << commandName << "\"\n" << AdminHelp;
+        return ExitError;
+    }
+    if (args.size() < command->minArgs) {
+        err << "ssadmin: " << command->name << " needs more arguments\n" << AdminHelp;
+        return ExitError;
+    }
+    auto db = createDatabaseObject();
+    try {
+        db->OpenDatabase(database, user, password);
+    } catch (const EVSSAutomationError &e) {
+        err << "ssadmin: " << e.message() << '\n';
+        return e.code() == ESS_BAD_LOGIN || e.code() == DISP_E_OVERFLOW ? ExitLoginFailed : ExitError;
+    }
+    try {
+        AdminContext context{db, args, out};
+        return command->run(context);
+    } catch (const std::exception &e) {
+        err << "ssadmin: " << errorText(e) << '\n';
+        return ExitError;
+    }
+}
+
+} // namespace qgt::ss

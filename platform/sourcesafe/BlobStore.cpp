@@ -1,0 +1,194 @@
+#include "BlobStore.h"
+
+#include "Errors.h"
+#include "SqliteDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <vector>
+#include <zstd.h>
+
+namespace qgt::ss {
+
+namespace {
+
+constexpr int HashBytes = 32;
+constexpr int CompressionLevel = 3;
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// An open file descriptor closed however the scope ends.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+int openForReading(const QString &path)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(ESS_FILE_MISSING, QStringLiteral("File %1 can not be read: %2")
+                                   .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
+    return fd;
+}
+
+// Reads up to `size` bytes, retrying short reads; returns the count (0 at end).
+std::int64_t readFully(int fd, char *buffer, std::int64_t size, const QString &path)
+{
+    std::int64_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(ESS_IO, QStringLiteral("File %1 can not be read: %2")
+                             .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+QByteArray hashOf(const char *data, std::int64_t size)
+{
+    QByteArray out(HashBytes, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(out.data()), HashBytes,
+                       reinterpret_cast<const unsigned char *>(data), static_cast<unsigned long long>(size),
+                       nullptr, 0);
+    return out;
+}
+
+std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
+{
+    const QByteArray hash = hashOf(data, size);
+    {
+        auto q = c.query("SELECT id FROM chunks WHERE hash = ?");
+        q->bind(1, hash);
+        if (q->step())
+            return q->int64(0);
+    }
+    QByteArray packed(static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(size))), Qt::Uninitialized);
+    size_t n = ZSTD_compress(packed.data(), static_cast<size_t>(packed.size()), data, static_cast<size_t>(size),
+                             CompressionLevel);
+    if (ZSTD_isError(n))
+        fail(ESS_GENERIC, QStringLiteral("Compression failed: %1").arg(QString::fromLatin1(ZSTD_getErrorName(n))));
+    packed.truncate(static_cast<qsizetype>(n));
+    auto q = c.query("INSERT INTO chunks(hash, size, data) VALUES (?, ?, ?)");
+    q->bind(1, hash).bind(2, size).bind(3, packed).run();
+    return c.lastInsertId();
+}
+
+} // namespace
+
+StoredContent storeFile(Connection &c, const QString &path)
+{
+    Fd fd(openForReading(path));
+    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
+    std::vector<std::int64_t> chunkIds;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, HashBytes);
+    StoredContent result;
+    for (;;) {
+        std::int64_t n = readFully(fd.get(), buffer.data(), ChunkSize, path);
+        if (n == 0 && !chunkIds.empty())
+            break;
+        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.data()),
+                                  static_cast<unsigned long long>(n));
+        result.size += n;
+        if (!result.binary && std::memchr(buffer.data(), 0, static_cast<size_t>(n)))
+            result.binary = true;
+        chunkIds.push_back(storeChunk(c, buffer.data(), n));
+        if (n < ChunkSize)
+            break;
+    }
+    result.hash = QByteArray(HashBytes, Qt::Uninitialized);
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(result.hash.data()), HashBytes);
+    {
+        auto q = c.query("SELECT id FROM contents WHERE hash = ?");
+        q->bind(1, result.hash);
+        if (q->step()) {
+            result.id = q->int64(0);
+            return result;
+        }
+    }
+    auto ins = c.query("INSERT INTO contents(hash, size, binary) VALUES (?, ?, ?)");
+    ins->bind(1, result.hash).bind(2, result.size).bind(3, result.binary ? 1 : 0).run();
+    result.id = c.lastInsertId();
+    auto link = c.query("INSERT INTO content_chunks(content, seq, chunk) VALUES (?, ?, ?)");
+    for (size_t i = 0; i < chunkIds.size(); ++i) {
+        link->bind(1, result.id).bind(2, static_cast<std::int64_t>(i)).bind(3, chunkIds[i]).run();
+        link->reset();
+    }
+    return result;
+}
+
+void writeContent(Connection &c, std::int64_t id, int fd, const QString &pathForMessages)
+{
+    auto q = c.query("SELECT k.size, k.data FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
+                     "WHERE cc.content = ? ORDER BY cc.seq");
+    q->bind(1, id);
+    std::vector<char> plain;
+    while (q->step()) {
+        const std::int64_t size = q->int64(0);
+        const QByteArray packed = q->blob(1);
+        plain.resize(static_cast<size_t>(size));
+        size_t n = ZSTD_decompress(plain.data(), plain.size(), packed.constData(), static_cast<size_t>(packed.size()));
+        if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
+            fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged").arg(native(pathForMessages)));
+        std::int64_t done = 0;
+        while (done < size) {
+            ssize_t w = ::write(fd, plain.data() + done, static_cast<size_t>(size - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                fail(ESS_IO, QStringLiteral("File %1 can not be written: %2")
+                                 .arg(native(pathForMessages), QString::fromLocal8Bit(std::strerror(errno))));
+            done += w;
+        }
+    }
+}
+
+QByteArray hashFile(const QString &path)
+{
+    Fd fd(openForReading(path));
+    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, HashBytes);
+    for (;;) {
+        std::int64_t n = readFully(fd.get(), buffer.data(), ChunkSize, path);
+        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.data()),
+                                  static_cast<unsigned long long>(n));
+        if (n < ChunkSize)
+            break;
+    }
+    QByteArray out(HashBytes, Qt::Uninitialized);
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(out.data()), HashBytes);
+    return out;
+}
+
+QByteArray contentHash(Connection &c, std::int64_t id)
+{
+    auto q = c.query("SELECT hash FROM contents WHERE id = ?");
+    q->bind(1, id);
+    return q->step() ? q->blob(0) : QByteArray();
+}
+
+void collectGarbage(Connection &c)
+{
+    c.exec("DELETE FROM content_chunks WHERE content NOT IN (SELECT content FROM versions WHERE content IS NOT NULL);"
+           "DELETE FROM contents WHERE id NOT IN (SELECT content FROM versions WHERE content IS NOT NULL);"
+           "DELETE FROM chunks WHERE id NOT IN (SELECT chunk FROM content_chunks);");
+}
+
+} // namespace qgt::ss

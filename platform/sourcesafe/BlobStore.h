@@ -1,0 +1,54 @@
+// File contents in the database.
+//
+// A content is the whole file as an ordered list of chunks of at most
+// ChunkSize bytes. Each chunk is stored once, zstd-compressed and addressed
+// by its BLAKE2b hash; the content is addressed by the hash of the whole
+// file. So an unchanged file checked in again, a file added twice or shared
+// costs nothing, and a changed file costs only its changed chunks when the
+// change keeps the other chunks' offsets (appends, same-size edits).
+//
+// Why whole versions instead of deltas: every version reads back with one
+// pass over its own chunks (no chain of deltas to replay, no version whose
+// loss breaks later ones), a killed writer can never leave a half delta
+// chain, and de-duplication keeps the typical source file (far smaller than
+// one chunk, compressed 3-5x by zstd) cheap enough. zstd rather than zlib:
+// it compresses source text as well at several times the speed both ways,
+// which is what Get and check-in wait for.
+//
+// Files are streamed chunk by chunk: no file is ever held whole in memory.
+// Errors: EVSSAutomationError (ESS_FILE_MISSING, ESS_IO), SqliteError.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace qgt::ss {
+
+class Connection;
+
+constexpr std::int64_t ChunkSize = 1 << 20;
+
+struct StoredContent {
+    std::int64_t id = 0;
+    QByteArray hash;      // BLAKE2b-256 of the whole file
+    std::int64_t size = 0;
+    bool binary = false;  // the file holds a NUL byte
+};
+
+// Stores the file at `path`; must run inside the caller's write transaction.
+StoredContent storeFile(Connection &c, const QString &path);
+
+// Writes content `id` to the open file descriptor `fd`.
+void writeContent(Connection &c, std::int64_t id, int fd, const QString &pathForMessages);
+
+// Hash of a local file, computed the way contents are hashed.
+QByteArray hashFile(const QString &path);
+
+QByteArray contentHash(Connection &c, std::int64_t id);
+
+// Removes contents no version refers to and chunks no content refers to
+// (inside the caller's write transaction).
+void collectGarbage(Connection &c);
+
+} // namespace qgt::ss

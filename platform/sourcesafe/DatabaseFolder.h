@@ -1,0 +1,34 @@
+// A database on disk: a folder holding "srcsafe.ini" and a "data" folder with
+// the SQLite file. The ini names the data folder ("Data_Path") as
+// SourceSafe's does, so a database can be identified by its ini path alone.
+//
+// Errors: EVSSAutomationError (ESS_BAD_DATABASE) with a message naming the
+// path, for a missing or unreadable ini, an ini without a data path, a data
+// file that is missing or not ours, and a database on a network file system
+// (SQLite's WAL needs every user on one host; over NFS/SMB/sshfs it would
+// corrupt silently, so it is refused).
+#pragma once
+
+#include <QString>
+
+namespace qgt::ss {
+
+struct DatabaseLocation {
+    QString iniPath;   // as found on disk (the file name may differ in case from the one asked for)
+    QString folder;    // folder of the ini
+    QString dataFile;  // the SQLite file
+    QString name;      // the folder's name, shown as the database name
+};
+
+// Resolves an ini path (or a folder holding one) to the database's files.
+DatabaseLocation locateDatabase(const QString &iniPathOrFolder);
+
+// Creates a new database in `folder` (created if missing; must not already
+// hold a database) with user "Admin" and the given password. Returns the
+// location.
+DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword);
+
+// Throws ESS_BAD_DATABASE when `path` lies on a network file system.
+void refuseNetworkFileSystem(const QString &path);
+
+} // namespace qgt::ss

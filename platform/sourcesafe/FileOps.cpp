@@ -1,0 +1,304 @@
+#include "FileOps.h"
+
+#include "BlobStore.h"
+#include "Checkouts.h"
+#include "Errors.h"
+#include "Flags.h"
+#include "History.h"
+#include "LocalFiles.h"
+#include "WorkingFolders.h"
+#include "win/Environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qgt::ss {
+
+namespace {
+
+QString native(const QString &p) { return QDir::toNativeSeparators(p); }
+
+Entry requireFile(Session &s, const ItemRef &ref)
+{
+    const Entry e = currentEntry(*s.db, ref);
+    if (e.kind != VSSITEM_FILE)
+        fail(ESS_WRONG_KIND, QStringLiteral("%1 is a project, not a file").arg(itemPath(*s.db, ref)));
+    return e;
+}
+
+Entry requireChangeableFile(Session &s, const ItemRef &ref)
+{
+    s.requireWrite();
+    const Entry e = requireFile(s, ref);
+    if (e.deleted)
+        fail(ESS_DELETED, QStringLiteral("%1 has been deleted").arg(itemPath(*s.db, ref)));
+    if (ref.pinned)
+        fail(ESS_BAD_VERSION, QStringLiteral("An old version of %1 can not be changed").arg(itemPath(*s.db, ref)));
+    return e;
+}
+
+QString localOrWorking(Session &s, const ItemRef &ref, const QString &localPath)
+{
+    QString path = localPath.trimmed();
+    if (path.isEmpty())
+        path = workingFilePath(*s.db, s.user, ref);
+    if (path.isEmpty())
+        fail(ESS_FILE_MISSING, QStringLiteral("No working folder is set for %1").arg(itemPath(*s.db, ref)));
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+long long fileTimeFor(const VersionRow &v, int flags)
+{
+    switch (timeOption(flags)) {
+    case VSSFLAG_TIMEMOD: return v.fileTime ? v.fileTime : v.date;
+    case VSSFLAG_TIMEUPD: return v.date;
+    default: return 0; // now
+    }
+}
+
+// The comparison option decides whether an existing local copy already is
+// version `v` (then a get leaves it alone): by time stamp, or by content
+// (checksum and full comparison both compare the whole content's hash).
+bool alreadyUpToDate(Session &s, const VersionRow &v, const QString &path, const LocalState &local, int flags)
+{
+    switch (compareOption(flags)) {
+    case VSSFLAG_CMPFAIL:
+        return false;
+    case VSSFLAG_CMPTIME: {
+        const long long wanted = fileTimeFor(v, flags);
+        return wanted > 0 && local.mtimeNs / 1000000 == wanted;
+    }
+    default:
+        return localHash(*s.db, s.user, path) == contentHash(*s.db, v.content);
+    }
+}
+
+// Writes version `v` to `path` unless a writable copy is in the way. Returns
+// false when the copy was skipped.
+bool getVersionTo(Session &s, const VersionRow &v, const QString &path, int flags, bool readOnly)
+{
+    const LocalState local = statLocal(path);
+    if (local.exists && local.writable) {
+        const int rep = replaceOption(flags);
+        if (rep == VSSFLAG_REPSKIP)
+            return false;
+        if (rep != VSSFLAG_REPREPLACE)
+            failWritableCopy(path);
+    }
+    if (local.exists && alreadyUpToDate(s, v, path, local, flags)) {
+        setReadOnly(path, readOnly);
+        rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
+        return true;
+    }
+    writeWorkingFile(*s.db, v.content, path, readOnly, fileTimeFor(v, flags));
+    rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
+    return true;
+}
+
+void fetchProject(Session &s, const ItemRef &ref, const QString &folder, int flags, QStringList &refused)
+{
+    for (const Entry &e : childEntries(*s.db, ref.item, false)) {
+        ItemRef child{ref.item, e.item, e.name, 0};
+        const QString path = QDir(folder).filePath(e.name);
+        if (e.kind == VSSITEM_FILE) {
+            const VersionRow v = versionRow(*s.db, e.item, latestVersion(*s.db, e.item));
+            try {
+                getVersionTo(s, v, path, flags, wantsReadOnly(flags));
+            } catch (const EVSSAutomationError &err) {
+                if (err.helpContext() != VSS_HELP_WRITABLE_COPY)
+                    throw;
+                refused.append(path);
+            }
+        } else if (recursive(flags)) {
+            fetchProject(s, child, path, flags, refused);
+        }
+    }
+}
+
+} // namespace
+
+void fetchFile(Session &s, const ItemRef &ref, QString &localPath, int flags)
+{
+    const Entry e = currentEntry(*s.db, ref);
+    const QString path = localOrWorking(s, ref, localPath);
+    localPath = QDir::toNativeSeparators(path);
+    // A write transaction keeps the versions read and the status remembered
+    // consistent, and makes the whole get one commit.
+    Transaction t(*s.db, Transaction::Write);
+    if (e.kind == VSSITEM_PROJECT) {
+        QStringList refused;
+        if (!QDir().mkpath(path))
+            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(path)));
+        fetchProject(s, ref, path, flags, refused);
+        t.commit();
+        if (!refused.isEmpty())
+            failWritableCopy(refused.join(QStringLiteral(", ")));
+        return;
+    }
+    const int version = ref.pinned ? ref.pinned : latestVersion(*s.db, ref.item);
+    const VersionRow v = versionRow(*s.db, ref.item, version);
+    // A file I have checked out stays writable after a get.
+    const bool mine = checkoutOf(*s.db, ref.item, s.user).has_value() && !ref.pinned;
+    getVersionTo(s, v, path, flags, mine ? false : wantsReadOnly(flags));
+    t.commit();
+}
+
+void checkOutFile(Session &s, const ItemRef &ref, const QString &comment, const QString &localPath, int flags)
+{
+    requireChangeableFile(s, ref);
+    const QString path = localOrWorking(s, ref, localPath);
+    Transaction t(*s.db, Transaction::Write);
+    const QString itemName = itemPath(*s.db, ref);
+    const bool multiple = multipleCheckoutsAllowed(*s.db);
+    const bool exclusive = !multiple || exclusiveOption(flags) == VSSFLAG_CHKEXCLUSIVEYES;
+    for (const CheckoutRow &other : checkoutsOf(*s.db, ref.item)) {
+        if (other.user.compare(s.user, Qt::CaseInsensitive) == 0)
+            fail(ESS_ALREADY_CHECKED_OUT, QStringLiteral("You currently have file %1 checked out").arg(itemName));
+        if (!multiple || other.exclusive || exclusive)
+            fail(ESS_CHECKED_OUT_OTHER, QStringLiteral("File %1 is checked out by %2").arg(itemName, other.user));
+    }
+    const int version = latestVersion(*s.db, ref.item);
+    if (!(flags & VSSFLAG_GETNO)) {
+        const VersionRow v = versionRow(*s.db, ref.item, version);
+        getVersionTo(s, v, path, flags, false);
+    }
+    setReadOnly(path, false);
+    insertCheckout(*s.db, CheckoutRow{ref.item, s.user, Session::nowMs(), path, qgt::win::machineName(),
+                                      projectPath(*s.db, ref.project), version, comment, exclusive});
+    t.commit();
+}
+
+void checkInFile(Session &s, const ItemRef &ref, const QString &comment, const QString &localPath, int flags)
+{
+    requireChangeableFile(s, ref);
+    Transaction t(*s.db, Transaction::Write);
+    const QString itemName = itemPath(*s.db, ref);
+    const auto mine = checkoutOf(*s.db, ref.item, s.user);
+    if (!mine)
+        fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemName));
+    const QString path = localPath.trimmed().isEmpty() ? mine->localPath
+                                                       : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    const LocalState local = statLocal(path);
+    if (!local.exists)
+        fail(ESS_FILE_MISSING, QStringLiteral("File %1 not found").arg(native(path)));
+    const int latest = latestVersion(*s.db, ref.item);
+    if (mine->version != latest)
+        fail(ESS_GENERIC, QStringLiteral("%1 has changed since you checked it out (version %2 is the latest); "
+                                         "it has to be merged first").arg(itemName).arg(latest));
+    const VersionRow previous = versionRow(*s.db, ref.item, latest);
+    const QByteArray oldHash = contentHash(*s.db, previous.content);
+    const bool unchanged = localHash(*s.db, s.user, path) == oldHash;
+    const bool keep = keepOption(flags) == VSSFLAG_KEEPYES;
+    if (unchanged && updateOption(flags) != VSSFLAG_UPDUPDATE) {
+        // Nothing to record: the check-out is given up (or kept).
+        if (!keep)
+            deleteCheckout(*s.db, ref.item, s.user);
+    } else {
+        const StoredContent stored = storeFile(*s.db, path);
+        NewVersion v;
+        v.action = QStringLiteral("Checked in ") + projectPath(*s.db, ref.project);
+        v.comment = comment;
+        v.content = stored.id;
+        v.fileTime = local.mtimeNs / 1000000;
+        const int number = addVersion(*s.db, ref.item, s.user, Session::nowMs(), v);
+        if (keep)
+            setCheckoutVersion(*s.db, ref.item, s.user, number);
+        else
+            deleteCheckout(*s.db, ref.item, s.user);
+    }
+    if (!keep)
+        setReadOnly(path, readOnlyOption(flags) != VSSFLAG_USERRONO);
+    // Remembered after the attribute change, which moves the file's ctime.
+    rememberFile(*s.db, s.user, path, localHash(*s.db, s.user, path));
+    t.commit();
+}
+
+void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, int flags)
+{
+    requireChangeableFile(s, ref);
+    Transaction t(*s.db, Transaction::Write);
+    const auto mine = checkoutOf(*s.db, ref.item, s.user);
+    if (!mine)
+        fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemPath(*s.db, ref)));
+    const QString path = localPath.trimmed().isEmpty() ? mine->localPath
+                                                       : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    deleteCheckout(*s.db, ref.item, s.user);
+    switch (deleteOption(flags)) {
+    case VSSFLAG_DELNO:
+        setReadOnly(path, readOnlyOption(flags) != VSSFLAG_USERRONO);
+        break;
+    case VSSFLAG_DELYES:
+        removeLocalFile(path);
+        break;
+    default: { // replace with the version checked in
+        const VersionRow v = versionRow(*s.db, ref.item, latestVersion(*s.db, ref.item));
+        writeWorkingFile(*s.db, v.content, path, readOnlyOption(flags) != VSSFLAG_USERRONO, fileTimeFor(v, flags));
+        rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
+        break;
+    }
+    }
+    t.commit();
+}
+
+bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &localPath)
+{
+    const Entry e = requireFile(s, ref);
+    const QString path = localOrWorking(s, ref, localPath);
+    const QByteArray local = localHash(*s.db, s.user, path);
+    if (local.isEmpty())
+        return true; // a missing file differs
+    auto q = s.db->query("SELECT c.hash FROM versions v JOIN contents c ON c.id = v.content "
+                         "WHERE v.item = ? AND v.version = ?");
+    q->bind(1, e.item).bind(2, ref.pinned ? ref.pinned : latestVersion(*s.db, e.item));
+    return !q->step() || q->blob(0) != local;
+}
+
+ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localPath, const QString &comment, int flags)
+{
+    s.requireWrite();
+    const Entry p = currentEntry(*s.db, project);
+    if (p.kind != VSSITEM_PROJECT)
+        fail(ESS_WRONG_KIND, QStringLiteral("Files can only be added to a project"));
+    const QString path = QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    const LocalState local = statLocal(path);
+    if (!local.exists)
+        fail(ESS_FILE_MISSING, QStringLiteral("File %1 not found").arg(native(path)));
+    const QString name = QFileInfo(path).fileName();
+    checkName(name);
+    Transaction t(*s.db, Transaction::Write);
+    if (auto existing = findEntry(*s.db, project.item, name)) {
+        if (existing->deleted)
+            fail(ESS_EXISTS, QStringLiteral("%1 has been deleted from %2; recover or destroy it first")
+                                 .arg(existing->name, projectPath(*s.db, project.item)));
+        fail(ESS_EXISTS, QStringLiteral("%1 already exists in %2").arg(existing->name, projectPath(*s.db, project.item)));
+    }
+    const StoredContent stored = storeFile(*s.db, path);
+    const int bin = binaryOption(flags);
+    const bool binary = bin == VSSFLAG_BINBINARY || (bin != VSSFLAG_BINTEXT && stored.binary);
+    auto ins = s.db->query("INSERT INTO items(kind, binary, latest) VALUES (1, ?, 0)");
+    ins->bind(1, binary ? 1 : 0).run();
+    const std::int64_t item = s.db->lastInsertId();
+    auto e = s.db->query("INSERT INTO entries(project, name, item) VALUES (?, ?, ?)");
+    e->bind(1, project.item).bind(2, name).bind(3, item).run();
+    const long long now = Session::nowMs();
+    NewVersion created;
+    created.action = QStringLiteral("Created");
+    created.comment = comment;
+    created.content = stored.id;
+    created.fileTime = local.mtimeNs / 1000000;
+    addVersion(*s.db, item, s.user, now, created);
+    NewVersion added;
+    added.action = QStringLiteral("Added ") + name;
+    added.comment = comment;
+    addVersion(*s.db, project.item, s.user, now, added);
+    if (keepOption(flags) != VSSFLAG_KEEPYES)
+        setReadOnly(path, readOnlyOption(flags) != VSSFLAG_USERRONO);
+    rememberFile(*s.db, s.user, path, stored.hash);
+    if (keepOption(flags) == VSSFLAG_KEEPYES)
+        insertCheckout(*s.db, CheckoutRow{item, s.user, now, path, qgt::win::machineName(),
+                                          projectPath(*s.db, project.item), 1, comment, true});
+    t.commit();
+    return ItemRef{project.item, item, name, 0};
+}
+
+} // namespace qgt::ss

@@ -1,0 +1,26 @@
+// Every automation call runs inside guard(): SQLite and other failures
+// become automation errors with a message, so callers see one error type.
+#pragma once
+
+#include "Errors.h"
+#include "SqliteDb.h"
+
+namespace qgt::ss {
+
+template <typename F>
+auto guard(F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const EVSSAutomationError &) {
+        throw;
+    } catch (const SqliteError &e) {
+        if (e.isBusy())
+            fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        fail(ESS_BAD_DATABASE, QStringLiteral("Database error: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const std::bad_alloc &) {
+        fail(ESS_GENERIC, QStringLiteral("Out of memory"));
+    }
+}
+
+} // namespace qgt::ss

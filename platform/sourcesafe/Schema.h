@@ -1,0 +1,35 @@
+// The tables of a SourceSafe database and their creation.
+//
+//  meta(key, value)            schema version, database options
+//  users                       name (case-insensitive), Argon2id password
+//                              hash, read-only flag, current project
+//  items                       one row per file or project with its own
+//                              history; a shared file is one item
+//  entries                     the tree: (project, name) -> item; a file
+//                              shared into n projects has n entries
+//  versions                    history of an item; file versions point at
+//                              their content
+//  contents / content_chunks / chunks
+//                              file contents as ordered lists of
+//                              compressed, content-addressed chunks
+//  checkouts                   one row per (file, user)
+//  working_folders             per user and project
+//  got_files                   size, time and hash of each working file the
+//                              engine wrote or read, per user, so status
+//                              hashes only files that changed since
+#pragma once
+
+namespace qgt::ss {
+
+class Connection;
+
+constexpr int SchemaVersion = 1;
+constexpr long long RootItemId = 1;
+
+// Creates every table and the root project "$/" (within the caller's
+// transaction).
+void createSchema(Connection &c, long long nowMs);
+// Throws SqliteError / returns false when the file holds no database of ours.
+bool hasSchema(Connection &c);
+
+} // namespace qgt::ss

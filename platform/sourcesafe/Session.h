@@ -1,0 +1,28 @@
+// An open database with its logged-in user: what every automation object of
+// one IVSSDatabase shares (and keeps alive through a shared_ptr).
+#pragma once
+
+#include "DatabaseFolder.h"
+#include "SqliteDb.h"
+
+#include <memory>
+
+namespace qgt::ss {
+
+struct Session {
+    DatabaseLocation location;
+    std::unique_ptr<Connection> db;
+    QString user;          // as stored (case preserved)
+    bool readOnly = false; // read-only users may look but not change
+
+    // Opens the data file and logs `user` in. Throws ESS_BAD_DATABASE,
+    // ESS_BAD_LOGIN, DISP_E_OVERFLOW.
+    static std::shared_ptr<Session> open(const QString &iniPath, const QString &user, const QString &password);
+
+    bool isAdmin() const;
+    void requireWrite() const;  // ESS_ACCESS_DENIED for read-only users
+    void requireAdmin() const;  // ESS_ACCESS_DENIED unless Admin
+    static long long nowMs();
+};
+
+} // namespace qgt::ss

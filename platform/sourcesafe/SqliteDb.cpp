@@ -1,0 +1,171 @@
+#include "SqliteDb.h"
+
+#include <sqlite3.h>
+
+namespace qgt::ss {
+
+namespace {
+
+// Long enough for a large check-in by another process to finish: writers
+// hold the lock for the length of one check-in at most.
+constexpr int BusyTimeoutMs = 60000;
+
+[[noreturn]] void fail(sqlite3 *db, int rc, const char *what)
+{
+    std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    throw SqliteError(rc, message);
+}
+
+} // namespace
+
+bool SqliteError::isBusy() const
+{
+    return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
+}
+
+Statement &Statement::bind(int index, std::int64_t value)
+{
+    int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, "bind");
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QString &value)
+{
+    QByteArray utf8 = value.toUtf8();
+    int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, "bind");
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QByteArray &blob)
+{
+    // An empty blob stays a blob (zero length), not NULL.
+    int rc = sqlite3_bind_blob(m_stmt, index, blob.constData() ? blob.constData() : "", int(blob.size()),
+                               SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, "bind");
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+bool Statement::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(m_db, rc, sqlite3_sql(m_stmt));
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+QString Statement::text(int column) const
+{
+    auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+QByteArray Statement::blob(int column) const
+{
+    auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+Connection::Connection(const QString &path, bool create)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqliteError(rc, message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+}
+
+Connection::~Connection()
+{
+    m_cache.clear();
+    for (auto &[key, stmt] : m_raw)
+        sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+}
+
+void Connection::exec(const char *sql)
+{
+    char *error = nullptr;
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw SqliteError(rc, message);
+    }
+}
+
+Query Connection::query(const char *sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            fail(m_db, rc, sql);
+        m_raw[sql] = stmt;
+        it = m_cache.emplace(sql, std::make_unique<Statement>(m_db, stmt)).first;
+    }
+    return Query(*it->second);
+}
+
+std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int Connection::changes() const { return sqlite3_changes(m_db); }
+bool Connection::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
+
+Transaction::Transaction(Connection &c, Kind kind) : m_c(c)
+{
+    c.exec(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_c.exec("ROLLBACK");
+        } catch (...) {
+            // The transaction is gone already (SQLite rolled it back itself).
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_c.exec("COMMIT");
+    m_done = true;
+}
+
+} // namespace qgt::ss

@@ -1,0 +1,116 @@
+// A small RAII layer over SQLite's C API, just what the engine needs:
+// a connection with the settings every database user must share, prepared
+// statements cached per connection, and transactions that roll back unless
+// committed.
+//
+// Settings (applied on every open): WAL journal, so readers never block the
+// writer and the writer never blocks readers; synchronous=FULL, so a
+// reported check-in survives a power loss; busy_timeout, so concurrent
+// writers (the IDE, SS, another user) wait for each other instead of failing;
+// foreign keys on. Writers use BEGIN IMMEDIATE: they take the write lock
+// first, so two writers never deadlock upgrading read locks.
+//
+// One connection per database object (an opened IVSSDatabase); never used
+// across fork() and never shared between threads.
+//
+// Errors: SqliteError (message names the failing statement's error).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qgt::ss {
+
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, const std::string &message) : std::runtime_error(message), m_code(code) {}
+    int code() const { return m_code; }
+    bool isBusy() const;
+
+private:
+    int m_code;
+};
+
+class Statement {
+public:
+    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    // Binding (1-based, as SQLite).
+    Statement &bind(int index, std::int64_t value);
+    Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement &bind(int index, const QString &value);
+    Statement &bind(int index, const QByteArray &blob);
+    Statement &bindNull(int index);
+    // Steps once: true while a row is available.
+    bool step();
+    void run(); // steps to completion, for statements without rows
+    std::int64_t int64(int column) const;
+    int integer(int column) const { return static_cast<int>(int64(column)); }
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    bool isNull(int column) const;
+    void reset(); // clears bindings too
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+};
+
+// A use of a cached statement: resets it when the scope ends.
+class Query {
+public:
+    explicit Query(Statement &s) : m_s(s) {}
+    ~Query() { m_s.reset(); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+    Statement *operator->() { return &m_s; }
+    Statement &operator*() { return m_s; }
+
+private:
+    Statement &m_s;
+};
+
+class Connection {
+public:
+    // Opens (create = also creates the file) and applies the settings above.
+    Connection(const QString &path, bool create);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void exec(const char *sql); // one or more statements, no results
+    Query query(const char *sql); // cached prepared statement
+    std::int64_t lastInsertId() const;
+    int changes() const;
+    bool inTransaction() const;
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::map<const char *, std::unique_ptr<Statement>> m_cache; // keyed by the literal's address
+    std::map<const char *, sqlite3_stmt *> m_raw;
+};
+
+// BEGIN IMMEDIATE (write) or BEGIN DEFERRED (read snapshot); rolls back in the
+// destructor unless commit() was called.
+class Transaction {
+public:
+    enum Kind { Read, Write };
+    Transaction(Connection &c, Kind kind);
+    ~Transaction();
+    void commit();
+
+private:
+    Connection &m_c;
+    bool m_done = false;
+};
+
+} // namespace qgt::ss

@@ -1,0 +1,64 @@
+#include "SsTestFixture.h"
+
+#include "DatabaseFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qgt::ss::test {
+
+void SsTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    dbFolder = dir.filePath(QStringLiteral("db"));
+    workFolder = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(workFolder);
+    createDatabase(dbFolder, QString());
+}
+
+std::shared_ptr<IVSSDatabase> SsTest::open(const QString &user, const QString &password)
+{
+    auto db = CreateVSSDatabaseObject();
+    db->OpenDatabase(iniPath(), user, password);
+    return db;
+}
+
+void SsTest::addUser(const QString &name, const QString &password)
+{
+    open()->AddUser(name, password, false);
+}
+
+QString SsTest::iniPath() const { return QDir(dbFolder).filePath(QStringLiteral("srcsafe.ini")); }
+
+QString SsTest::work(const QString &relative) const { return QDir(workFolder).filePath(relative); }
+
+void SsTest::writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.exists())
+        f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(content);
+}
+
+QByteArray SsTest::readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool SsTest::isWritable(const QString &path) { return QFileInfo(path).permissions() & QFileDevice::WriteOwner; }
+
+std::shared_ptr<IVSSItem> SsTest::addFile(const std::shared_ptr<IVSSDatabase> &db, const QString &project,
+                                          const QString &name, const QByteArray &content, int flags)
+{
+    const QString local = work(QStringLiteral("add/") + name);
+    writeFile(local, content);
+    return db->LookUpItem(project)->AddWorkingFile(local, QStringLiteral("added"), flags);
+}
+
+} // namespace qgt::ss::test

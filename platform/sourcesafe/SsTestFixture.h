@@ -1,0 +1,50 @@
+// Shared set-up of the SourceSafe tests: a private registry, a fresh database
+// in a temporary folder, a working folder, and helpers to open sessions and
+// write files.
+#pragma once
+
+#include "AutoDatabase.h"
+#include "TestSupport.h"
+#include "sourcesafe/SSAuto.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qgt::ss::test {
+
+class SsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Opens the test database as `user` (Admin by default, empty password).
+    std::shared_ptr<IVSSDatabase> open(const QString &user = QStringLiteral("Admin"), const QString &password = {});
+    // Adds a user (as Admin).
+    void addUser(const QString &name, const QString &password = {});
+    QString iniPath() const;
+    QString work(const QString &relative) const; // path in the working folder
+    void writeFile(const QString &path, const QByteArray &content);
+    QByteArray readFile(const QString &path);
+    bool isWritable(const QString &path);
+    // Adds a file with `content` to project `project` of `db`.
+    std::shared_ptr<IVSSItem> addFile(const std::shared_ptr<IVSSDatabase> &db, const QString &project,
+                                      const QString &name, const QByteArray &content, int flags = 0);
+    // Expects `f` to throw an automation error; returns it.
+    template <typename F>
+    EVSSAutomationError expectError(F &&f)
+    {
+        try {
+            f();
+        } catch (const EVSSAutomationError &e) {
+            return e;
+        }
+        ADD_FAILURE() << "no automation error was raised";
+        return EVSSAutomationError(0, -1, QString());
+    }
+
+    qgt::test::TempRegistry registry;
+    QTemporaryDir dir;
+    QString dbFolder;
+    QString workFolder;
+};
+
+} // namespace qgt::ss::test

@@ -1,0 +1,13 @@
+// ssadmin: administers a SourceSafe database (see Admin.h).
+#include "sourcesafe/Admin.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    return qgt::ss::runSsAdmin(args, out, err);
+}
