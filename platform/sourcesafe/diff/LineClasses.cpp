@@ -42,8 +42,8 @@ bool isWhiteSpace(char c)
 
 } // namespace
 
-LineClasses::LineClasses(bool ignoreWhiteSpace, size_t expectedLines)
-    : m_ignoreWhiteSpace(ignoreWhiteSpace)
+LineClasses::LineClasses(bool ignoreWhiteSpace, bool ignoreCase, size_t expectedLines)
+    : m_ignoreWhiteSpace(ignoreWhiteSpace), m_ignoreCase(ignoreCase)
 {
     size_t size = 64;
     while (size < expectedLines * 2)
@@ -57,14 +57,16 @@ std::vector<int> LineClasses::classify(const std::vector<std::string_view> &line
     std::vector<int> classes;
     classes.reserve(lines.size());
     for (std::string_view line : lines) {
-        if (!m_ignoreWhiteSpace) {
+        if (!m_ignoreWhiteSpace && !m_ignoreCase) {
             classes.push_back(classOf(line));
             continue;
         }
         m_scratch.clear();
-        for (char c : line)
-            if (!isWhiteSpace(c))
-                m_scratch.push_back(c);
+        for (char c : line) {
+            if (m_ignoreWhiteSpace && isWhiteSpace(c))
+                continue;
+            m_scratch.push_back(m_ignoreCase && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        }
         classes.push_back(classOf(m_scratch));
     }
     return classes;
@@ -77,8 +79,8 @@ int LineClasses::classOf(std::string_view key)
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const int c = m_table[i];
         if (c < 0) {
-            if (m_ignoreWhiteSpace) {
-                // The stripped text lives in scratch space: keep a copy.
+            if (m_ignoreWhiteSpace || m_ignoreCase) {
+                // The normalised text lives in scratch space: keep a copy.
                 m_keys.emplace_back(key);
                 key = m_keys.back();
             }

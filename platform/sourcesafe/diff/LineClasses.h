@@ -11,7 +11,7 @@ namespace qgt::ssdiff {
 
 class LineClasses {
 public:
-    explicit LineClasses(bool ignoreWhiteSpace, size_t expectedLines);
+    LineClasses(bool ignoreWhiteSpace, bool ignoreCase, size_t expectedLines);
 
     // Classes of `lines`, in order; a class number is shared across calls.
     std::vector<int> classify(const std::vector<std::string_view> &lines);
@@ -26,6 +26,7 @@ private:
         std::string_view key;
     };
     bool m_ignoreWhiteSpace;
+    bool m_ignoreCase;
     std::vector<int> m_table;   // open addressing: -1 or an index into m_slots
     std::vector<Slot> m_slots;  // one per class
     std::deque<std::string> m_keys; // owned stripped keys; a deque never moves them

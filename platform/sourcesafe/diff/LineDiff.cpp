@@ -239,7 +239,7 @@ std::vector<DiffHunk> diffLines(const std::vector<std::string_view> &left,
                                 const std::vector<std::string_view> &right,
                                 const DiffOptions &options)
 {
-    LineClasses classes(options.ignoreWhiteSpace, left.size() + right.size());
+    LineClasses classes(options.ignoreWhiteSpace, options.ignoreCase, left.size() + right.size());
     const std::vector<int> a = classes.classify(left);
     const std::vector<int> b = classes.classify(right);
     return diffClasses(a, b);

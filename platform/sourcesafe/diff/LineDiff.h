@@ -18,6 +18,8 @@ struct DiffOptions {
     // Compare lines with every blank, tab, form feed and vertical tab removed:
     // "a  b" equals "ab" and "\tab", and a line of blanks equals an empty line.
     bool ignoreWhiteSpace = false;
+    // Compare lines with ASCII letters folded to lower case.
+    bool ignoreCase = false;
 };
 
 // One region where the texts differ: `leftCount` lines of the left text from

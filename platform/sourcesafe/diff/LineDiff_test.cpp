@@ -89,6 +89,14 @@ TEST(LineDiff, IgnoringWhiteSpaceTreatsBlanksAndTabsAsAbsent)
     EXPECT_EQ(diffLines(views(left), views(right), DiffOptions{false}).size(), 2u);
 }
 
+TEST(LineDiff, IgnoringCaseFoldsLetters)
+{
+    const std::vector<std::string> left{"Begin", "END;"};
+    const std::vector<std::string> right{"begin", "end;"};
+    EXPECT_TRUE(diffLines(views(left), views(right), DiffOptions{false, true}).empty());
+    EXPECT_EQ(diffLines(views(left), views(right)).size(), 1u);
+}
+
 TEST(LineDiff, RandomPairsGetAShortestValidScript)
 {
     std::mt19937 rng(20240611);

@@ -1,0 +1,205 @@
+#include "SsCommands.h"
+
+#include <stdexcept>
+
+namespace qgt::ss {
+
+namespace {
+
+const char *const GeneralHelp =
+    "SS - SourceSafe command line\n"
+    "\n"
+    "Usage: SS <command> [operands] [switches]\n"
+    "\n"
+    "Switches are a dash, a letter and a value written together, for example\n"
+    "-C\"fixed the loop\", -Yjoe,secret or -GLc:/work. Items are SourceSafe paths\n"
+    "($/Project/Unit1.pas) or names relative to the current project (see CP).\n"
+    "\n"
+    "The database is the folder named by SSDIR (holding srcsafe.ini), else the\n"
+    "current database registered by mkss. The user and password come from -Y,\n"
+    "else from SSUSER and SSPWD, else the login name with an empty password.\n"
+    "\n"
+    "Switches every command accepts:\n"
+    "  -Yuser[,password]  log in as this user\n"
+    "  -I-                never ask for input (-I-Y / -I-N answer questions yes / no)\n"
+    "  -? or --help       explain the command\n"
+    "\n"
+    "Exit codes: 0 success, 1 Diff found differences, 50 login refused,\n"
+    "100 any other error.\n"
+    "\n"
+    "Commands:\n";
+
+const SsCommand Table[] = {
+    {"Add", ssAdd, "SS Add <local file>... [-C<comment>] [-B|-B-]",
+     "add files to the current project",
+     "  -C<comment>  comment for the new files (-C- none)\n"
+     "  -B / -B-     store as binary / as text (default: detect)\n"},
+    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>]",
+     "check in checked-out files",
+     "  -C<comment>  comment for the new version\n"
+     "  -K           keep the files checked out\n"
+     "  -GL<folder>  the local copies are in this folder (default: working folder)\n"},
+    {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M]",
+     "check out files for editing",
+     "  -C<comment>  check-out comment\n"
+     "  -GL<folder>  put the local copies in this folder (default: working folder)\n"
+     "  -G-          do not get the file, only check it out\n"
+     "  -GWR         replace a writable local copy\n"
+     "  -M           allow others to check the file out too (if the database allows)\n"},
+    {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", ""},
+    {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n"},
+    {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", ""},
+    {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]",
+     "destroy items permanently",
+     "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n"},
+    {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>]",
+     "show the differences between two files",
+     "  Each side is a local file or a SourceSafe file ($/P/f.pas, -V for a version).\n"
+     "  With one operand the SourceSafe file is compared with its local copy.\n"
+     "  -IW          ignore white space: blanks, tabs, form feeds and vertical tabs\n"
+     "               are left out before lines are compared\n"
+     "  -IC          ignore case\n"
+     "  -DS          SourceSafe format (default): \"<n> Change:\" / \"To:\",\n"
+     "               \"<n> Del:\" (left line numbers) and \"<n> Ins:\" (right line numbers)\n"
+     "  -DU          Unix diff format\n"
+     "  -B           brief: only say whether the files differ\n"
+     "  -O@<file>    write the report to <file> (replacing it) instead of the screen;\n"
+     "  -O&<file>    the same (both may name the same file)\n"
+     "  Exit code 0 when the files are the same, 1 when they differ.\n"
+     "  Two local files are compared without logging in to the database.\n"},
+    {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]",
+     "list the contents of a project",
+     "  -R   include subprojects\n"
+     "  -E   show who has files checked out\n"
+     "  -F-  list projects only\n"},
+    {"Get", ssGet, "SS Get <item>... [-R] [-GL<folder>] [-GWR|-GWS] [-W] [-V<version>]",
+     "get read-only copies of files or projects",
+     "  -R           get subprojects too\n"
+     "  -GL<folder>  into this folder (default: working folder, else current folder)\n"
+     "  -GWR / -GWS  replace / skip writable local copies (default: refuse)\n"
+     "  -W           leave the copies writable\n"
+     "  -V<version>  that version (a number, or L<label>)\n"},
+    {"History", ssHistory, "SS History <item> [-#<count>] [-L-]",
+     "show the history of a file or project",
+     "  -#<count>  show only the newest <count> entries\n"
+     "  -L-        leave labels out\n"},
+    {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]",
+     "put a label on the current version", "  -L<label>    the label\n  -C<comment>  label comment\n"},
+    {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", ""},
+    {"Share", ssShare, "SS Share <item>... [-C<comment>]",
+     "share files into the current project", "  -C<comment>  comment\n"},
+    {"Status", ssStatus, "SS Status [<item>...] [-R] [-U[<user>]]",
+     "list checked-out files",
+     "  -R          include subprojects\n"
+     "  -U[<user>]  only files checked out by you (or by <user>)\n"},
+    {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>]",
+     "undo check-outs, restoring the local copies",
+     "  -G-  leave the local copy as it is\n"},
+    {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", ""},
+    {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]",
+     "set (or show) a project's working folder",
+     "  With a folder only, sets the current project's working folder.\n"},
+};
+
+const SsCommand *findCommand(const QString &name)
+{
+    for (const SsCommand &c : ssCommands())
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    if (name.compare(QLatin1String("Difference"), Qt::CaseInsensitive) == 0)
+        return findCommand(QStringLiteral("Diff"));
+    if (name.compare(QLatin1String("Directory"), Qt::CaseInsensitive) == 0)
+        return findCommand(QStringLiteral("Dir"));
+    return nullptr;
+}
+
+void printGeneralHelp(QTextStream &out)
+{
+    out << GeneralHelp;
+    for (const SsCommand &c : ssCommands())
+        out << "  " << QString::fromLatin1(c.name).leftJustified(14) << c.summary << '\n';
+    out << "\nSS Help <command> or SS <command> -? explains one command.\n";
+}
+
+void printCommandHelp(QTextStream &out, const SsCommand &c)
+{
+    out << c.syntax << "\n\n" << c.summary << "\n";
+    if (*c.details)
+        out << "\n" << c.details;
+    out << "  -Yuser[,password], -I-: see SS Help\n";
+}
+
+int run(const SsCommand &command, SsContext &context)
+{
+    try {
+        return command.run(context);
+    } catch (const SsFailure &f) {
+        if (!f.message().isEmpty())
+            context.err << f.message() << '\n';
+        return f.exitCode();
+    } catch (const EVSSAutomationError &e) {
+        context.err << e.message() << '\n';
+        return SsExitError;
+    } catch (const std::exception &e) {
+        context.err << QString::fromUtf8(e.what()) << '\n';
+        return SsExitError;
+    }
+}
+
+} // namespace
+
+const std::vector<SsCommand> &ssCommands()
+{
+    static const std::vector<SsCommand> commands(std::begin(Table), std::end(Table));
+    return commands;
+}
+
+int forEachOperand(SsContext &c, const QStringList &operands, const std::function<void(const QString &)> &action)
+{
+    int result = SsExitOk;
+    for (const QString &operand : operands) {
+        try {
+            action(operand);
+        } catch (const EVSSAutomationError &e) {
+            c.err << operand << ": " << e.message() << '\n';
+            result = SsExitError;
+        }
+    }
+    return result;
+}
+
+int runSs(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.isEmpty() || args[0] == QLatin1String("-?") || args[0] == QLatin1String("--help")
+        || args[0].compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0) {
+        const SsCommand *about = args.size() > 1 ? findCommand(args[1]) : nullptr;
+        if (about)
+            printCommandHelp(out, *about);
+        else
+            printGeneralHelp(out);
+        return args.isEmpty() ? SsExitError : SsExitOk;
+    }
+    const SsCommand *command = findCommand(args[0]);
+    if (!command) {
+        err << "Unknown command: " << args[0] << "\nSS Help lists the commands.\n";
+        return SsExitError;
+    }
+    SsOptions options;
+    try {
+        options = SsOptions::parse(args.mid(1));
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << "\nSS Help " << command->name << " lists its switches.\n";
+        return SsExitError;
+    }
+    if (options.helpRequested()) {
+        printCommandHelp(out, *command);
+        return SsExitOk;
+    }
+    SsContext context{options, out, err};
+    const int code = run(*command, context);
+    out.flush();
+    err.flush();
+    return code;
+}
+
+} // namespace qgt::ss

@@ -1,0 +1,49 @@
+#include "SsContext.h"
+
+#include "SsLogin.h"
+
+#include <QDir>
+
+namespace qgt::ss {
+
+IVSSDatabase &SsContext::database()
+{
+    if (!m_db)
+        m_db = logIn(options, err);
+    return *m_db;
+}
+
+QString SsContext::absolutePath(const QString &operand)
+{
+    if (operand.startsWith(QLatin1Char('$')))
+        return operand == QLatin1String("$") ? QStringLiteral("$/") : operand;
+    QString current = database().ActiveProjectPath();
+    if (!current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    return current + operand;
+}
+
+std::shared_ptr<IVSSItem> SsContext::item(const QString &operand, bool includeDeleted)
+{
+    return database().LookUpItem(absolutePath(operand), includeDeleted);
+}
+
+QStringList SsContext::operandsOrCurrentProject()
+{
+    if (!options.operands().isEmpty())
+        return options.operands();
+    return {database().ActiveProjectPath()};
+}
+
+QString SsContext::localPathOf(IVSSItem &file)
+{
+    const QString folder = options.value(QLatin1Char('G'));
+    if (folder.startsWith(QLatin1Char('L'), Qt::CaseInsensitive) && folder.size() > 1)
+        return QDir(QDir::current().absoluteFilePath(folder.mid(1))).filePath(file.ShortName());
+    const QString working = file.WorkingFilePath();
+    if (!working.isEmpty())
+        return working;
+    return QDir::current().absoluteFilePath(file.ShortName());
+}
+
+} // namespace qgt::ss

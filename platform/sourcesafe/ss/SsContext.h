@@ -1,0 +1,54 @@
+// What every SS command works with: its switches and operands, the output
+// streams and, once logged in, the database session.
+#pragma once
+
+#include "SsOptions.h"
+
+#include "sourcesafe/SSAuto.h"
+
+#include <QTextStream>
+#include <memory>
+#include <stdexcept>
+
+namespace qgt::ss {
+
+constexpr int SsExitOk = 0;
+constexpr int SsExitDiffer = 1;       // Diff: the files differ
+constexpr int SsExitLoginFailed = 50; // unknown user or wrong password
+constexpr int SsExitError = 100;      // anything else
+
+// Ends a command with an exit code; the message (if any) goes to stderr.
+class SsFailure : public std::runtime_error {
+public:
+    SsFailure(int exitCode, const QString &message)
+        : std::runtime_error(message.toStdString()), m_exitCode(exitCode), m_message(message) {}
+    int exitCode() const { return m_exitCode; }
+    QString message() const { return m_message; }
+
+private:
+    int m_exitCode;
+    QString m_message;
+};
+
+struct SsContext {
+    SsOptions options;
+    QTextStream &out;
+    QTextStream &err;
+
+    // Logs in on first use (see SsLogin.h) and keeps the session.
+    IVSSDatabase &database();
+
+    // "$/a/b" stays; "b" is taken relative to the current project.
+    QString absolutePath(const QString &operand);
+    std::shared_ptr<IVSSItem> item(const QString &operand, bool includeDeleted = false);
+    // Operands, or the current project when there are none.
+    QStringList operandsOrCurrentProject();
+    // Where a file's local copy lives: -GL folder, else the working folder
+    // set for its project, else the current directory.
+    QString localPathOf(IVSSItem &file);
+
+private:
+    std::shared_ptr<IVSSDatabase> m_db;
+};
+
+} // namespace qgt::ss

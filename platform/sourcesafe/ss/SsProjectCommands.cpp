@@ -1,0 +1,247 @@
+// Create, CP, Workfold, Dir, Status, Delete, Recover, Destroy, Share, Label
+// and Whoami.
+#include "SsCommands.h"
+
+#include <QDir>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace qgt::ss {
+
+namespace {
+
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 1 ? QStringLiteral("$/") : path.left(slash);
+}
+
+QString checkoutSummary(IVSSItem &file)
+{
+    auto records = file.CheckoutRecords();
+    QStringList holders;
+    for (int i = 1; i <= records->EntryCount(); ++i)
+        holders << records->EntryAt(i)->HolderName();
+    return holders.join(QLatin1Char(','));
+}
+
+void listProject(SsContext &c, IVSSItem &project, bool &first)
+{
+    if (!first)
+        c.out << '\n';
+    first = false;
+    c.out << project.ItemPath() << ":\n";
+    auto children = project.ChildItems(false);
+    QList<std::shared_ptr<IVSSItem>> projects;
+    int count = 0;
+    const bool extended = c.options.isOn(QLatin1Char('E'));
+    const bool files = c.options.value(QLatin1Char('F')) != QLatin1String("-");
+    for (int i = 1; i <= children->EntryCount(); ++i) {
+        auto child = children->EntryAt(i);
+        if (child->ItemKind() == VSSITEM_PROJECT) {
+            c.out << '$' << child->ShortName() << '\n';
+            projects << child;
+            ++count;
+        }
+    }
+    for (int i = 1; files && i <= children->EntryCount(); ++i) {
+        auto child = children->EntryAt(i);
+        if (child->ItemKind() != VSSITEM_FILE)
+            continue;
+        ++count;
+        const QString holders = extended ? checkoutSummary(*child) : QString();
+        if (holders.isEmpty())
+            c.out << child->ShortName() << '\n';
+        else
+            c.out << child->ShortName().leftJustified(24) << ' ' << holders << '\n';
+    }
+    c.out << '\n' << count << " item(s)\n";
+    if (c.options.isOn(QLatin1Char('R')))
+        for (const auto &sub : projects)
+            listProject(c, *sub, first);
+}
+
+void collectCheckouts(SsContext &c, IVSSItem &item, bool recursive, const QString &onlyUser, int &found)
+{
+    if (item.ItemKind() == VSSITEM_FILE) {
+        auto records = item.CheckoutRecords();
+        for (int i = 1; i <= records->EntryCount(); ++i) {
+            auto r = records->EntryAt(i);
+            if (!onlyUser.isEmpty() && r->HolderName().compare(onlyUser, Qt::CaseInsensitive) != 0)
+                continue;
+            if (found++ == 0)
+                c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                             .arg(QStringLiteral("File").leftJustified(32), QStringLiteral("User").leftJustified(12),
+                                  QStringLiteral("Version").leftJustified(8), QStringLiteral("Date").leftJustified(16),
+                                  QStringLiteral("Local copy"));
+            c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                         .arg(item.ItemPath().leftJustified(32), r->HolderName().leftJustified(12),
+                              QString::number(r->HolderVersion()).leftJustified(8),
+                              r->Date().toString(QStringLiteral("yyyy-MM-dd HH:mm")).leftJustified(16),
+                              QDir::toNativeSeparators(r->LocalPath()));
+        }
+        return;
+    }
+    auto children = item.ChildItems(false);
+    for (int i = 1; i <= children->EntryCount(); ++i) {
+        auto child = children->EntryAt(i);
+        if (child->ItemKind() == VSSITEM_FILE || recursive)
+            collectCheckouts(c, *child, recursive, onlyUser, found);
+    }
+}
+
+bool confirm(SsContext &c, const QString &question)
+{
+    switch (c.options.answer()) {
+    case SsOptions::Answer::Yes:
+        return true;
+    case SsOptions::Answer::No:
+        return false;
+    case SsOptions::Answer::Ask:
+        break;
+    }
+    if (!isatty(STDIN_FILENO))
+        return false;
+    c.out << question << " (Y/N) ";
+    c.out.flush();
+    std::string line;
+    std::getline(std::cin, line);
+    return !line.empty() && (line[0] == 'y' || line[0] == 'Y');
+}
+
+} // namespace
+
+int ssCreate(SsContext &c)
+{
+    if (c.options.operands().isEmpty())
+        throw SsFailure(SsExitError, QStringLiteral("Create: name the project to create"));
+    const QString comment = c.options.comment();
+    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
+        const QString path = c.absolutePath(operand);
+        auto parent = c.database().LookUpItem(parentPath(path));
+        auto created = parent->CreateSubproject(path.section(QLatin1Char('/'), -1), comment);
+        c.out << "Created " << created->ItemPath() << '\n';
+    });
+}
+
+int ssCp(SsContext &c)
+{
+    if (!c.options.operands().isEmpty())
+        c.database().SetActiveProjectPath(c.absolutePath(c.options.operands().first()));
+    c.out << "Current project is " << c.database().ActiveProjectPath() << '\n';
+    return SsExitOk;
+}
+
+int ssWorkfold(SsContext &c)
+{
+    QStringList ops = c.options.operands();
+    QString project = c.database().ActiveProjectPath();
+    if (!ops.isEmpty() && ops.first().startsWith(QLatin1Char('$')))
+        project = ops.takeFirst();
+    auto item = c.database().LookUpItem(project);
+    if (!ops.isEmpty())
+        item->SetWorkingFilePath(QDir::current().absoluteFilePath(ops.first()));
+    const QString folder = item->WorkingFilePath();
+    if (folder.isEmpty())
+        c.out << "No working folder is set for " << item->ItemPath() << '\n';
+    else
+        c.out << "Working folder of " << item->ItemPath() << " is " << QDir::toNativeSeparators(folder) << '\n';
+    return SsExitOk;
+}
+
+int ssDir(SsContext &c)
+{
+    bool first = true;
+    return forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
+        auto item = c.item(operand);
+        if (item->ItemKind() == VSSITEM_FILE) {
+            const QString holders = checkoutSummary(*item);
+            c.out << item->ShortName() << (holders.isEmpty() ? QString() : QLatin1Char(' ') + holders) << '\n';
+            return;
+        }
+        listProject(c, *item, first);
+    });
+}
+
+int ssStatus(SsContext &c)
+{
+    QString onlyUser;
+    if (c.options.has(QLatin1Char('U'))) {
+        onlyUser = c.options.value(QLatin1Char('U'));
+        if (onlyUser.isEmpty())
+            onlyUser = c.database().LoggedUser();
+    }
+    int found = 0;
+    const int code = forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
+        collectCheckouts(c, *c.item(operand), c.options.isOn(QLatin1Char('R')), onlyUser, found);
+    });
+    if (found == 0 && code == SsExitOk)
+        c.out << "No checked out files found.\n";
+    return code;
+}
+
+int ssDelete(SsContext &c)
+{
+    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
+        auto item = c.item(operand);
+        item->MarkDeleted(true);
+        c.out << "Deleted " << item->ItemPath() << '\n';
+    });
+}
+
+int ssRecover(SsContext &c)
+{
+    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
+        auto item = c.item(operand, true);
+        item->MarkDeleted(false);
+        c.out << "Recovered " << item->ItemPath() << '\n';
+    });
+}
+
+int ssDestroy(SsContext &c)
+{
+    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
+        auto item = c.item(operand, true);
+        const QString path = item->ItemPath();
+        if (!confirm(c, QStringLiteral("%1 will be destroyed permanently. Continue?").arg(path))) {
+            c.out << path << " was not destroyed\n";
+            return;
+        }
+        item->DestroyPermanently();
+        c.out << "Destroyed " << path << '\n';
+    });
+}
+
+int ssShare(SsContext &c)
+{
+    const QString comment = c.options.comment();
+    auto target = c.database().LookUpItem(c.database().ActiveProjectPath());
+    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
+        auto item = c.item(operand);
+        target->ShareInto(item, comment, 0);
+        c.out << "Shared " << item->ItemPath() << " into " << target->ItemPath() << '\n';
+    });
+}
+
+int ssLabel(SsContext &c)
+{
+    const QString label = c.options.value(QLatin1Char('L'));
+    if (label.isEmpty() || label == QLatin1String("-"))
+        throw SsFailure(SsExitError, QStringLiteral("Label: give the label with -L<label>"));
+    const QString comment = c.options.comment();
+    return forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
+        auto item = c.item(operand);
+        item->AttachLabel(label, comment);
+        c.out << "Labeled " << item->ItemPath() << " \"" << label << "\"\n";
+    });
+}
+
+int ssWhoami(SsContext &c)
+{
+    c.out << c.database().LoggedUser() << '\n';
+    return SsExitOk;
+}
+
+} // namespace qgt::ss
