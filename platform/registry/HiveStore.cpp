@@ -46,7 +46,7 @@ HiveStore::Entry &HiveStore::entryFor(const QString &filePath)
 std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QString &filePath, Hive hive)
 {
     auto root = std::make_unique<HiveKey>();
-    for (const RegSection &section : parseRegText(bytes, filePath)) {
+    for (RegSection &section : parseRegText(bytes, filePath)) {
         if (section.remove)
             throw RegistryError(parseError(filePath, section.line, QStringLiteral("a hive file cannot delete keys")));
         QStringList segments = section.path.split(u'\\');
@@ -63,18 +63,19 @@ std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QSt
             if (segment.isEmpty())
                 throw RegistryError(parseError(filePath, section.line, QStringLiteral("empty key name in the path")));
         HiveKey &key = root->ensurePath(segments);
-        for (const RegEntry &entry : section.entries) {
+        for (RegEntry &entry : section.entries) {
             if (entry.remove)
                 throw RegistryError(parseError(filePath, entry.line, QStringLiteral("a hive file cannot delete values")));
-            key.setValue(entry.value);
+            key.setValue(std::move(entry.value));
         }
     }
     return root;
 }
 
-QByteArray HiveStore::serialiseHive(const HiveKey &root, Hive hive)
+QByteArray HiveStore::serialiseHive(const HiveKey &root, Hive hive, qsizetype sizeHint)
 {
     QString text;
+    text.reserve(sizeHint + sizeHint / 8 + 256);
     appendRegText(text, root, hiveName(hive));
     return regTextHeader() + text.toUtf8();
 }
@@ -137,7 +138,7 @@ void HiveStore::write(const QString &filePath, Hive hive, const std::function<bo
     try {
         if (!change(*entry.root))
             return;
-        QByteArray text = serialiseHive(*entry.root, hive);
+        QByteArray text = serialiseHive(*entry.root, hive, entry.bytes.size());
         entry.stamp = writeFileAtomically(filePath, text, stamp);
         entry.bytes = std::move(text);
     } catch (...) {

@@ -41,7 +41,9 @@ public:
     // Builds a tree from hive-file text (the sections must all lie in `hive`
     // and delete nothing). Throws RegistryError naming file and line.
     static std::unique_ptr<HiveKey> parseHive(const QByteArray &bytes, const QString &filePath, Hive hive);
-    static QByteArray serialiseHive(const HiveKey &root, Hive hive);
+    // `sizeHint`: the expected size in bytes (say the previous file's), to
+    // spare reallocations.
+    static QByteArray serialiseHive(const HiveKey &root, Hive hive, qsizetype sizeHint = 0);
 
 private:
     struct Entry;

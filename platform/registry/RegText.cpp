@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace qgt::reg::detail {
 
 namespace {
@@ -40,8 +42,16 @@ void expectLineEnd(QStringView line, qsizetype pos)
 // Reads a quoted string starting at line[pos] == '"'; leaves pos after the closing quote.
 QString readQuoted(QStringView line, qsizetype &pos)
 {
-    QString out;
     ++pos;
+    // Most texts hold no escapes: take them in one piece.
+    for (qsizetype end = pos; end < line.size() && line[end] != u'\\'; ++end) {
+        if (line[end] == u'"') {
+            QString plain = line.sliced(pos, end - pos).toString();
+            pos = end + 1;
+            return plain;
+        }
+    }
+    QString out;
     while (pos < line.size()) {
         const QChar c = line[pos++];
         if (c == u'"')
@@ -112,41 +122,56 @@ bool startsWithWord(QStringView text, QStringView word)
     return text.startsWith(word, Qt::CaseInsensitive);
 }
 
-// Splits the raw bytes into decoded lines without line ends.
-QStringList decodeLines(const QByteArray &data, const QString &fileName)
+// The line (1-based) holding the first byte that is not valid UTF-8.
+int firstInvalidUtf8Line(const QByteArray &data)
 {
-    QStringList lines;
-    qsizetype start = 0;
     int lineNumber = 1;
-    while (start <= data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        QByteArrayView raw(data.constData() + start, end - start);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
+    for (QByteArrayView rest(data); !rest.isEmpty(); ++lineNumber) {
+        const qsizetype end = rest.indexOf('\n');
         QStringDecoder decoder(QStringDecoder::Utf8);
-        QString line = decoder.decode(raw);
-        if (decoder.hasError())
-            throw RegistryError(parseError(fileName, lineNumber, QStringLiteral("the text is not valid UTF-8")));
-        lines.push_back(std::move(line));
-        start = end + 1;
-        ++lineNumber;
+        const QString decoded = decoder.decode(end < 0 ? rest : rest.first(end)); // decoding is lazy until converted
+        if (decoder.hasError() || end < 0)
+            break;
+        rest = rest.sliced(end + 1);
     }
-    if (!lines.isEmpty() && lines.constFirst().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1); // a byte-order mark written by some editors
+    return lineNumber;
+}
+
+// Decodes the whole text once and cuts it into lines without line ends; the
+// views point into `text`.
+std::vector<QStringView> splitLines(const QByteArray &data, QString &text, const QString &fileName)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    text = decoder.decode(data);
+    if (decoder.hasError())
+        throw RegistryError(parseError(fileName, firstInvalidUtf8Line(data), QStringLiteral("the text is not valid UTF-8")));
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.sliced(1); // a byte-order mark written by some editors
+    std::vector<QStringView> lines;
+    lines.reserve(size_t(data.count('\n')) + 1);
+    for (;;) {
+        const qsizetype end = rest.indexOf(u'\n');
+        QStringView line = end < 0 ? rest : rest.first(end);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(line);
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
     return lines;
 }
 
 class Parser {
 public:
-    Parser(const QStringList &lines) : m_lines(lines) {}
+    explicit Parser(const std::vector<QStringView> &lines) : m_lines(lines) {}
 
     void run(std::vector<RegSection> &sections)
     {
         bool sawHeader = false;
         for (m_index = 0; m_index < m_lines.size(); ++m_index) {
-            const QStringView line = QStringView(m_lines[m_index]).trimmed();
+            const QStringView line = m_lines[m_index].trimmed();
             if (line.isEmpty() || line.startsWith(u';'))
                 continue;
             if (!sawHeader) {
@@ -236,18 +261,28 @@ private:
             if (m_index + 1 >= m_lines.size())
                 throw LineError{QStringLiteral("the hex list continues past the end of the file")};
             ++m_index;
-            list += QStringView(m_lines[m_index]).trimmed();
+            list += m_lines[m_index].trimmed();
         }
         return list;
     }
 
-    const QStringList &m_lines;
-    qsizetype m_index = 0;
+    const std::vector<QStringView> &m_lines;
+    size_t m_index = 0;
 };
+
+bool needsEscape(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\' || c == u'"';
+}
 
 void appendEscaped(QString &out, const QString &text)
 {
     out += u'"';
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape)) {
+        out += text;
+        out += u'"';
+        return;
+    }
     for (QChar c : text) {
         switch (c.unicode()) {
         case '\\': out += u"\\\\"; break;
@@ -277,7 +312,9 @@ void appendValue(QString &out, const HiveValue &value)
         appendEscaped(out, value.text);
         break;
     case ValueType::Integer:
-        out += QStringLiteral("dword:%1").arg(quint32(value.number), 8, 16, QLatin1Char('0'));
+        out += u"dword:";
+        for (int shift = 28; shift >= 0; shift -= 4)
+            out += QLatin1Char("0123456789abcdef"[(quint32(value.number) >> shift) & 0xf]);
         break;
     case ValueType::Binary:
     case ValueType::None:
@@ -297,7 +334,8 @@ QString parseError(const QString &fileName, int line, const QString &what)
 
 std::vector<RegSection> parseRegText(const QByteArray &data, const QString &fileName)
 {
-    const QStringList lines = decodeLines(data, fileName);
+    QString text;
+    const std::vector<QStringView> lines = splitLines(data, text, fileName);
     std::vector<RegSection> sections;
     Parser parser(lines);
     try {
