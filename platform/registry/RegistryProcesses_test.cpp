@@ -202,6 +202,11 @@ struct CorruptCase {
     const char *reason; // part of the message after "line N: "
 };
 
+void PrintTo(const CorruptCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class CorruptHiveTest : public RegistryProcessTest, public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(CorruptHiveTest, ReadsFailNamingFileAndLineAndWritesLeaveTheFileAsItWas)
