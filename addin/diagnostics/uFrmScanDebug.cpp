@@ -1,0 +1,45 @@
+#include "uFrmScanDebug.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+#include <QThread>
+
+TFrmScanDebug::TFrmScanDebug(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
+                  | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FrmScanDebug"));
+    setFixedSize(447, 65);
+    move(210, 240);
+
+    lblError = new QLabel(QStringLiteral("An error has occoured"), this);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setGeometry(4, 4, 433, 38);
+    lblError->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblError->setWordWrap(true);
+
+    lblWait = new QLabel(
+        QStringLiteral("Please wait while the 'Error Trapper' scans through the debug information..."), this);
+    lblWait->setObjectName(QStringLiteral("lblWait"));
+    lblWait->setGeometry(8, 45, 428, 16);
+    lblWait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPixelSize(11);
+    bold.setBold(true);
+    lblWait->setFont(bold);
+}
+
+TFrmScanDebug::~TFrmScanDebug() = default;
+
+void TFrmScanDebug::ShowScan(const QString &message)
+{
+    setWindowTitle(QString());
+    lblError->setText(message);
+    show();
+    repaint();
+    // Let the window system put the pixels on screen before we block.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(static_cast<unsigned long>(ScanDelayMs));
+}
