@@ -1,0 +1,64 @@
+// Script mode: drives the IDE the way a user would, one command per line, for
+// the demo and the end-to-end tests. Commands come from a table (see
+// SCRIPT.md); blank lines and lines starting with "#" are skipped; arguments
+// are separated by blanks, and "double quotes" group an argument with blanks.
+// Output (menu trees, status panels, message boxes) goes to the given stream.
+// Between commands the IDE idles: pending events run and the version-control
+// client is asked for its verb count.
+// While a script runs, message boxes and modal dialogs are answered from the
+// script's queue (commands "answer", "dialog-click", "dialog-tick",
+// "dialog-text"); every message box text is printed as it is shown.
+// Errors: run() stops at the first failing command, prints
+// "error: line N: <reason>" and answers false.
+#pragma once
+
+#include "vcl/Ui.h"
+
+#include <QStringList>
+#include <QTextStream>
+#include <deque>
+#include <functional>
+
+namespace qgt::ide {
+
+class IdeHost;
+
+class ScriptRunner : public vcl::UiResponder {
+public:
+    ScriptRunner(IdeHost &host, QTextStream &out);
+    ~ScriptRunner() override;
+
+    bool run(const QString &script);       // the whole text
+    bool runFile(const QString &fileName);
+    bool runCommand(const QStringList &words); // one command, already split
+
+    vcl::UiAnswer respond(const vcl::UiRequest &request) override;
+
+    static QStringList splitLine(const QString &line);
+    struct Command {
+        const char *name;
+        const char *usage;
+        int minArgs;
+        int maxArgs;
+        std::function<bool(ScriptRunner &, const QStringList &args)> run;
+    };
+    static const std::vector<Command> &commands();
+
+    // Used by the command handlers.
+    IdeHost &host() { return m_host; }
+    QTextStream &out() { return m_out; }
+    void setError(const QString &message) { m_error = message; }
+    void queueAnswer(int result) { m_answers.push_back(result); }
+    void queueDialogAction(std::function<bool(QDialog *)> action) { m_dialogActions.push_back(std::move(action)); }
+    void idle();
+
+private:
+    IdeHost &m_host;
+    QTextStream &m_out;
+    vcl::UiResponder *m_previous = nullptr;
+    std::deque<int> m_answers;
+    std::vector<std::function<bool(QDialog *)>> m_dialogActions;
+    QString m_error;
+};
+
+} // namespace qgt::ide
