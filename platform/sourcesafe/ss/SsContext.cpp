@@ -37,9 +37,9 @@ QStringList SsContext::operandsOrCurrentProject()
 
 QString SsContext::localPathOf(IVSSItem &file)
 {
-    const QString folder = options.value(QLatin1Char('G'));
-    if (folder.startsWith(QLatin1Char('L'), Qt::CaseInsensitive) && folder.size() > 1)
-        return QDir(QDir::current().absoluteFilePath(folder.mid(1))).filePath(file.ShortName());
+    const QString folder = options.localFolder();
+    if (!folder.isEmpty())
+        return QDir(QDir::current().absoluteFilePath(folder)).filePath(file.ShortName());
     const QString working = file.WorkingFilePath();
     if (!working.isEmpty())
         return working;

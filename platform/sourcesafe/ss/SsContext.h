@@ -31,6 +31,8 @@ private:
 };
 
 struct SsContext {
+    SsContext(SsOptions opts, QTextStream &o, QTextStream &e) : options(std::move(opts)), out(o), err(e) {}
+
     SsOptions options;
     QTextStream &out;
     QTextStream &err;

@@ -114,7 +114,7 @@ int ssDiff(SsContext &c)
     std::string report;
     if (c.options.isOn(QLatin1Char('B'))) {
         report = hunks.empty() ? "No differences.\n"
-                               : (left.name + QStringLiteral(" and ") + right.name + QStringLiteral(" are different\n")).toStdString();
+                               : QString(left.name + QStringLiteral(" and ") + right.name + QStringLiteral(" are different\n")).toStdString();
     } else {
         const auto format = c.options.value(QLatin1Char('D')).startsWith(QLatin1Char('U'), Qt::CaseInsensitive)
                                 ? qgt::ssdiff::ListingFormat::Unix

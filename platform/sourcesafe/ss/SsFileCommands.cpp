@@ -11,7 +11,7 @@ namespace {
 // -GWR replaces a writable local copy, -GWS skips it; otherwise it is refused.
 int replaceFlag(const SsOptions &o)
 {
-    const QString g = o.value(QLatin1Char('G')).toUpper();
+    const QString g = o.writableMode();
     if (g == QLatin1String("WR"))
         return VSSFLAG_REPREPLACE;
     if (g == QLatin1String("WS"))
@@ -51,9 +51,9 @@ void getInto(SsContext &c, IVSSItem &item, const QString &folder, int flags)
 
 QString defaultFolderOf(SsContext &c, IVSSItem &item)
 {
-    const QString g = c.options.value(QLatin1Char('G'));
-    if (g.startsWith(QLatin1Char('L'), Qt::CaseInsensitive) && g.size() > 1)
-        return QDir::current().absoluteFilePath(g.mid(1));
+    const QString g = c.options.localFolder();
+    if (!g.isEmpty())
+        return QDir::current().absoluteFilePath(g);
     if (item.ItemKind() == VSSITEM_FILE)
         return QFileInfo(c.localPathOf(item)).absolutePath();
     const QString working = item.WorkingFilePath();
@@ -93,7 +93,7 @@ int ssCheckout(SsContext &c)
 {
     const QString comment = c.options.comment();
     int flags = replaceFlag(c.options);
-    if (c.options.value(QLatin1Char('G')) == QLatin1String("-"))
+    if (c.options.noGet())
         flags |= VSSFLAG_GETNO;
     flags |= c.options.isOn(QLatin1Char('M')) ? VSSFLAG_CHKEXCLUSIVENO : VSSFLAG_CHKEXCLUSIVEYES;
     return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
@@ -118,7 +118,7 @@ int ssCheckin(SsContext &c)
 
 int ssUndoCheckout(SsContext &c)
 {
-    const int flags = c.options.value(QLatin1Char('G')) == QLatin1String("-") ? VSSFLAG_DELNO : VSSFLAG_DELNOREPLACE;
+    const int flags = c.options.noGet() ? VSSFLAG_DELNO : VSSFLAG_DELNOREPLACE;
     return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
         auto item = c.item(operand);
         item->UndoCheckOutFile(c.localPathOf(*item), flags);

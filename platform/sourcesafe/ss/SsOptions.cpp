@@ -90,6 +90,29 @@ bool SsOptions::ignores(QChar what) const
     return false;
 }
 
+QString SsOptions::localFolder() const
+{
+    QString folder;
+    for (const QString &v : rawValues(QLatin1Char('G')))
+        if (v.size() > 1 && v.startsWith(QLatin1Char('L'), Qt::CaseInsensitive))
+            folder = v.mid(1);
+    return folder;
+}
+
+bool SsOptions::noGet() const
+{
+    return rawValues(QLatin1Char('G')).contains(QStringLiteral("-"));
+}
+
+QString SsOptions::writableMode() const
+{
+    QString mode;
+    for (const QString &v : rawValues(QLatin1Char('G')))
+        if (v.compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0)
+            mode = v.toUpper();
+    return mode;
+}
+
 QString SsOptions::user() const
 {
     return value(QLatin1Char('Y')).section(QLatin1Char(','), 0, 0);

@@ -31,6 +31,13 @@ public:
     // -I followed by letters other than '-': what a comparison ignores.
     bool ignores(QChar what) const; // 'W' white space, 'C' case, 'E' line ends, 'S' small matches
 
+    // -G has several independent forms, any of which may be combined:
+    // -GL<folder> (local folder), -G- (do not get), -GWR / -GWS (replace /
+    // skip a writable local copy).
+    QString localFolder() const; // empty when no -GL
+    bool noGet() const;
+    QString writableMode() const; // "WR", "WS" or empty
+
     // -Yuser,password
     QString user() const;
     QString password() const;
