@@ -32,7 +32,12 @@
 // Freshness: openKey, keyExists and the key operations look at the file (one
 // stat when it is unchanged); value reads on an open key use the hive as it was
 // at the open (or as this process last wrote it). Writes always see every
-// other process's earlier writes.
+// other process's earlier writes. A file counts as changed when its
+// modification time (to the nanosecond), size, inode or change time differ;
+// each of our writes gives the new file a later modification time than the
+// one it replaces, so two writes within one clock tick are still told apart.
+// The lock is an flock on "<hive file>.lock" beside the hive (never removed).
+// Hives are cached per process and shared by all accessors and threads.
 #pragma once
 
 #include <QByteArray>

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace qgt::reg;
 
 namespace {
@@ -362,6 +364,27 @@ TEST_F(RegistryTest, WritesLeaveNoTemporaryFileAndKeepTheFilesPermissions)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QStringList files = QDir(tempRegistry.path()).entryList(QDir::Files);
     EXPECT_EQ(files, (QStringList{"user.reg", "user.reg.lock"}));
+}
+
+TEST_F(RegistryTest, AccessorsOnDifferentThreadsShareTheHivesWithoutLosingWrites)
+{
+    constexpr int PerThread = 100;
+    auto addValues = [](const QString &prefix) {
+        Registry reg;
+        if (!reg.openKey("Software\\Threads", true))
+            return;
+        for (int i = 0; i < PerThread; ++i)
+            reg.writeInteger(prefix + QString::number(i), i);
+    };
+    std::thread first(addValues, QStringLiteral("a"));
+    std::thread second(addValues, QStringLiteral("b"));
+    first.join();
+    second.join();
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("Software\\Threads", false));
+    EXPECT_EQ(reg.valueNames().size(), 2 * PerThread);
+    EXPECT_EQ(reparsed("user.reg", Hive::CurrentUser)->findPath({"Software", "Threads"})->values().size(),
+              size_t(2 * PerThread));
 }
 
 } // namespace
