@@ -1,15 +1,22 @@
 #include "uFrmScanDebug.h"
 
+#include "dialogs/uQGTFormFactory.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 #include <QThread>
 
-TFrmScanDebug::TFrmScanDebug(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
-                  | Qt::WindowStaysOnTopHint)
+TQGTFormPtr<TFrmScanDebug> TQGTFormFactory::CreateScanDebug()
 {
+    return CreateForm<TFrmScanDebug>(ApplicationOwner());
+}
+
+TFrmScanDebug::TFrmScanDebug(QWidget *owner) : TQGTForm(owner)
+{
+    // No border icons, a fixed border, above every other window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
+                   | Qt::WindowStaysOnTopHint);
     setObjectName(QStringLiteral("FrmScanDebug"));
     setFixedSize(447, 65);
     move(210, 240);
@@ -25,8 +32,8 @@ TFrmScanDebug::TFrmScanDebug(QWidget *parent)
     lblWait->setObjectName(QStringLiteral("lblWait"));
     lblWait->setGeometry(8, 45, 428, 16);
     lblWait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPixelSize(11);
+    // The house font (11 pixels high), bold.
+    QFont bold = HouseFont();
     bold.setBold(true);
     lblWait->setFont(bold);
 }

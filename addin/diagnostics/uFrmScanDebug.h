@@ -1,17 +1,18 @@
 // TFrmScanDebug: the "Error Trapper" waiting window. While the exception
 // handler searches the map file for a detailed log entry, it shows the
 // exception's message and asks the user to wait. Created hidden, without an
-// owner, by the form factory; owned by the exception handler.
+// owner, by the form factory (CreateScanDebug); owned by the exception
+// handler.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/uQGTForm.h"
 
 class QLabel;
 
-class TFrmScanDebug : public QDialog {
+class TFrmScanDebug : public TQGTForm {
     Q_OBJECT
 public:
-    explicit TFrmScanDebug(QWidget *parent = nullptr);
+    explicit TFrmScanDebug(QWidget *owner = nullptr);
     ~TFrmScanDebug() override;
 
     // Shows the window (not modal) with the message, paints it at once and

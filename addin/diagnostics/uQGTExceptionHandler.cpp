@@ -1,6 +1,7 @@
 #include "uQGTExceptionHandler.h"
 
-#include "diagnostics/uFrmScanDebug.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "diagnostics/uQGTDebugTrigger.h"
 #include "diagnostics/uQGTMapLookup.h"
 #include "core/uQGTGlobals.h"
 #include "settings/uQGTRegFactory.h"
@@ -77,7 +78,7 @@ void TQGTExceptionHandler::Init()
     PreviousHandler = application.onException();
     application.setOnException([this](QObject *sender, std::exception_ptr error) { HandleException(sender, error); });
 
-    ScanWindow = new TFrmScanDebug(nullptr);
+    ScanWindow = TQGTFormFactory::_Instance().CreateScanDebug();
 
     QString directory = QGTRegFactory().CreateProductSettings()->InstallPath();
     if (!directory.isEmpty())
@@ -98,13 +99,15 @@ void TQGTExceptionHandler::Init()
     auto map = std::make_unique<QFile>(MapPath);
     if (map->open(QIODevice::ReadOnly))
         MapStream = std::move(map);
+
+    qgt::diag::InstallDebugTrigger();
 }
 
 void TQGTExceptionHandler::Done()
 {
+    qgt::diag::RemoveDebugTrigger();
     MapStream.reset();
-    delete ScanWindow;
-    ScanWindow = nullptr;
+    ScanWindow.reset();
     qgt::vcl::Application::instance().setOnException(PreviousHandler);
     TSingleton::Done();
 }
@@ -215,7 +218,7 @@ void TQGTExceptionHandler::WriteEntry(const qgt::diag::TExceptionSender &sender,
             struct HideAfterwards {
                 TFrmScanDebug *window;
                 ~HideAfterwards() { window->hide(); }
-            } hide{ScanWindow};
+            } hide{ScanWindow.get()};
             ScanWindow->repaint();
             if (MapStream)
                 found = qgt::diag::LookupAddress(ReadMap(), shown);

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/uSingleton.h"
+#include "diagnostics/uFrmScanDebug.h"
 #include "diagnostics/uQGTExceptionSender.h"
 
 #include <QFile>
@@ -34,8 +35,6 @@
 
 #include <exception>
 #include <memory>
-
-class TFrmScanDebug;
 
 class TQGTExceptionHandler : public TSingleton {
     QGT_SINGLETON(TQGTExceptionHandler, TSingleton)
@@ -58,7 +57,7 @@ public:
     std::unique_ptr<QFile> MapStream;
     QString LogPath;
     QString MapPath;
-    TFrmScanDebug *ScanWindow = nullptr; // owned
+    TQGTFormPtr<TFrmScanDebug> ScanWindow; // owned
 
 protected:
     void Init() override;

@@ -315,7 +315,7 @@ TEST_F(ExceptionHandler, DescribesTheSenderByClassNameAndUnit)
 
     handler.HandleException(&button, caught([] { throw EQGTException("component"); }));
     handler.HandleException(&QGTGlobals(), caught([] { throw EQGTException("not a component"); }));
-    handler.HandleException(handler.ScanWindow, caught(&throwOwnFailure));
+    handler.HandleException(handler.ScanWindow.get(), caught(&throwOwnFailure));
     handler.HandleException(&button, caught(&throwOwnFailure));
 
     const QStringList lines = logLines();

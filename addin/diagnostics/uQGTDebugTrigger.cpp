@@ -1,0 +1,46 @@
+#include "uQGTDebugTrigger.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+
+#include "vcl/Application.h"
+
+#include <stdexcept>
+
+namespace qgt::diag {
+namespace {
+
+QPointer<QAction> g_trigger;
+
+} // namespace
+
+void RaiseTestException()
+{
+    throw std::runtime_error("Test exception raised by the Error Trapper's menu item");
+}
+
+void InstallDebugTrigger()
+{
+    if (qEnvironmentVariable("QGT_DIAG_TRIGGER") != QLatin1String("1") || g_trigger)
+        return;
+    auto *window = qobject_cast<QMainWindow *>(qgt::vcl::Application::instance().mainForm());
+    if (window == nullptr)
+        return;
+    auto *item = new QAction(QStringLiteral("Raise Test Exception"), window->menuBar());
+    item->setObjectName(QStringLiteral("QGTMnuRaiseTestException"));
+    // Queued, so the handler runs from the event loop like a real click.
+    QObject::connect(item, &QAction::triggered, item, [] { RaiseTestException(); }, Qt::QueuedConnection);
+    window->menuBar()->addAction(item);
+    g_trigger = item;
+}
+
+void RemoveDebugTrigger()
+{
+    delete g_trigger.data();
+    g_trigger = nullptr;
+}
+
+} // namespace qgt::diag
