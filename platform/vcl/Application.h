@@ -66,6 +66,10 @@ public:
     ShowHintEvent onShowHint() const { return m_onShowHint; }
     void setOnShowHint(ShowHintEvent handler) { m_onShowHint = std::move(handler); }
 
+    // How long a hint stays up, in milliseconds (the default hide time-out).
+    int hintHidePause() const { return m_hintHidePause; }
+    void setHintHidePause(int ms) { m_hintHidePause = ms; }
+
     // The message text of any exception (std::exception::what, or a generic text).
     static QString messageOf(std::exception_ptr error);
 
@@ -76,6 +80,7 @@ private:
     QPointer<QWidget> m_mainForm;
     ExceptionEvent m_onException;
     ShowHintEvent m_onShowHint;
+    int m_hintHidePause = 2500;
 };
 
 } // namespace qgt::vcl
