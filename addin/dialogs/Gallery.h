@@ -1,0 +1,26 @@
+// The gallery: renders each window and control of the add-in off screen into
+// PNG files, so that anyone can look at what they draw. Every dialog adds
+// its entry to the table in Gallery.cpp; the qgt-gallery program writes the
+// pictures (see gallery_main.cpp).
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+struct TGalleryEntry {
+    QString name;                    // file name without ".png"
+    QString description;             // one line: what it shows
+    std::function<QImage()> render;  // builds the window, renders it, frees it
+};
+
+// Every entry, in table order.
+const std::vector<TGalleryEntry> &GalleryEntries();
+
+// Renders the entries whose name contains `filter` (all for an empty filter)
+// into `folder`; returns the files written. Throws std::runtime_error when
+// the folder cannot be made or a file cannot be written.
+QStringList RenderGallery(const QString &folder, const QString &filter = QString());

@@ -1,0 +1,3 @@
+#include "uQGTFormFactory.h"
+
+QGT_DEFINE_SINGLETON(TQGTFormFactory, TSingleton)

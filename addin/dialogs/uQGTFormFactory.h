@@ -1,0 +1,47 @@
+// TQGTFormFactory: every window of the add-in is made here, so the rest of
+// the add-in never names a form class and an IDE variant can substitute
+// another form by substituting the factory.
+//
+// Adding a dialog: declare a virtual creator here named as the form's role
+// (CreateHistory, CreateOptions, ...), returning TQGTFormPtr<TFrmX>, and
+// implement it with
+//     return CreateForm<TFrmX>(constructor arguments...);
+// (or, for the tree dialogs and the explorer, inside UnderHourglass). The
+// form derives from TQGTForm and takes its owner as first constructor
+// argument; CreateForm runs its LoadWindowSettings after construction and
+// the returned pointer saves its settings before deleting it. Failures of
+// construction reach the caller unchanged. The caller owns the result.
+#pragma once
+
+#include "core/uSingleton.h"
+#include "dialogs/uQGTForm.h"
+#include "vcl/Hourglass.h"
+
+class TFrmScanDebug;
+
+class TQGTFormFactory : public TSingleton {
+    QGT_SINGLETON(TQGTFormFactory, TSingleton)
+
+public:
+    // The owner of the forms the factory makes: none, a window of their own.
+    static QWidget *ApplicationOwner() { return nullptr; }
+
+    // Makes T(args...) through the two-step construction of TQGTForm.
+    template <class T, class... Args>
+    TQGTFormPtr<T> CreateForm(Args &&...args)
+    {
+        return TQGTForm::Make<T>(std::forward<Args>(args)...);
+    }
+
+    // The exception handler's waiting window, hidden (diagnostics/uFrmScanDebug).
+    virtual TQGTFormPtr<TFrmScanDebug> CreateScanDebug();
+
+    // Runs `make` with the hourglass cursor shown; the cursor comes back
+    // however `make` ends (the tree dialogs fill their trees while being made).
+    template <class Make>
+    static auto UnderHourglass(Make &&make) -> decltype(make())
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        return make();
+    }
+};
