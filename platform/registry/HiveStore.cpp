@@ -31,8 +31,10 @@ QString hiveFilePath(Hive hive)
 
 HiveStore &HiveStore::instance()
 {
-    static HiveStore store;
-    return store;
+    // Never destroyed: objects torn down at exit or library unload (the
+    // add-in's singletons, the IDE host) may still save settings.
+    static HiveStore *const store = new HiveStore;
+    return *store;
 }
 
 HiveStore::HiveStore() : d(std::make_unique<Private>()) {}
