@@ -10,6 +10,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace qgt::ide {
@@ -171,8 +172,15 @@ bool HostModule::load(QString *error)
 
 bool HostModule::reload(QString *error)
 {
+    // The cursor stays where the user had it, as far as the new text reaches.
+    const int position = m_editWindow ? m_editWindow->editControl()->textCursor().position() : 0;
     if (!readText(error))
         return false;
+    if (m_editWindow) {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(qMin(position, m_document->characterCount() - 1));
+        m_editWindow->editControl()->setTextCursor(cursor);
+    }
     readForm();
     applyReadOnly();
     if (m_editWindow)

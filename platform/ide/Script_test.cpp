@@ -1,0 +1,113 @@
+#include "HostMain.h"
+#include "IdeHost.h"
+#include "Script.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qgt::ide;
+
+namespace {
+
+void writeFile(const QString &file, const QByteArray &data)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+class ScriptTest : public ::testing::Test {
+protected:
+    qgt::test::TempRegistry registry;
+    QTemporaryDir dir;
+    QString output;
+    QTextStream out{&output};
+
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void SetUp() override
+    {
+        writeFile(path("Demo.dpr"), "program Demo;\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\nbegin\r\nend.\r\n");
+        writeFile(path("Unit1.pas"), "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
+        writeFile(path("Unit1.dfm"), "object Form1: TForm1\r\nend\r\n");
+    }
+    int runScript(const QString &script, const QStringList &extra = {})
+    {
+        writeFile(path("script.txt"), script.toUtf8());
+        return runHost(QStringList{u"--script"_qs, path("script.txt")} + extra, out);
+    }
+};
+
+TEST_F(ScriptTest, PrintsTheMenuTreeWithNamesAndEnabledStates)
+{
+    ASSERT_EQ(runScript(u"print-menu\n"_qs), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"&File [FileMenu]\n"_qs));
+    EXPECT_TRUE(output.contains(u"  &Reopen [FileClosedFilesItem]\n"_qs));
+    EXPECT_TRUE(output.contains(u"&View [ViewsMenu]\n"_qs));
+    EXPECT_TRUE(output.contains(u"  Loc&k Controls [EditLockControlsItem] (unchecked)\n"_qs));
+    EXPECT_TRUE(output.contains(u"  &Object Inspector [ViewObjInspItem] (disabled)\n"_qs));
+}
+
+TEST_F(ScriptTest, DrivesProjectEditorAndMenusAndReportsMessages)
+{
+    const QString script = u"open-project "_qs + path("Demo.dpr") + u"\n"
+                           u"print-project\n"
+                           u"open "_qs + path("Unit1.pas") + u"\n"
+                           u"type \"{ hello }\"\n"
+                           u"print-status\n"
+                           u"menu EditLockControlsItem\n"
+                           u"print-menu EditMenu\n"
+                           u"answer no\n"
+                           u"close "_qs + path("Unit1.pas") + u"\n"
+                           u"menu HelpAboutItem\n"_qs;
+    ASSERT_EQ(runScript(script), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"unit Unit1 "_qs + path("Unit1.pas") + u" form Form1\n"_qs));
+    EXPECT_TRUE(output.contains(u"panel 1: Modified\npanel 2: Insert\n"_qs)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"Loc&k Controls [EditLockControlsItem] (checked)"_qs));
+    EXPECT_TRUE(output.contains(u"message: Save changes to Unit1.pas?\n"_qs));
+    EXPECT_TRUE(output.contains(u"message: Delphi 3\\nA small IDE"_qs));
+    QFile unit(path("Unit1.pas"));
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(unit.readAll().contains("hello")) << "answered No: nothing saved";
+}
+
+TEST_F(ScriptTest, StopsAtTheFirstFailingCommandWithItsLine)
+{
+    EXPECT_EQ(runScript(u"echo one\n# a comment\nmenu NoSuchItem\necho never\n"_qs), 1);
+    EXPECT_TRUE(output.contains(u"one\n"_qs));
+    EXPECT_TRUE(output.contains(u"error: line 3: no menu item named NoSuchItem"_qs));
+    EXPECT_FALSE(output.contains(u"never"_qs));
+}
+
+TEST_F(ScriptTest, RejectsWrongUsageAndUnknownOptions)
+{
+    EXPECT_EQ(runScript(u"open\n"_qs), 1);
+    EXPECT_TRUE(output.contains(u"usage: open FILE"_qs));
+    EXPECT_EQ(runHost({u"--personality"_qs, u"vb6"_qs}, out), 2);
+    EXPECT_EQ(runHost({u"--frobnicate"_qs}, out), 2);
+}
+
+TEST(ScriptLine, SplitsOnBlanksAndKeepsQuotedArguments)
+{
+    EXPECT_EQ(ScriptRunner::splitLine(u"  type \"a b\"  c "_qs), (QStringList{u"type"_qs, u"a b"_qs, u"c"_qs}));
+    EXPECT_EQ(ScriptRunner::splitLine(u"answer \"\""_qs), (QStringList{u"answer"_qs, QString()}));
+}
+
+TEST_F(ScriptTest, TheProgramRunsHeadlessAndPrintsTheMenuTree)
+{
+    writeFile(path("menu.txt"), "print-menu ViewsMenu\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    env.insert(u"QGT_REGISTRY_DIR"_qs, registry.path());
+    process.setProcessEnvironment(env);
+    process.start(qgt::test::programPath(u"ide-host"_qs), {u"--script"_qs, path("menu.txt")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_TRUE(stdOut.startsWith(u"&View [ViewsMenu]\n  &Project Manager [ViewPrjMgrItem]\n"_qs)) << stdOut.toStdString();
+}
+
+} // namespace
