@@ -1,0 +1,29 @@
+// The tree the SourceSafe benchmark works on: `files` text files of 1-100 KB
+// (sizes and words drawn from a seeded generator, so every run and every
+// machine builds the same tree), spread evenly over `folders` folders.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qgt::bench {
+
+struct TreeSpec {
+    int files = 10000;
+    int folders = 100;
+    std::uint64_t seed = 20240601;
+};
+
+struct Tree {
+    QString root;          // absolute folder holding the folders
+    QStringList folders;   // folder names, in creation order
+    QStringList files;     // paths relative to root ("d007/f00123.pas")
+    std::int64_t bytes = 0;
+};
+
+// Writes the tree under `root` (created; must not exist yet). Throws
+// std::runtime_error naming the file that could not be written.
+Tree makeTree(const QString &root, const TreeSpec &spec);
+
+} // namespace qgt::bench
