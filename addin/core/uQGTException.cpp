@@ -1,0 +1,3 @@
+#include "uQGTException.h"
+
+EQGTException::~EQGTException() = default;

@@ -1,0 +1,41 @@
+#include "uStartupSubstitutions.h"
+
+#include "core/uQGTFactory.h"
+#include "core/uQGTGlobals.h"
+#include "diagnostics/uQGTExceptionHandler.h"
+#include "settings/uQGTRegFactory.h"
+#include <QWidget> // before Application.h, whose QPointer<QWidget> needs the full type
+
+#include "vcl/Application.h"
+
+std::vector<TSubstitution> StartupSubstitutions(bool b3)
+{
+    if (!b3)
+        return {};
+    // The C++Builder 3 list. The singletons that are entered as their own
+    // substitute only document the set of singletons (such an entry behaves
+    // as none); each joins here, in this place of the order, when its class
+    // exists:
+    //   3 TQGTExecuteFactory, 4 TQGTFormFactory, 5 TQGTCommandsFactory,
+    //   6 TQGTFileListBuilderFactory (after TQGTB3RegFactory),
+    //   9 TQGTHintManager, 10 TLoginFormManager,
+    //   11 TQGTToolBarManager (after TQGTB3Globals).
+    return {
+        {&TQGTB3Factory::StaticClass(), &TQGTFactory::StaticClass()},
+        {&TQGTB3RegFactory::StaticClass(), &TQGTRegFactory::StaticClass()},
+        {&TQGTB3Globals::StaticClass(), &TQGTGlobals::StaticClass()},
+        {&TQGTExceptionHandler::StaticClass(), &TQGTExceptionHandler::StaticClass()},
+    };
+}
+
+void EnterSubstitutions(const std::vector<TSubstitution> &list) noexcept
+{
+    try {
+        for (const TSubstitution &s : list)
+            SingletonRegistry().RegisterSubstitute(*s.derived, *s.base);
+    } catch (...) {
+        // The add-in's exception handler replaces the application's exception
+        // event once it exists; until then the application reports it.
+        qgt::vcl::Application::instance().handleException(nullptr, std::current_exception());
+    }
+}
