@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -123,7 +124,6 @@ QImage headerList()
     THQGTListbox box;
     box.setFont(TQGTForm::HouseFont());
     box.QGTListBox()->setFont(TQGTForm::HouseFont());
-    box.Header()->setFont(TQGTForm::HouseFont());
     auto section = [](const QString &text, int width) {
         THeaderSection s;
         s.text = text;

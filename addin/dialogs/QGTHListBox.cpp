@@ -45,6 +45,8 @@ THQGTListbox::THQGTListbox(QWidget *parent)
     layout->addWidget(m_list, 1);
 
     m_header->setModel(m_headerModel);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    fitHeaderHeight();
     m_header->setSectionsClickable(false);
     m_header->setStretchLastSection(false);
     m_header->setMinimumSectionSize(0);
@@ -284,6 +286,13 @@ bool THQGTListbox::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::Resize:
+        // The list's width decides the last section's.
+        if (watched == m_list->viewport()) {
+            fillLastSection();
+            m_header->viewport()->update();
+        }
+        break;
     case QEvent::ContextMenu:
         if (fromHeader && m_popupMenu) {
             m_popupMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
@@ -311,6 +320,19 @@ void THQGTListbox::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QFrame::contextMenuEvent(event);
+}
+
+void THQGTListbox::fitHeaderHeight()
+{
+    // A header bar is one line of text high, never less than 17 pixels.
+    m_header->setFixedHeight(std::max(17, m_header->fontMetrics().height() + 6));
+}
+
+void THQGTListbox::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitHeaderHeight();
 }
 
 void THQGTListbox::repaintAll()

@@ -103,6 +103,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class List;
@@ -112,6 +113,7 @@ private:
     void sectionResized(int section, int oldSize, int newSize);
     void drawTrackingLine(QPainter &painter) const;
     void repaintAll();
+    void fitHeaderHeight();
 
     QHeaderView *m_header;
     QStandardItemModel *m_headerModel;

@@ -2,6 +2,7 @@
 
 #include "core/SingletonTestSupport.h"
 #include "settings/uQGTRegFactory.h"
+#include "settings/uQGTRegistry.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegWindow.h"
 #include "vcl/StatusBar.h"
@@ -36,13 +37,19 @@ public:
 
 class FormPlacement : public FreshSingletonsTest {
 protected:
+    // A stored value of the probe's section, read without making a form
+    // (whose destruction would store its own placement).
     int stored(const QString &name, int fallback = -12345)
     {
-        QWidget probe;
-        probe.setObjectName(QStringLiteral("probe"));
-        // Read through the same section, keyed by the form's class name.
-        TFrmPlacementProbe form;
-        return form.ReadWindowValue(name, fallback);
+        std::unique_ptr<TQGTRegistry> registry = QGTRegFactory().CreateRegistry(QStringLiteral("Window"));
+        registry->SetSubKey(QStringLiteral("TQGTForm"));
+        return registry->ReadInteger(name, fallback);
+    }
+    void store(const QString &name, int value)
+    {
+        std::unique_ptr<TQGTRegistry> registry = QGTRegFactory().CreateRegistry(QStringLiteral("Window"));
+        registry->SetSubKey(QStringLiteral("TQGTForm"));
+        registry->WriteInteger(name, value);
     }
 };
 
@@ -93,17 +100,12 @@ TEST_F(FormPlacement, aNegativeStoredLeftOrTopOpensAtZeroOnThatAxis)
     struct Case { int left, top; QPoint expected; };
     for (const Case &c : {Case{-50, 40, QPoint(0, 40)}, Case{30, -8, QPoint(30, 0)},
                           Case{-1, -1, QPoint(0, 0)}}) {
-        {
-            TFrmPlacementProbe writer;
-            writer.WriteWindowValue(QStringLiteral("State"), 0);
-            writer.WriteWindowValue(QStringLiteral("Left"), c.left);
-            writer.WriteWindowValue(QStringLiteral("Top"), c.top);
-            writer.WriteWindowValue(QStringLiteral("Width"), 300);
-            writer.WriteWindowValue(QStringLiteral("Height"), 200);
-        }
-        auto form = TQGTForm::Make<TFrmPlacementProbe>();
-        EXPECT_EQ(form->pos(), c.expected) << c.left << "," << c.top;
-        form->setGeometry(QRect(c.expected, QSize(300, 200)));
+        store(QStringLiteral("State"), 0);
+        store(QStringLiteral("Left"), c.left);
+        store(QStringLiteral("Top"), c.top);
+        store(QStringLiteral("Width"), 300);
+        store(QStringLiteral("Height"), 200);
+        EXPECT_EQ(TQGTForm::Make<TFrmPlacementProbe>()->pos(), c.expected) << c.left << "," << c.top;
     }
 }
 
