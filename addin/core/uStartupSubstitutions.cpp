@@ -3,6 +3,8 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "dialogs/uQGTHintManager.h"
 #include "settings/uQGTRegFactory.h"
 #include <QWidget> // before Application.h, whose QPointer<QWidget> needs the full type
 
@@ -16,15 +18,17 @@ std::vector<TSubstitution> StartupSubstitutions(bool b3)
     // substitute only document the set of singletons (such an entry behaves
     // as none); each joins here, in this place of the order, when its class
     // exists:
-    //   3 TQGTExecuteFactory, 4 TQGTFormFactory, 5 TQGTCommandsFactory,
-    //   6 TQGTFileListBuilderFactory (after TQGTB3RegFactory),
-    //   9 TQGTHintManager, 10 TLoginFormManager,
+    //   3 TQGTExecuteFactory (before TQGTFormFactory), 5 TQGTCommandsFactory,
+    //   6 TQGTFileListBuilderFactory (after TQGTFormFactory),
+    //   10 TLoginFormManager (after TQGTHintManager),
     //   11 TQGTToolBarManager (after TQGTB3Globals).
     return {
         {&TQGTB3Factory::StaticClass(), &TQGTFactory::StaticClass()},
         {&TQGTB3RegFactory::StaticClass(), &TQGTRegFactory::StaticClass()},
+        {&TQGTFormFactory::StaticClass(), &TQGTFormFactory::StaticClass()},
         {&TQGTB3Globals::StaticClass(), &TQGTGlobals::StaticClass()},
         {&TQGTExceptionHandler::StaticClass(), &TQGTExceptionHandler::StaticClass()},
+        {&TQGTHintManager::StaticClass(), &TQGTHintManager::StaticClass()},
     };
 }
 

@@ -40,7 +40,9 @@ TEST_F(StartupTest, CppBuilder3LibraryEntersItsSubstitutionsInOrder)
     EnterStartupSubstitutions(true);
     EXPECT_EQ(SingletonRegistry().SubstitutionLines(),
               (QStringList{"TQGTFactory=TQGTB3Factory", "TQGTRegFactory=TQGTB3RegFactory",
-                           "TQGTGlobals=TQGTB3Globals", "TQGTExceptionHandler=TQGTExceptionHandler"}));
+                           "TQGTFormFactory=TQGTFormFactory", "TQGTGlobals=TQGTB3Globals",
+                           "TQGTExceptionHandler=TQGTExceptionHandler",
+                           "TQGTHintManager=TQGTHintManager"}));
     EXPECT_EQ(QGTRegFactory().ClassName(), "TQGTB3RegFactory");
     // Entering creates nothing; singletons appear on first use only.
     FinalizeSingletons();
