@@ -30,20 +30,14 @@ public:
         if (m_fd < 0)
             throw MapError("Cannot open " + path);
         m_elf = elf_begin(m_fd, ELF_C_READ_MMAP, nullptr);
-        if (m_elf == nullptr || elf_kind(m_elf) != ELF_K_ELF)
+        if (m_elf == nullptr || elf_kind(m_elf) != ELF_K_ELF) {
+            release(); // the destructor does not run for a constructor that throws
             throw MapError(path + " is not an ELF file");
+        }
         // No debug information is fine: the map then has no line blocks.
         m_dwarf = dwarf_begin_elf(m_elf, DWARF_C_READ, nullptr);
     }
-    ~ElfFile()
-    {
-        if (m_dwarf != nullptr)
-            dwarf_end(m_dwarf);
-        if (m_elf != nullptr)
-            elf_end(m_elf);
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~ElfFile() { release(); }
     ElfFile(const ElfFile &) = delete;
     ElfFile &operator=(const ElfFile &) = delete;
 
@@ -51,6 +45,19 @@ public:
     Dwarf *dwarf() const { return m_dwarf; }
 
 private:
+    void release()
+    {
+        if (m_dwarf != nullptr)
+            dwarf_end(m_dwarf);
+        if (m_elf != nullptr)
+            elf_end(m_elf);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_dwarf = nullptr;
+        m_elf = nullptr;
+        m_fd = -1;
+    }
+
     int m_fd = -1;
     Elf *m_elf = nullptr;
     Dwarf *m_dwarf = nullptr;

@@ -369,17 +369,16 @@ TEST_P(MapOfAddinLibrary, IsInstalledBesideTheLibraryAndAgreesWithAddr2Line)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVariants, MapOfAddinLibrary, ::testing::Values(
+const char *const kAddinLibraries[] = {
 #if defined(QGT_HAS_VssD3)
-    "VssD3"
-#endif
-#if defined(QGT_HAS_VssD3) && defined(QGT_HAS_VssB3)
-    ,
+    "VssD3",
 #endif
 #if defined(QGT_HAS_VssB3)
-    "VssB3"
+    "VssB3",
 #endif
-    ));
+};
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, MapOfAddinLibrary, ::testing::ValuesIn(kAddinLibraries));
 #endif
 
 } // namespace
