@@ -68,10 +68,12 @@ TEST(EndToEnd, AThrowingMenuHandlerOfTheAddinIsLoggedInDetailAndTheIdeGoesOn)
     const QString output = QString::fromUtf8(ide.readAllStandardOutput());
     const QString errors = QString::fromUtf8(ide.readAllStandardError());
     ASSERT_EQ(ide.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(ide.exitCode(), 0) << output.toStdString() << errors.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("message: Test exception raised by the Error Trapper's menu item")))
         << "the previous handler showed the message:\n" << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("still running")));
+    // The IDE went on: the commands after the failure ran, and it ended cleanly.
+    EXPECT_TRUE(output.contains(QStringLiteral("still running\nRaise Test Exception [QGTMnuRaiseTestException]")))
+        << output.toStdString();
+    EXPECT_EQ(ide.exitCode(), 0) << output.toStdString() << errors.toStdString();
 
     QFile log(install.filePath(QStringLiteral("QGTDebug.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -230,6 +230,25 @@ TEST_F(ExceptionHandler, ResolvesAnOwnExceptionToUnitLineAndFunctionThroughTheMa
     EXPECT_EQ(previousCalls.size(), 1u);
 }
 
+// Only the add-in's own exception class itself marks a message for the user.
+class EDerivedFromQGTException : public EQGTException {
+public:
+    using EQGTException::EQGTException;
+};
+
+TEST_F(ExceptionHandler, TreatsAClassDerivedFromEQGTExceptionLikeAnyOtherOwnException)
+{
+    installMap();
+    startHandler();
+    QGTExceptionHandler().HandleException(nullptr, caught([] { throw EDerivedFromQGTException("derived"); }));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith("Exception: (anonymous namespace)::EDerivedFromQGTException")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("   ==>  QGTAdress:")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains("Unit: addin/diagnostics/uQGTExceptionHandler_test.cpp Line: ")) << lines[3].toStdString();
+    EXPECT_EQ(showCounter.shows, 1);
+}
+
 TEST_F(ExceptionHandler, ShowsTheWaitingWindowEvenWithoutAMapAndLeavesTheDetailsEmpty)
 {
     TQGTExceptionHandler &handler = startHandler();
