@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QWidget>
 
 #include "vcl/Application.h"
@@ -13,7 +12,9 @@
 namespace qgt::diag {
 namespace {
 
-QPointer<QAction> g_trigger;
+// A plain pointer, so nothing of it is torn down with the library's statics;
+// the item clears it when it goes first (with the main form).
+QAction *g_trigger = nullptr;
 
 } // namespace
 
@@ -24,7 +25,7 @@ void RaiseTestException()
 
 void InstallDebugTrigger()
 {
-    if (qEnvironmentVariable("QGT_DIAG_TRIGGER") != QLatin1String("1") || g_trigger)
+    if (qEnvironmentVariable("QGT_DIAG_TRIGGER") != QLatin1String("1") || g_trigger != nullptr)
         return;
     auto *window = qobject_cast<QMainWindow *>(qgt::vcl::Application::instance().mainForm());
     if (window == nullptr)
@@ -34,12 +35,13 @@ void InstallDebugTrigger()
     // Queued, so the handler runs from the event loop like a real click.
     QObject::connect(item, &QAction::triggered, item, [] { RaiseTestException(); }, Qt::QueuedConnection);
     window->menuBar()->addAction(item);
+    QObject::connect(item, &QObject::destroyed, [] { g_trigger = nullptr; });
     g_trigger = item;
 }
 
 void RemoveDebugTrigger()
 {
-    delete g_trigger.data();
+    delete g_trigger; // clears g_trigger through its destroyed signal
     g_trigger = nullptr;
 }
 
