@@ -30,7 +30,9 @@ private:
     QString m_message;
 };
 
-inline constexpr char ProtectedMarker[] = "QGTP1:";
+// Internal linkage on purpose: an inline variable would be a "unique" symbol,
+// which keeps the add-in library loaded after the IDE unloads it.
+constexpr char ProtectedMarker[] = "QGTP1:";
 
 QString PasswordKeyDirectory();
 QString PasswordKeyPath();

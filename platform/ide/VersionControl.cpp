@@ -153,14 +153,15 @@ void VersionControl::release()
             vcl::Application::instance().handleException(nullptr, std::current_exception());
         }
     }
-    if (m_services) {
-        m_services->Free();
-        m_services = nullptr;
-    }
     delete m_menuItem.data();
     if (m_handle) {
         dlclose(m_handle);
         m_handle = nullptr;
+    }
+    // The add-in may keep the services until it is unloaded.
+    if (m_services) {
+        m_services->Free();
+        m_services = nullptr;
     }
 }
 

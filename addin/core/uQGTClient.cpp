@@ -1,0 +1,106 @@
+#include "uQGTClient.h"
+
+#include "core/uQGTFactory.h"
+#include "core/uQGTGlobals.h"
+#include "diagnostics/uQGTExceptionHandler.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegOptions.h"
+#include "settings/uRegTips.h"
+#include "vcl/Ui.h"
+
+#include <QDebug>
+
+TQGTClient::TQGTClient()
+{
+    MenuBuilt = false;
+    QGTFactory();
+    Services = QGTGlobals().Services;
+    // Here the client creates, through the factory and in this order, the
+    // active projects, the active files, the menu, the notifier (attached to
+    // the IDE at once) and the IDE hook, as their units join the add-in.
+    AutomaticUpdateCheck();
+}
+
+TQGTClient::~TQGTClient()
+{
+    // Here the notifier is detached from the IDE and released, then the menu,
+    // the IDE hook, the active files and the active projects are freed, in
+    // this order, as their units join the add-in.
+}
+
+QString TQGTClient::QueryIdent() { return Ident(); }
+
+void TQGTClient::RunVerb(int /*index*/) {}
+
+QString TQGTClient::QueryMenuName() { return QGTGlobals().MenuName; }
+
+QString TQGTClient::QueryVerbText(int /*index*/) { return QString(); }
+
+int TQGTClient::QueryVerbState(int /*index*/) { return 0; }
+
+int TQGTClient::QueryVerbCount()
+{
+    if (!Services)
+        return 0;
+    try {
+        if (MenuBuilt) {
+            RefreshMenu();
+        } else if (BuildMenu()) {
+            MenuBuilt = true;
+            ShowUpdateTip();
+        }
+    } catch (...) {
+        QGTExceptionHandler().HandleException(this, std::current_exception());
+    }
+    return 0;
+}
+
+void TQGTClient::NotifyProjectChanged()
+{
+    if (!Services)
+        return;
+    try {
+        // Opening a project is the notifier's business; only "none open any
+        // more" changes anything here.
+        if (Services->CurrentProjectName().isEmpty()) {
+            ClearActiveLists();
+            RefreshMenu();
+        }
+    } catch (...) {
+        QGTExceptionHandler().HandleException(this, std::current_exception());
+    }
+}
+
+bool TQGTClient::BuildMenu() { return false; }
+
+void TQGTClient::RefreshMenu() {}
+
+void TQGTClient::ClearActiveLists() {}
+
+void TQGTClient::CheckForUpdatesQuietly()
+{
+    // The general commands (CheckForUpdates, quiet) start the update checker
+    // and store today as the last check. Until they join the add-in an update
+    // check that is due does not run, and "LastCheck" stays as it was, so the
+    // first start that has them checks.
+    qDebug() << "Quillgate: an automatic update check is due; the update checker is not part of this build";
+}
+
+void TQGTClient::ShowUpdateTip()
+{
+    std::unique_ptr<TRegTips> tips = QGTRegFactory().CreateTipsSettings();
+    if (!tips->ReadShowUpdateTip())
+        return;
+    const TQGTGlobals &globals = QGTGlobals();
+    qgt::vcl::messageBox(u"Tip: You can automatically update "_qs + globals.ProductName + u"\r"_qs
+                             + u" by selecting "_qs + globals.SourceSafeName + u"|Help |Check Updates "_qs,
+                         globals.ProductName, qgt::vcl::MB_ICONINFORMATION);
+    tips->WriteShowUpdateTip(false);
+}
+
+void TQGTClient::AutomaticUpdateCheck()
+{
+    std::unique_ptr<TRegOptions> options = QGTRegFactory().CreateOptionsSettings();
+    if (options->UpdateCheckDue())
+        CheckForUpdatesQuietly();
+}

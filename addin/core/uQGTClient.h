@@ -1,0 +1,62 @@
+// TQGTClient: the version-control client the IDE holds. It answers the IDE's
+// questions about verbs with an empty list and builds the add-in's own menu
+// instead, using the IDE's periodic verb-count question as the moment to
+// build it (once the IDE's version-control menu exists) and afterwards to
+// refresh its enabled states. It is told when the current project changes.
+//
+// Ownership: the IDE owns the client (reference count from TInterface) and
+// releases it at exit; the client owns the objects it creates. `Services`
+// comes from TQGTGlobals and is not owned.
+// Errors: the IDE-facing operations never throw; exceptions are passed to the
+// exception handler with the client as the sender. The constructor lets the
+// automatic update check's exceptions leave (the entry reports them).
+//
+// The objects the client creates and owns (active project and file lists,
+// menu builder, add-in notifier, IDE hook) join it as their units land; each
+// takes its place in the constructor, the destructor and the protected
+// operations below, which are the client's only contact with them.
+#pragma once
+
+#include "ide/IdeInterfaces.h"
+
+#include <QString>
+
+class TQGTClient : public TIVCSClient {
+public:
+    TQGTClient();
+
+    QString QueryIdent() override;
+    void RunVerb(int index) override;
+    QString QueryMenuName() override;
+    QString QueryVerbText(int index) override;
+    int QueryVerbCount() override;
+    int QueryVerbState(int index) override;
+    void NotifyProjectChanged() override;
+
+    bool IsMenuBuilt() const { return MenuBuilt; }
+
+    static QString Ident() { return QStringLiteral("Tessaline.Quillgate"); }
+
+protected:
+    ~TQGTClient() override;
+
+    // The menu builder's build operation: true when the IDE's version-control
+    // menu item was found and the menu built. Without a menu builder there is
+    // nothing to build into, which reads as "not found yet".
+    virtual bool BuildMenu();
+    // The menu builder's refresh of its enabled states.
+    virtual void RefreshMenu();
+    // Forgets the open files and the project bindings (the project closed).
+    virtual void ClearActiveLists();
+    // Starts the update checker quietly (the general commands' CheckForUpdates).
+    virtual void CheckForUpdatesQuietly();
+
+    // The update tip, shown after the first successful build while the tips
+    // section says so; afterwards it is switched off.
+    void ShowUpdateTip();
+    // Asks the options whether an automatic update check is due and runs it.
+    void AutomaticUpdateCheck();
+
+    bool MenuBuilt = false;
+    TIToolServices *Services = nullptr; // not owned
+};
