@@ -131,14 +131,7 @@ void TQGTExceptionHandler::HandleFrom(const qgt::diag::TExceptionSender &sender,
         if (facts.className == QLatin1String(kOwnClassName)) {
             WriteEntry(sender, error, QString(), false, address);
         } else {
-            // The faulting module: the one holding the throw site; memory of
-            // no module counts as ours. A throw without a noted site did not
-            // come from our code.
-            QString faulting;
-            if (site) {
-                const auto module = qgt::vcl::moduleAt(*site);
-                faulting = module ? fileNamePart(module->filePath) : ModuleName;
-            }
+            const QString faulting = FaultingModuleName(site);
             const bool own = (!faulting.isEmpty() && faulting.compare(ModuleName, Qt::CaseInsensitive) == 0)
                 || (!ModuleName.isEmpty() && facts.message.toLower().contains(ModuleName.toLower()));
             if (own)
@@ -156,6 +149,17 @@ void TQGTExceptionHandler::HandleFrom(const qgt::diag::TExceptionSender &sender,
             qgt::vcl::Application::instance().showException(error);
     } catch (...) {
     }
+}
+
+QString TQGTExceptionHandler::FaultingModuleName(std::optional<std::uintptr_t> site) const
+{
+    // The module holding the throw site; memory that belongs to no module
+    // (not mapped, heap, stack) counts as ours. A throw without a noted site
+    // did not come from our code.
+    if (!site)
+        return QString();
+    const auto module = qgt::vcl::moduleAt(*site);
+    return module ? fileNamePart(module->filePath) : ModuleName;
 }
 
 QString TQGTExceptionHandler::UnitOfSender(const qgt::diag::TExceptionSender &sender)

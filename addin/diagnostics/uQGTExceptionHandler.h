@@ -35,6 +35,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 class TQGTExceptionHandler : public TSingleton {
     QGT_SINGLETON(TQGTExceptionHandler, TSingleton)
@@ -58,6 +59,11 @@ public:
     QString LogPath;
     QString MapPath;
     TQGTFormPtr<TFrmScanDebug> ScanWindow; // owned
+
+    // File name of the module whose code threw: the module at the throw
+    // site, this library's own for a site in memory of no module, empty when
+    // the site is unknown.
+    QString FaultingModuleName(std::optional<std::uintptr_t> site) const;
 
 protected:
     void Init() override;

@@ -314,6 +314,19 @@ TEST_F(ForeignModule, GetsADetailedEntryWhenItsMessageNamesTheLibraryInAnyCase)
     EXPECT_EQ(previousCalls.size(), 1u);
 }
 
+TEST_F(ForeignModule, FaultingModuleIsTheModuleAtTheSiteOrOursForMemoryOfNoModule)
+{
+    TQGTExceptionHandler &handler = startHandler();
+    const std::exception_ptr error = foreign(QStringLiteral("x"));
+    EXPECT_EQ(handler.FaultingModuleName(qgt::vcl::throwSiteOf(error)), "libqgt_diag_foreign.so");
+    EXPECT_EQ(handler.FaultingModuleName(reinterpret_cast<std::uintptr_t>(&throwOwnFailure)), ownModuleName());
+    const auto heap = std::make_unique<int>(1);
+    EXPECT_EQ(handler.FaultingModuleName(reinterpret_cast<std::uintptr_t>(heap.get())), ownModuleName())
+        << "memory that holds no module counts as the library's own";
+    EXPECT_EQ(handler.FaultingModuleName(std::uintptr_t{16}), ownModuleName()) << "nor does memory not mapped at all";
+    EXPECT_EQ(handler.FaultingModuleName(std::nullopt), "");
+}
+
 TEST_F(ExceptionHandler, CountsAnExceptionFromTheCLibraryAsForeign)
 {
     startHandler();
