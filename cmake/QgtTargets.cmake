@@ -8,7 +8,9 @@ endfunction()
 
 # qgt_add_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable per
 # component folder, registered with CTest. Every test runs offscreen with its
-# own temporary registry folder (the fixture sets QGT_REGISTRY_DIR).
+# own temporary registry folder (the fixture sets QGT_REGISTRY_DIR); the
+# user's data and configuration folders point into the build tree, so no test
+# ever writes into the real home folder.
 function(qgt_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -16,6 +18,6 @@ function(qgt_add_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qgt_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QGT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QGT_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QGT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QGT_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
                TIMEOUT 300)
 endfunction()
