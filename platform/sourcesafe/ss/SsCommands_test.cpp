@@ -130,7 +130,7 @@ TEST_F(SsCommands, CheckOutEditCheckInAndLookAtTheHistory)
     const QString projectHistory = ok({"History", "$/proj"});
     EXPECT_TRUE(projectHistory.contains("Label: \"release 1\"")) << projectHistory.toStdString();
     EXPECT_TRUE(projectHistory.contains("First release"));
-    EXPECT_EQ(ok({"History", "unit1.pas", "-#1"}).count("Version "), 1);
+    EXPECT_EQ(ok({"History", "unit1.pas", "-#1", "-L-"}).count("Version "), 1) << "labels left out";
 }
 
 TEST_F(SsCommands, UndoCheckoutRestoresTheLocalCopy)

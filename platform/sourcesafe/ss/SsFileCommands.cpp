@@ -108,7 +108,9 @@ int ssCheckout(SsContext &c)
 int ssCheckin(SsContext &c)
 {
     const QString comment = c.options.comment();
-    const int flags = c.options.isOn(QLatin1Char('K')) ? VSSFLAG_KEEPYES : VSSFLAG_KEEPNO;
+    // A checked-in local copy becomes read-only again, as after a Get; one
+    // kept checked out stays writable.
+    const int flags = c.options.isOn(QLatin1Char('K')) ? VSSFLAG_KEEPYES : (VSSFLAG_KEEPNO | VSSFLAG_USERROYES);
     return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
         auto item = c.item(operand);
         item->CheckInFile(comment, c.localPathOf(*item), flags);
