@@ -96,6 +96,12 @@ HostModule::HostModule(const QString &fileName, bool isProject, QObject *parent)
       m_document(new QTextDocument(this))
 {
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
+    // Every change the user makes to the text is news for the notifiers;
+    // reading the file is not.
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_reading)
+            notify(ncEditorModified);
+    });
 }
 
 HostModule::~HostModule()
@@ -130,7 +136,9 @@ bool HostModule::readText(QString *error)
         text = QString::fromLatin1(data);
     m_crlf = data.contains("\r\n") || !data.contains('\n');
     text.replace(u"\r\n"_qs, u"\n"_qs);
+    m_reading = true;
     m_document->setPlainText(text);
+    m_reading = false;
     m_document->setModified(false);
     return true;
 }

@@ -243,6 +243,20 @@ TEST_F(IdeHostTest, SavingFailsForAFileThatCannotBeWrittenAndKeepsTheChange)
     EXPECT_TRUE(services->SaveFileByName(p.dir.filePath(u"NotOpen.pas"_qs))) << "nothing to save";
 }
 
+TEST_F(IdeHostTest, TypingReportsEditorModifiedToTheModuleNotifiers)
+{
+    DelphiProject p;
+    HostModule *module = host->openFile(p.plainUnit);
+    ASSERT_NE(module, nullptr);
+    std::vector<int> log;
+    TIModuleInterface *intf = services->ModuleOfFile(p.plainUnit);
+    ASSERT_TRUE(intf->AttachModuleNotifier(new RecordingModuleNotifier(intf, log)));
+    typeKey(module, Qt::Key_Q, u"q"_qs);
+    ASSERT_TRUE(services->ReloadFileByName(p.plainUnit));
+    ASSERT_TRUE(host->closeFile(module, false));
+    EXPECT_EQ(log, (std::vector<int>{ncEditorModified, ncModuleDeleted}));
+}
+
 TEST_F(IdeHostTest, ReloadReadsTheFileAgainAndDropsUnsavedText)
 {
     DelphiProject p;
@@ -293,6 +307,7 @@ TEST_F(IdeHostTest, NotificationsArriveInOrderForProjectFormUnitAndClosing)
         if (code == ncFormSelected || code == ncFormModified || code == ncModuleDeleted)
             interesting.push_back(code);
     EXPECT_EQ(interesting, (std::vector<int>{ncFormSelected, ncFormModified, ncModuleDeleted}));
+    EXPECT_EQ(std::count(moduleLog.begin(), moduleLog.end(), int(ncEditorModified)), 0) << "the text was not changed";
 }
 
 TEST_F(IdeHostTest, UnitWithoutFormHasNoFormViewAndTheProjectModuleKnowsItIsOne)
