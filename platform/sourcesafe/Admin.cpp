@@ -2,11 +2,15 @@
 
 #include "AutoDatabase.h"
 #include "DatabaseFolder.h"
+#include "Errors.h"
 #include "Integrity.h"
 #include "Session.h"
 #include "registry/Registry.h"
+#include "win/ComServer.h"
 #include "win/Environment.h"
+#include "win/FileNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
@@ -67,7 +71,9 @@ const char *AdminHelp =
     "  deluser <name>\n"
     "  password <name> <new password>\n"
     "  multicheckout [on|off]         show or set whether several users may check out a file\n"
-    "  check                          verify the database and every stored version\n";
+    "  check                          verify the database and every stored version\n"
+    "  register [folder]              register the SourceSafe programs in <folder> (default: ssadmin's\n"
+    "                                 own): its SSAPI server and SCCServerPath; needs no database\n";
 
 struct AdminContext {
     std::shared_ptr<IVSSDatabase> db;
@@ -79,7 +85,26 @@ struct AdminCommand {
     const char *name;
     int minArgs;
     std::function<int(AdminContext &)> run;
+    bool opensDatabase = true; // false: runs without a database (db stays empty)
 };
+
+// Registers an installed copy of the stand-in: the automation server of
+// `folder` (through its own DllRegisterServer, as regsvr32 would) and the
+// folder as SourceSafe's program folder, which clients find through
+// "SCCServerPath" (the path of the integration library in that folder).
+int registerInstallation(AdminContext &c)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(c.args.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                         : c.args.value(0)).absoluteFilePath());
+    const QString server = qgt::win::joinPath(folder, qgt::win::libraryFileName(QStringLiteral("SSAPI")));
+    if (!QFileInfo(server).isFile())
+        fail(ESS_FILE_MISSING, QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(server)));
+    if (!qgt::win::registerServerLibrary(server))
+        fail(ESS_GENERIC, QStringLiteral("%1 is not a server library").arg(QDir::toNativeSeparators(server)));
+    setSourceSafeFolder(folder);
+    c.out << "Registered " << QDir::toNativeSeparators(server) << '\n';
+    return ExitOk;
+}
 
 const std::vector<AdminCommand> &adminCommands()
 {
@@ -124,6 +149,7 @@ const std::vector<AdminCommand> &adminCommands()
              c.out << (problems.isEmpty() ? "The database is sound\n" : "The database has problems\n");
              return problems.isEmpty() ? ExitOk : ExitError;
          }},
+        {"register", 0, registerInstallation, false},
     };
     return table;
 }
@@ -143,6 +169,14 @@ void makeCurrentDatabase(const QString &folder)
     reg.openKey(SourceSafeKey, true);
     reg.writeString(QStringLiteral("Current Database"), QDir::toNativeSeparators(folder));
     reg.writeString(QStringLiteral("API Current Database"), QDir::toNativeSeparators(folder));
+}
+
+void setSourceSafeFolder(const QString &folder)
+{
+    qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
+    reg.openKey(SourceSafeKey, true);
+    reg.writeString(QStringLiteral("SCCServerPath"),
+                    qgt::win::joinPath(QDir::toNativeSeparators(folder), qgt::win::libraryFileName(QStringLiteral("SSSCC"))));
 }
 
 int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -206,12 +240,15 @@ int runSsAdmin(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << "ssadmin: " << command->name << " needs more arguments\n" << AdminHelp;
         return ExitError;
     }
-    auto db = createDatabaseObject();
-    try {
-        db->OpenDatabase(database, user, password);
-    } catch (const EVSSAutomationError &e) {
-        err << "ssadmin: " << e.message() << '\n';
-        return e.code() == ESS_BAD_LOGIN || e.code() == DISP_E_OVERFLOW ? ExitLoginFailed : ExitError;
+    std::shared_ptr<IVSSDatabase> db;
+    if (command->opensDatabase) {
+        db = createDatabaseObject();
+        try {
+            db->OpenDatabase(database, user, password);
+        } catch (const EVSSAutomationError &e) {
+            err << "ssadmin: " << e.message() << '\n';
+            return e.code() == ESS_BAD_LOGIN || e.code() == DISP_E_OVERFLOW ? ExitLoginFailed : ExitError;
+        }
     }
     try {
         AdminContext context{db, args, out};

@@ -18,6 +18,11 @@ void registerDatabase(const QString &name, const QString &folder);
 // Makes it SourceSafe's current database ("Current Database", "API Current Database").
 void makeCurrentDatabase(const QString &folder);
 
+// Makes `folder` SourceSafe's program folder: "SCCServerPath" names its
+// integration library (SSSCC.so), whose folder clients take as the place of
+// SS and SSAPI.so.
+void setSourceSafeFolder(const QString &folder);
+
 int runMkss(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSsAdmin(const QStringList &args, QTextStream &out, QTextStream &err);
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 #include <zstd.h>
 
@@ -138,12 +139,18 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &pathFor
     auto q = c.query("SELECT k.size, k.data FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
                      "WHERE cc.content = ? ORDER BY cc.seq");
     q->bind(1, id);
+    // One decompression context for every chunk (a get writes thousands).
+    thread_local std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+    if (!context)
+        fail(ESS_GENERIC, QStringLiteral("Out of memory"));
     std::vector<char> plain;
     while (q->step()) {
         const std::int64_t size = q->int64(0);
-        const QByteArray packed = q->blob(1);
+        std::int64_t packedSize = 0;
+        const char *packed = q->blobData(1, packedSize);
         plain.resize(static_cast<size_t>(size));
-        size_t n = ZSTD_decompress(plain.data(), plain.size(), packed.constData(), static_cast<size_t>(packed.size()));
+        size_t n = ZSTD_decompressDCtx(context.get(), plain.data(), plain.size(), packed,
+                                       static_cast<size_t>(packedSize));
         if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
             fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged").arg(native(pathForMessages)));
         std::int64_t done = 0;

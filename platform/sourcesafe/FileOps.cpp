@@ -240,17 +240,35 @@ void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, 
     t.commit();
 }
 
+namespace {
+
+QByteArray storedHash(Session &s, const ItemRef &ref)
+{
+    if (ref.pinned) {
+        auto q = s.db->query("SELECT c.hash FROM versions v JOIN contents c ON c.id = v.content "
+                             "WHERE v.item = ? AND v.version = ?");
+        q->bind(1, ref.item).bind(2, ref.pinned);
+        return q->step() ? q->blob(0) : QByteArray();
+    }
+    auto q = s.db->query("SELECT c.hash FROM items i JOIN versions v ON v.item = i.id AND v.version = i.latest "
+                         "JOIN contents c ON c.id = v.content WHERE i.id = ?");
+    q->bind(1, ref.item);
+    return q->step() ? q->blob(0) : QByteArray();
+}
+
+} // namespace
+
 bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &localPath)
 {
-    const Entry e = requireFile(s, ref);
+    // Status asks this for every file of a project: one snapshot per call.
+    ReadScope snapshot(*s.db);
+    requireFile(s, ref);
     const QString path = localOrWorking(s, ref, localPath);
     const QByteArray local = localHash(*s.db, s.user, path);
-    if (local.isEmpty())
-        return true; // a missing file differs
-    auto q = s.db->query("SELECT c.hash FROM versions v JOIN contents c ON c.id = v.content "
-                         "WHERE v.item = ? AND v.version = ?");
-    q->bind(1, e.item).bind(2, ref.pinned ? ref.pinned : latestVersion(*s.db, e.item));
-    return !q->step() || q->blob(0) != local;
+    // A missing file differs; so does one whose version has no content.
+    const bool differs = local.isEmpty() || storedHash(s, ref) != local;
+    snapshot.commit();
+    return differs;
 }
 
 ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localPath, const QString &comment, int flags)

@@ -44,11 +44,18 @@ LocalState statLocal(const QString &path)
 void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.~ss") + info.fileName() +
-                                        QStringLiteral(".XXXXXX"));
+    const QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.~ss") + info.fileName() +
+                                                 QStringLiteral(".XXXXXX"));
+    QByteArray temp = pattern;
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // The folder is missing (in a get, the folder is there for all but
+        // the first file, so it is created only when needed).
+        if (!QDir().mkpath(info.absolutePath()))
+            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
+        temp = pattern;
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
     if (fd < 0)
         ioFail(QStringLiteral("Can not write into the folder of"), path);
     try {

@@ -86,6 +86,13 @@ QByteArray Statement::blob(int column) const
     return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
 }
 
+const char *Statement::blobData(int column, std::int64_t &size) const
+{
+    auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    size = sqlite3_column_bytes(m_stmt, column);
+    return p;
+}
+
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 void Statement::reset()
@@ -107,6 +114,11 @@ Connection::Connection(const QString &path, bool create)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // Reads of stored contents through a read-only memory map instead of a
+    // read() per page: a get reads every chunk of a project. SQLite maps
+    // read-only, so a stray write can not reach the file; the database is
+    // always on a local disk (network file systems are refused).
+    exec("PRAGMA mmap_size=1073741824;");
 }
 
 Connection::~Connection()
@@ -166,6 +178,33 @@ void Transaction::commit()
 {
     m_c.exec("COMMIT");
     m_done = true;
+}
+
+ReadScope::ReadScope(Connection &c) : m_c(c)
+{
+    if (!c.inTransaction()) {
+        c.query("BEGIN DEFERRED")->run();
+        m_own = true;
+    }
+}
+
+ReadScope::~ReadScope()
+{
+    if (m_own) {
+        try {
+            m_c.exec("ROLLBACK");
+        } catch (...) {
+            // Already ended by SQLite itself.
+        }
+    }
+}
+
+void ReadScope::commit()
+{
+    if (m_own) {
+        m_c.query("COMMIT")->run();
+        m_own = false;
+    }
 }
 
 } // namespace qgt::ss

@@ -56,6 +56,8 @@ public:
     int integer(int column) const { return static_cast<int>(int64(column)); }
     QString text(int column) const;
     QByteArray blob(int column) const;
+    // A blob without copying it: valid until the next step or reset.
+    const char *blobData(int column, std::int64_t &size) const;
     bool isNull(int column) const;
     void reset(); // clears bindings too
 
@@ -111,6 +113,26 @@ public:
 private:
     Connection &m_c;
     bool m_done = false;
+};
+
+// The reads of one call in one snapshot: a single lock cycle on the database
+// (each statement outside a transaction takes and drops SQLite's locks, which
+// dominates a call made of a few indexed lookups), and answers that agree
+// with each other. Joins the caller's transaction when one is open. commit()
+// ends it keeping anything written inside (a write upgrades the snapshot, or
+// fails busy when another writer got in first); leaving the scope without
+// commit() rolls back.
+class ReadScope {
+public:
+    explicit ReadScope(Connection &c);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+    void commit();
+
+private:
+    Connection &m_c;
+    bool m_own = false; // began the transaction (and so ends it)
 };
 
 } // namespace qgt::ss

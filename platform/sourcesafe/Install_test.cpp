@@ -1,0 +1,121 @@
+// Installing the stand-in with install-sourcesafe.sh: the programs land in one
+// folder, run from there, and the registry points clients at that folder.
+#include "SsTestFixture.h"
+
+#include "registry/Registry.h"
+#include "win/ComServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qgt::ss::test {
+
+namespace {
+
+const QString SourceSafeKey = QStringLiteral("Software\\Microsoft\\SourceSafe");
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return ProgramRun{-1, QStringLiteral("did not finish")};
+    return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+ProgramRun install(const QStringList &args) { return runProgram(QStringLiteral(QGT_INSTALL_SCRIPT), args); }
+
+QString sccServerPath()
+{
+    qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
+    if (!reg.openKeyReadOnly(SourceSafeKey) || !reg.valueExists(QStringLiteral("SCCServerPath")))
+        return {};
+    return reg.readString(QStringLiteral("SCCServerPath"));
+}
+
+} // namespace
+
+TEST_F(SsTest, InstallScriptPutsTheProgramsInOneFolderAndRegistersIt)
+{
+    const QString target = dir.filePath(QStringLiteral("Program Files/SourceSafe"));
+    const ProgramRun r = install({target, qgt::test::binDir()});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+
+    for (const char *name : {"SS", "ssadmin", "mkss", "SSAPI.so"}) {
+        const QFileInfo f(QDir(target).filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.isFile()) << name;
+        EXPECT_EQ(f.size(), QFileInfo(QDir(qgt::test::binDir()).filePath(QString::fromLatin1(name))).size()) << name;
+    }
+    const QString clsid = CLSID_VSSDatabase.toString();
+    EXPECT_EQ(qgt::win::registeredServerPath(clsid), QDir(target).filePath(QStringLiteral("SSAPI.so")));
+    EXPECT_EQ(sccServerPath(), QDir(target).filePath(QStringLiteral("SSSCC.so")));
+
+    // The registered server is the installed copy and it works.
+    auto db = std::static_pointer_cast<IVSSDatabase>(qgt::win::createRegisteredObject(clsid));
+    ASSERT_TRUE(db);
+    db->OpenDatabase(iniPath(), QStringLiteral("Admin"), QString());
+    EXPECT_EQ(db->LoggedUser(), QStringLiteral("Admin"));
+}
+
+TEST_F(SsTest, InstalledProgramsRunFromTheirFolder)
+{
+    const QString target = dir.filePath(QStringLiteral("installed"));
+    ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSDIR"), dbFolder);
+    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
+    env.insert(QStringLiteral("SSPWD"), QString());
+
+    const ProgramRun whoami = runProgram(QDir(target).filePath(QStringLiteral("SS")), {QStringLiteral("Whoami")}, env);
+    EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
+    EXPECT_TRUE(whoami.output.contains(QStringLiteral("Admin"))) << whoami.output.toStdString();
+    const ProgramRun users = runProgram(QDir(target).filePath(QStringLiteral("ssadmin")), {QStringLiteral("users")}, env);
+    EXPECT_EQ(users.exitCode, 0) << users.output.toStdString();
+    const ProgramRun made = runProgram(QDir(target).filePath(QStringLiteral("mkss")), {dir.filePath(QStringLiteral("second"))}, env);
+    EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
+}
+
+TEST_F(SsTest, InstallingAgainOverTheSameFolderSucceeds)
+{
+    const QString target = dir.filePath(QStringLiteral("again"));
+    ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
+    const ProgramRun second = install({target, qgt::test::binDir()});
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()), QDir(target).filePath(QStringLiteral("SSAPI.so")));
+}
+
+TEST_F(SsTest, InstallScriptRefusesABinFolderWithoutThePrograms)
+{
+    const QString empty = dir.filePath(QStringLiteral("empty-bin"));
+    QDir().mkpath(empty);
+    const QString target = dir.filePath(QStringLiteral("target"));
+    for (const QStringList &args : {QStringList{target, empty}, QStringList{target, dir.filePath(QStringLiteral("no-such-bin"))},
+                                    QStringList{}}) {
+        const ProgramRun r = install(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.output.isEmpty()) << "no reason given for " << args.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(target).filePath(QStringLiteral("SSAPI.so"))));
+    EXPECT_TRUE(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()).isEmpty());
+    EXPECT_TRUE(sccServerPath().isEmpty());
+}
+
+TEST_F(SsTest, SsadminRegisterFailsForAFolderWithoutTheServer)
+{
+    const ProgramRun r = runProgram(qgt::test::programPath(QStringLiteral("ssadmin")),
+                             {QStringLiteral("register"), dir.filePath(QStringLiteral("nothing"))});
+    EXPECT_EQ(r.exitCode, 100);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("does not exist"))) << r.output.toStdString();
+    EXPECT_TRUE(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()).isEmpty());
+    EXPECT_TRUE(sccServerPath().isEmpty());
+}
+
+} // namespace qgt::ss::test
