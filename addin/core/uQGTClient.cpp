@@ -6,6 +6,8 @@
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegTips.h"
+#include "sourcesafe/uQGTItems.h"
+#include "sourcesafe/uQGTProjects.h"
 #include "vcl/Ui.h"
 
 #include <QDebug>
@@ -15,9 +17,11 @@ TQGTClient::TQGTClient()
     MenuBuilt = false;
     QGTFactory();
     Services = QGTGlobals().Services;
+    ActiveProjects = QGTFactory().CreateActiveProjects();
+    ActiveFiles = QGTFactory().CreateActiveFiles(ActiveProjects.get());
     // Here the client creates, through the factory and in this order, the
-    // active projects, the active files, the menu, the notifier (attached to
-    // the IDE at once) and the IDE hook, as their units join the add-in.
+    // menu, the notifier (attached to the IDE at once) and the IDE hook, as
+    // their units join the add-in.
     AutomaticUpdateCheck();
 }
 
@@ -26,6 +30,8 @@ TQGTClient::~TQGTClient()
     // Here the notifier is detached from the IDE and released, then the menu,
     // the IDE hook, the active files and the active projects are freed, in
     // this order, as their units join the add-in.
+    ActiveFiles.reset();
+    ActiveProjects.reset();
 }
 
 QString TQGTClient::QueryIdent() { return Ident(); }
@@ -75,7 +81,11 @@ bool TQGTClient::BuildMenu() { return false; }
 
 void TQGTClient::RefreshMenu() {}
 
-void TQGTClient::ClearActiveLists() {}
+void TQGTClient::ClearActiveLists()
+{
+    ActiveFiles->ClearItems();
+    ActiveProjects->ClearProjects();
+}
 
 void TQGTClient::CheckForUpdatesQuietly()
 {

@@ -21,6 +21,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class TQGTActiveProjects;
+class TQGTActiveFiles;
+
 class TQGTClient : public TIVCSClient {
 public:
     TQGTClient();
@@ -59,4 +64,6 @@ protected:
 
     bool MenuBuilt = false;
     TIToolServices *Services = nullptr; // not owned
+    std::unique_ptr<TQGTActiveProjects> ActiveProjects; // owned
+    std::unique_ptr<TQGTActiveFiles> ActiveFiles;       // owned
 };
