@@ -245,6 +245,16 @@ TEST_F(ReloadTest, TheCppBuilderItemReloadsOnceWhateverItIsAsked)
     EXPECT_NE(dynamic_cast<TQGTB3Item *>(QGTFactory().CopyItem(*item).get()), nullptr);
 }
 
+TEST_F(ReloadTest, AFileWithoutAModuleIsSavedByName)
+{
+    const QString file = writeFile("p/u.pas", "unit u;");
+    auto item = QGTFactory().CreateItemByName(file, nullptr);
+    EXPECT_TRUE(item->SaveInIde());
+    EXPECT_EQ(ide.saved, QStringList({file}));
+    item->ShowInEditor(); // no module: nothing to bring forward
+    EXPECT_TRUE(ide.reloaded.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Lists
 

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -114,7 +115,12 @@ void TQGTProject::Bind()
         ProjectItem.reset();
         return;
     }
-    Settings->WriteBinding(path, ProjectDatabase->IniFilePath());
+    try {
+        Settings->WriteBinding(path, ProjectDatabase->IniFilePath());
+    } catch (const std::runtime_error &) {
+        // A project in a folder we may not write to stays bound; writing the
+        // binding back only records what was found.
+    }
 }
 
 void TQGTProject::ConvertOldFile()

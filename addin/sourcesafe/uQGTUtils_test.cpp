@@ -207,6 +207,13 @@ TEST_F(ProjectPathTest, CreateProjectPathNamesTheProblemInItsErrors)
     } catch (const EQGTException &e) {
         EXPECT_EQ(e.message(), "Can not create a project named ''");
     }
+    // A path whose parent is itself has nowhere to be made.
+    try {
+        CreateProjectPath(db, "//x");
+        ADD_FAILURE() << "no error for a path without a real parent";
+    } catch (const EQGTException &e) {
+        EXPECT_EQ(e.message(), "Cannot Create SubProject //");
+    }
     // A file in the way: its name cannot become a project.
     addFile(db, "$/", "unit.pas", "x");
     EXPECT_THROW(CreateProjectPath(db, "$/unit.pas/Sub"), EVSSAutomationError);
