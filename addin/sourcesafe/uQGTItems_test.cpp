@@ -198,8 +198,9 @@ TEST_F(ItemTest, DifferentMissingAndDeletedAreReadFromTheFileAndTheDatabase)
     EXPECT_TRUE(LocalFileDiffers(*item));
     EXPECT_FALSE(ItemIsDeleted(*item));
     db->LookUpItem("$/Proj/u.pas")->MarkDeleted(true);
+    EXPECT_TRUE(ItemIsDeleted(*item)); // the item held reads its state afresh
     item->MarkStale();
-    EXPECT_FALSE(ItemIsDeleted(*item)); // a deleted file is no longer found
+    EXPECT_FALSE(ItemIsDeleted(*item)); // looked up again, a deleted file is not found
 }
 
 // ---------------------------------------------------------------------------

@@ -332,7 +332,12 @@ TEST_F(LoginDialogTest, ItCarriesTheControlsTextsAndHints)
     EXPECT_TRUE(f.edSrcsafePath->isReadOnly());
     EXPECT_FALSE(f.edSrcsafePath->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(f.btnOK->isDefault());
-    EXPECT_EQ(f.nextInFocusChain(), f.nextInFocusChain()); // chain exists
+    // The password comes first in the tab order, the user name right after.
+    QWidget *first = f.nextInFocusChain();
+    while (first != &f && !(first->focusPolicy() & Qt::TabFocus))
+        first = first->nextInFocusChain();
+    EXPECT_EQ(first, f.edPassword);
+    EXPECT_EQ(f.edPassword->nextInFocusChain(), f.edUser);
     EXPECT_EQ(TFrmLogin::opendSrcSafeFilter(), "Source Safe DataBases (srcsafe.ini)|srcsafe.ini");
 }
 
