@@ -49,6 +49,11 @@ TEST_P(VariantLibraryTest, ExportsOnlyEntryPoints)
             << "unexpected export " << symbol.toStdString();
 }
 
+TEST_P(VariantLibraryTest, ExportsTheIdeEntry)
+{
+    EXPECT_TRUE(definedDynamicSymbols(libraryPath(GetParam())).contains(QStringLiteral("QGTENTRY")));
+}
+
 TEST_P(VariantLibraryTest, LoadsWithEverySymbolResolvedAndUnloads)
 {
     const QByteArray path = libraryPath(GetParam()).toLocal8Bit();

@@ -6,9 +6,7 @@
 #include "dialogs/uQGTFormFactory.h"
 #include "dialogs/uQGTHintManager.h"
 #include "settings/uQGTRegFactory.h"
-#include <QWidget> // before Application.h, whose QPointer<QWidget> needs the full type
 
-#include "vcl/Application.h"
 
 std::vector<TSubstitution> StartupSubstitutions(bool b3)
 {
@@ -38,8 +36,8 @@ void EnterSubstitutions(const std::vector<TSubstitution> &list) noexcept
         for (const TSubstitution &s : list)
             SingletonRegistry().RegisterSubstitute(*s.derived, *s.base);
     } catch (...) {
-        // The add-in's exception handler replaces the application's exception
-        // event once it exists; until then the application reports it.
-        qgt::vcl::Application::instance().handleException(nullptr, std::current_exception());
+        // Reported with no sender; fetching the handler creates it, so the
+        // debug log gets the entry even this early in the library's life.
+        QGTExceptionHandler().HandleException(nullptr, std::current_exception());
     }
 }

@@ -2,11 +2,12 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "core/uStartupSubstitutions.h"
+#include "diagnostics/uQGTExceptionHandler.h"
 #include "settings/uQGTRegFactory.h"
-#include <QWidget> // before Application.h, whose QPointer<QWidget> needs the full type
 
 #include "vcl/Application.h"
 
+#include <QFile>
 #include <QObject>
 
 namespace {
@@ -73,4 +74,11 @@ TEST_F(StartupTest, FailingEntryIsReportedWithoutSenderAndSkipsTheRest)
     EXPECT_EQ(captured.messages,
               QStringList{"TQGTB3Factory Tried to register asTQGTGlobals, But TQGTB3Factory does not inherit from TQGTGlobals!"});
     EXPECT_EQ(QGTGlobals().ClassName(), "TQGTGlobals");
+    // The add-in's handler logged it before passing it on.
+    QFile log(QGTExceptionHandler().LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_TRUE(log.readAll().contains("does not inherit from TQGTGlobals!"));
+    // The handler restores the event it found (the capture's) when it goes;
+    // let it go while the capture still exists.
+    FinalizeSingletons();
 }

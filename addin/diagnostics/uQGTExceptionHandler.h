@@ -29,7 +29,6 @@
 
 #include <QFile>
 #include <QString>
-#include <QWidget> // before the application object: its QPointer<QWidget> needs the full type
 
 #include "vcl/Application.h"
 

@@ -13,11 +13,11 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
 
-class QWidget;
 
 namespace qgt::vcl {
 
