@@ -242,18 +242,22 @@ void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, 
 
 namespace {
 
-QByteArray storedHash(Session &s, const ItemRef &ref)
+// The stored hash of the version a file item stands for, read together with
+// the checks of requireFile in one statement (status asks this of every
+// file). Raises requireFile's errors for a project or a destroyed item.
+QByteArray storedHashOfFile(Session &s, const ItemRef &ref)
 {
-    if (ref.pinned) {
-        auto q = s.db->query("SELECT c.hash FROM versions v JOIN contents c ON c.id = v.content "
-                             "WHERE v.item = ? AND v.version = ?");
-        q->bind(1, ref.item).bind(2, ref.pinned);
-        return q->step() ? q->blob(0) : QByteArray();
+    if (!ref.isRoot()) {
+        auto q = s.db->query("SELECT i.kind, c.hash FROM entries e JOIN items i ON i.id = e.item "
+                             "LEFT JOIN versions v ON v.item = i.id "
+                             "AND v.version = CASE WHEN ?3 > 0 THEN ?3 ELSE i.latest END "
+                             "LEFT JOIN contents c ON c.id = v.content WHERE e.project = ?1 AND e.item = ?2");
+        q->bind(1, ref.project).bind(2, ref.item).bind(3, ref.pinned);
+        if (q->step() && q->integer(0) == VSSITEM_FILE)
+            return q->blob(1);
     }
-    auto q = s.db->query("SELECT c.hash FROM items i JOIN versions v ON v.item = i.id AND v.version = i.latest "
-                         "JOIN contents c ON c.id = v.content WHERE i.id = ?");
-    q->bind(1, ref.item);
-    return q->step() ? q->blob(0) : QByteArray();
+    requireFile(s, ref);
+    return {}; // not reached: requireFile raised
 }
 
 } // namespace
@@ -262,11 +266,11 @@ bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &local
 {
     // Status asks this for every file of a project: one snapshot per call.
     ReadScope snapshot(*s.db);
-    requireFile(s, ref);
+    const QByteArray stored = storedHashOfFile(s, ref);
     const QString path = localOrWorking(s, ref, localPath);
     const QByteArray local = localHash(*s.db, s.user, path);
     // A missing file differs; so does one whose version has no content.
-    const bool differs = local.isEmpty() || storedHash(s, ref) != local;
+    const bool differs = local.isEmpty() || stored != local;
     snapshot.commit();
     return differs;
 }

@@ -251,4 +251,29 @@ TEST_F(FileOpsTest, DiffersNoticesAnEditThatKeepsTheSize)
     EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
 }
 
+TEST_F(FileOpsTest, DiffersComparesAPinnedItemWithItsOwnVersion)
+{
+    checkInNewText("version 2\n");
+    auto first = db->LookUpItem(QStringLiteral("$/P/a.txt;1"));
+    const QString copy = work(QStringLiteral("copy/a.txt"));
+    writeFile(copy, "version 1\n");
+    EXPECT_FALSE(first->DiffersFromWorkingFile(copy));
+    EXPECT_TRUE(file->DiffersFromWorkingFile(copy));
+    EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
+    EXPECT_TRUE(first->DiffersFromWorkingFile(local()));
+}
+
+TEST_F(FileOpsTest, DiffersRefusesProjectsAndDestroyedItems)
+{
+    for (const QString &project : {QStringLiteral("$/"), QStringLiteral("$/P")}) {
+        auto e = expectError([&] { db->LookUpItem(project)->DiffersFromWorkingFile(local()); });
+        EXPECT_EQ(e.code(), ESS_WRONG_KIND) << project.toStdString();
+    }
+    file->DestroyPermanently();
+    auto e = expectError([&] { file->DiffersFromWorkingFile(local()); });
+    EXPECT_EQ(e.code(), ESS_ITEM_DESTROYED);
+    // The failed calls left no transaction open: writing still works.
+    EXPECT_NO_THROW(addFile(db, QStringLiteral("$/P"), QStringLiteral("b.txt"), "b\n"));
+}
+
 } // namespace qgt::ss::test

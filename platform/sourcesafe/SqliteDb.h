@@ -19,7 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,8 +97,9 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
-    std::map<const char *, std::unique_ptr<Statement>> m_cache; // keyed by the literal's address
-    std::map<const char *, sqlite3_stmt *> m_raw;
+    // Keyed by the literal's address; hashed, since status looks a statement up per call.
+    std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
+    std::unordered_map<const char *, sqlite3_stmt *> m_raw;
 };
 
 // BEGIN IMMEDIATE (write) or BEGIN DEFERRED (read snapshot); rolls back in the
