@@ -109,7 +109,7 @@ TEST_F(SsCommands, CheckOutEditCheckInAndLookAtTheHistory)
     EXPECT_EQ(ok({"Dir"}), "$/proj:\nunit1.pas\nunit2.pas\n\n2 item(s)\n");
 
     EXPECT_TRUE(ok({"Checkout", "unit1.pas", "-CEditing"}).contains("Checked out $/proj/unit1.pas"));
-    EXPECT_TRUE(QFileInfo(work("unit1.pas")).isWritable());
+    EXPECT_TRUE(QFileInfo(work("unit1.pas")).permissions() & QFileDevice::WriteOwner);
     const QString status = ok({"Status"});
     EXPECT_TRUE(status.contains("$/proj/unit1.pas")) << status.toStdString();
     EXPECT_TRUE(status.contains("Admin"));
@@ -119,7 +119,7 @@ TEST_F(SsCommands, CheckOutEditCheckInAndLookAtTheHistory)
     writeFile(work("unit1.pas"), "unit unit1;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
     EXPECT_EQ(ok({"Checkin", "unit1.pas", "-CAdded uses"}), "Checked in $/proj/unit1.pas (version 2)\n");
     EXPECT_EQ(ok({"Status"}), "No checked out files found.\n");
-    EXPECT_FALSE(QFileInfo(work("unit1.pas")).isWritable()) << "checked-in copies are read-only";
+    EXPECT_FALSE(QFileInfo(work("unit1.pas")).permissions() & QFileDevice::WriteOwner) << "checked-in copies are read-only";
 
     ok({"Label", "$/proj", "-Lrelease 1", "-CFirst release"});
     const QString history = ok({"History", "unit1.pas"});
