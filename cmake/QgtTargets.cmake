@@ -18,6 +18,7 @@ function(qgt_add_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qgt_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QGT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QGT_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
                TIMEOUT 300)
 endfunction()
