@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-export CCACHE_BASEDIR="$PWD"
 # Tests must never reach a real display or the user's own registry.
 export QT_QPA_PLATFORM=offscreen
 export QGT_REGISTRY_DIR="$(mktemp -d)"
