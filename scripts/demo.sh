@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
+# Only what the demo runs; the tests are built by scripts/test.sh.
+cmake --build --preset release -j"$(nproc)" --target \
+  ide-host QGTD3 QGTB3 VssD3 VssB3 SS SSAPI mkss ssadmin reg
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
