@@ -53,6 +53,21 @@ int resultFor(int button)
     }
 }
 
+// Builds a request for the installed responder and returns its answer.
+UiAnswer ask(UiRequest::Kind kind, const QString &caption, const QString &text, const QString &value = QString(),
+             const QString &filter = QString(), int flags = 0)
+{
+    Q_ASSERT(g_responder);
+    UiRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.text = text;
+    request.value = value;
+    request.filter = filter;
+    request.flags = flags;
+    return g_responder->respond(request);
+}
+
 QWidget *parentWindow()
 {
     if (g_owner)
@@ -76,14 +91,8 @@ QWidget *modalOwner() { return g_owner; }
 
 int messageBox(const QString &text, const QString &caption, int flags)
 {
-    if (g_responder) {
-        UiRequest request;
-        request.kind = UiRequest::MessageBox;
-        request.caption = caption;
-        request.text = text;
-        request.flags = flags;
-        return g_responder->respond(request).result;
-    }
+    if (g_responder)
+        return ask(UiRequest::MessageBox, caption, text, QString(), QString(), flags).result;
     QMessageBox box(iconFor(flags), caption, text, buttonsFor(flags), parentWindow());
     if (flags & MB_DEFBUTTON2) {
         const auto buttons = box.buttons();
@@ -113,12 +122,7 @@ int showModal(QDialog *dialog)
 bool inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     if (g_responder) {
-        UiRequest request;
-        request.kind = UiRequest::InputQuery;
-        request.caption = caption;
-        request.text = prompt;
-        request.value = value;
-        const UiAnswer answer = g_responder->respond(request);
+        const UiAnswer answer = ask(UiRequest::InputQuery, caption, prompt, value);
         if (answer.result != mrOk)
             return false;
         value = answer.text;
@@ -134,13 +138,7 @@ bool inputQuery(const QString &caption, const QString &prompt, QString &value)
 QStringList openFiles(const QString &caption, const QString &folder, const QString &filter, bool allowSeveral)
 {
     if (g_responder) {
-        UiRequest request;
-        request.kind = UiRequest::OpenFiles;
-        request.caption = caption;
-        request.value = folder;
-        request.filter = filter;
-        request.flags = allowSeveral ? 1 : 0;
-        const UiAnswer answer = g_responder->respond(request);
+        const UiAnswer answer = ask(UiRequest::OpenFiles, caption, QString(), folder, filter, allowSeveral ? 1 : 0);
         return answer.result == mrOk ? answer.files : QStringList();
     }
     const QString qtFilter = toQtFilter(filter);
@@ -153,12 +151,7 @@ QStringList openFiles(const QString &caption, const QString &folder, const QStri
 QString saveFile(const QString &caption, const QString &folder, const QString &filter)
 {
     if (g_responder) {
-        UiRequest request;
-        request.kind = UiRequest::SaveFile;
-        request.caption = caption;
-        request.value = folder;
-        request.filter = filter;
-        const UiAnswer answer = g_responder->respond(request);
+        const UiAnswer answer = ask(UiRequest::SaveFile, caption, QString(), folder, filter);
         return answer.result == mrOk ? answer.text : QString();
     }
     return QFileDialog::getSaveFileName(parentWindow(), caption, folder, toQtFilter(filter));
@@ -167,11 +160,7 @@ QString saveFile(const QString &caption, const QString &folder, const QString &f
 QString selectFolder(const QString &caption, const QString &folder)
 {
     if (g_responder) {
-        UiRequest request;
-        request.kind = UiRequest::SelectFolder;
-        request.caption = caption;
-        request.value = folder;
-        const UiAnswer answer = g_responder->respond(request);
+        const UiAnswer answer = ask(UiRequest::SelectFolder, caption, QString(), folder);
         return answer.result == mrOk ? answer.text : QString();
     }
     return QFileDialog::getExistingDirectory(parentWindow(), caption, folder);
