@@ -158,11 +158,22 @@ QImage wideList()
     return grabShown(list);
 }
 
+std::vector<std::vector<TGalleryEntry> (*)()> &registeredGroups()
+{
+    static std::vector<std::vector<TGalleryEntry> (*)()> groups;
+    return groups;
+}
+
 } // namespace
 
-const std::vector<TGalleryEntry> &GalleryEntries()
+TGalleryRegistrar::TGalleryRegistrar(std::vector<TGalleryEntry> (*entries)())
 {
-    static const std::vector<TGalleryEntry> entries = {
+    registeredGroups().push_back(entries);
+}
+
+std::vector<TGalleryEntry> GalleryEntries()
+{
+    std::vector<TGalleryEntry> entries = {
         {QStringLiteral("form-base"), QStringLiteral("TQGTForm with a few controls: house font and border"), formBase},
         {QStringLiteral("balloon-hint"), QStringLiteral("TQGTHelpHintWindow, tail tip at the red cross"), balloonHint},
         {QStringLiteral("row-hint"), QStringLiteral("TQGTHintWindow for an over-long row"), rowHint},
@@ -170,6 +181,9 @@ const std::vector<TGalleryEntry> &GalleryEntries()
         {QStringLiteral("wide-list"), QStringLiteral("TQGTListBox whose horizontal range follows its widest row"), wideList},
         {QStringLiteral("header-list"), QStringLiteral("THQGTListbox: sections, check column, shortened path"), headerList},
     };
+    for (auto group : registeredGroups())
+        for (TGalleryEntry &entry : group())
+            entries.push_back(std::move(entry));
     return entries;
 }
 

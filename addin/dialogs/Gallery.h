@@ -17,8 +17,16 @@ struct TGalleryEntry {
     std::function<QImage()> render;  // builds the window, renders it, frees it
 };
 
-// Every entry, in table order.
-const std::vector<TGalleryEntry> &GalleryEntries();
+// Every entry: the table of Gallery.cpp, then each registered group in the
+// order the groups registered.
+std::vector<TGalleryEntry> GalleryEntries();
+
+// A group of dialogs adds its entries from its own gallery file with
+//     static TGalleryRegistrar registrar(myEntries);
+// (the file is compiled into qgt-gallery, see CMakeLists.txt).
+struct TGalleryRegistrar {
+    explicit TGalleryRegistrar(std::vector<TGalleryEntry> (*entries)());
+};
 
 // Renders the entries whose name contains `filter` (all for an empty filter)
 // into `folder`; returns the files written. Throws std::runtime_error when

@@ -36,6 +36,17 @@ public:
     // The exception handler's waiting window, hidden (diagnostics/uFrmScanDebug).
     virtual TQGTFormPtr<TFrmScanDebug> CreateScanDebug();
 
+    // The operation log (uFrmExecuteLog).
+    // -- log creators --
+
+    // The file-list dialogs and their advanced panels (uFrmFileList*,
+    // uFrmAdvanced*); `project` is not owned and may be none.
+    // -- file-list creators --
+
+    // The project tree dialogs (uFrmAddProject, uFrmOpenFromVCS,
+    // uFrmOtherFiles): made under the hourglass with the tree filled from "/".
+    // -- tree creators --
+
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).
     template <class Make>

@@ -1,0 +1,60 @@
+// TQGTExecute: one version-control action run over a list of files (get,
+// check out, check in, undo, add, remove, purge, recover, ...). The run goes
+// file by file, logs each outcome in the log window, never stops at a failed
+// file and shows the failures at the end. The same object answers, per item,
+// whether the action applies to it (Accepts); the file-list builders filter
+// with that answer.
+//
+// TQGTExecuteAndReload: an action that changes files on disk; after each file
+// the IDE reloads the files queued in ReloadList. A reload that fails shows
+// its message and stays queued for the next attempt.
+//
+// Ownership: Files is the caller's; Log, Flags and ReloadList are the
+// operation's. An operation serves one command run and is then freed (which
+// closes its log). Errors of single files end up in the log; nothing of
+// ExecuteOne's escapes Execute.
+#pragma once
+
+#include "dialogs/uQGTForm.h"
+#include "settings/uFlags.h"
+
+#include <QString>
+#include <memory>
+
+class TFrmExecuteLog;
+class TQGTItem;
+class TQGTItems;
+
+class TQGTExecute {
+public:
+    // Flags start from the options settings.
+    TQGTExecute();
+    virtual ~TQGTExecute();
+    TQGTExecute(const TQGTExecute &) = delete;
+    TQGTExecute &operator=(const TQGTExecute &) = delete;
+
+    virtual void AssignFiles(TQGTItems *items);
+    virtual void AfterEachFile();
+    virtual TFlags &GetFlags();
+    virtual void BeforeRun();
+    // Runs the whole list; `flags` none = the operation's own Flags.
+    virtual void Execute(const QString &comment, const TFlags *flags = nullptr);
+    // The action for the file at `index`; raises on failure.
+    virtual void ExecuteOne(int index, const QString &comment, const TFlags &flags) = 0;
+    virtual bool Accepts(TQGTItem *item) = 0;
+
+    TQGTItems *Files = nullptr;             // not owned
+    TQGTFormPtr<TFrmExecuteLog> Log;        // made at the start of each run
+    std::unique_ptr<TFlags> Flags;
+};
+
+class TQGTExecuteAndReload : public TQGTExecute {
+public:
+    TQGTExecuteAndReload();
+    // Reloads what is still queued, then frees the queue.
+    ~TQGTExecuteAndReload() override;
+
+    void AfterEachFile() override;
+
+    std::unique_ptr<TQGTItems> ReloadList;
+};

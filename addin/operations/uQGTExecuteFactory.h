@@ -1,0 +1,28 @@
+// TQGTExecuteFactory: makes the operations, so a command never names an
+// operation class and an IDE variant can substitute another. Each returns a
+// fresh operation that the caller owns.
+#pragma once
+
+#include "core/uSingleton.h"
+
+#include <memory>
+
+class TQGTExecute;
+
+class TQGTExecuteFactory : public TSingleton {
+    QGT_SINGLETON(TQGTExecuteFactory, TSingleton)
+
+public:
+    virtual std::unique_ptr<TQGTExecute> MakeGet();
+    virtual std::unique_ptr<TQGTExecute> MakeCheckOut();
+    virtual std::unique_ptr<TQGTExecute> MakeCheckIn();
+    virtual std::unique_ptr<TQGTExecute> MakeUndoCheckOut();
+    virtual std::unique_ptr<TQGTExecute> MakeAddFile();
+    virtual std::unique_ptr<TQGTExecute> MakeRemoveFile();
+    // MakeSynchronize and MakeSyncClose join here, in this order, with the
+    // synchronize operations.
+    virtual std::unique_ptr<TQGTExecute> MakePurge();
+    virtual std::unique_ptr<TQGTExecute> MakeRecover();
+};
+
+TQGTExecuteFactory &QGTExecuteFactory();
