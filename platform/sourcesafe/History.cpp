@@ -22,10 +22,14 @@ VersionRow readRow(Statement &s)
     r.labelComment = s.text(7);
     r.content = s.isNull(8) ? 0 : s.int64(8);
     r.fileTime = s.isNull(9) ? 0 : s.int64(9);
+    r.sequence = s.int64(10);
     return r;
 }
 
 #define VERSION_COLUMNS "item, version, user, date, action, comment, label, label_comment, content, file_time"
+// Reading adds the row id: it grows with every insert, so it orders entries
+// that share a millisecond.
+#define VERSION_READ_COLUMNS VERSION_COLUMNS ", rowid"
 
 } // namespace
 
@@ -60,7 +64,7 @@ int latestVersion(Connection &c, std::int64_t item)
 
 VersionRow versionRow(Connection &c, std::int64_t item, int version)
 {
-    auto q = c.query("SELECT " VERSION_COLUMNS " FROM versions WHERE item = ? AND version = ?");
+    auto q = c.query("SELECT " VERSION_READ_COLUMNS " FROM versions WHERE item = ? AND version = ?");
     q->bind(1, item).bind(2, version);
     if (!q->step())
         fail(ESS_BAD_VERSION, QStringLiteral("Version %1 does not exist").arg(version));
@@ -69,7 +73,7 @@ VersionRow versionRow(Connection &c, std::int64_t item, int version)
 
 std::vector<VersionRow> versionsOf(Connection &c, std::int64_t item)
 {
-    auto q = c.query("SELECT " VERSION_COLUMNS " FROM versions WHERE item = ? ORDER BY version DESC");
+    auto q = c.query("SELECT " VERSION_READ_COLUMNS " FROM versions WHERE item = ? ORDER BY version DESC");
     q->bind(1, item);
     std::vector<VersionRow> out;
     while (q->step())
@@ -111,7 +115,9 @@ std::vector<HistoryEntry> historyOf(Connection &c, const ItemRef &ref)
         project = above;
     }
     std::stable_sort(out.begin(), out.end(), [](const HistoryEntry &a, const HistoryEntry &b) {
-        return a.row.date > b.row.date;
+        if (a.row.date != b.row.date)
+            return a.row.date > b.row.date;
+        return a.row.sequence > b.row.sequence;
     });
     return out;
 }

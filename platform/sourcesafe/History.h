@@ -25,6 +25,7 @@ struct VersionRow {
     QString labelComment;
     std::int64_t content = 0; // files: the content of this version
     long long fileTime = 0;   // files: modification time of the checked-in file
+    long long sequence = 0;   // insertion order across all items
 };
 
 struct NewVersion {

@@ -1,5 +1,8 @@
 #include "SsTestFixture.h"
 
+#include "DatabaseFolder.h"
+#include "SqliteDb.h"
+
 namespace qgt::ss::test {
 
 namespace {
@@ -57,6 +60,25 @@ TEST_F(SsTest, LabelsShowInHistoryIncludingThoseOfParentProjects)
     EXPECT_EQ(h->EntryAt(2)->VSSItem()->ItemPath(), QStringLiteral("$/P/f.txt"));
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/P/f.txt;LBeta"))->LatestVersion(), 2);
     EXPECT_EQ(expectError([&] { f->AttachLabel(QString(), QString()); }).code(), ESS_BAD_NAME);
+}
+
+TEST_F(SsTest, HistoryKeepsTheOrderOfMakingForEntriesOfOneMillisecond)
+{
+    {
+        auto db = open();
+        auto p = db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
+        auto f = addFile(db, QStringLiteral("$/P"), QStringLiteral("f.txt"), "x");
+        f->AttachLabel(QStringLiteral("Beta"), QString());
+        p->AttachLabel(QStringLiteral("Release 1"), QString());
+    }
+    {
+        // A fast machine makes all of these within one millisecond.
+        Connection c(locateDatabase(dbFolder).dataFile, false);
+        c.exec("UPDATE versions SET date = 1000");
+    }
+    EXPECT_EQ(actions(open()->LookUpItem(QStringLiteral("$/P/f.txt"))),
+              (QStringList{QStringLiteral("Labeled Release 1"), QStringLiteral("Labeled Beta"),
+                           QStringLiteral("Created")}));
 }
 
 TEST_F(SsTest, DeleteRecoverAndDestroy)
