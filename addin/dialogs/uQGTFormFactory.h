@@ -18,6 +18,7 @@
 #include "vcl/Hourglass.h"
 
 class TFrmScanDebug;
+class TFrmExecuteLog;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -38,6 +39,7 @@ public:
 
     // The operation log (uFrmExecuteLog).
     // -- log creators --
+    virtual TQGTFormPtr<TFrmExecuteLog> CreateExecuteLog();
 
     // The file-list dialogs and their advanced panels (uFrmFileList*,
     // uFrmAdvanced*); `project` is not owned and may be none.

@@ -19,6 +19,7 @@
 #include "settings/uFlags.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 class TFrmExecuteLog;
@@ -43,6 +44,9 @@ public:
     virtual void ExecuteOne(int index, const QString &comment, const TFlags &flags) = 0;
     virtual bool Accepts(TQGTItem *item) = 0;
 
+    // The message a user reads for a failure of one file.
+    static QString ErrorMessage(std::exception_ptr error);
+
     TQGTItems *Files = nullptr;             // not owned
     TQGTFormPtr<TFrmExecuteLog> Log;        // made at the start of each run
     std::unique_ptr<TFlags> Flags;
@@ -57,4 +61,13 @@ public:
     void AfterEachFile() override;
 
     std::unique_ptr<TQGTItems> ReloadList;
+
+protected:
+    // Walks ReloadList from the last entry to the first, reloading each and
+    // dropping it; a reload that raises shows its message in an error box
+    // and stays queued. A derived operation whose reload rule differs calls
+    // this with its own `makeWritable` from its destructor too, because the
+    // destructor here can only run this class's rule.
+    void ReloadQueued(bool makeWritable) noexcept;
+    static void ReportReloadFailure(std::exception_ptr error) noexcept;
 };

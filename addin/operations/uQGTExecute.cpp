@@ -1,0 +1,144 @@
+#include "uQGTExecute.h"
+
+#include "core/uQGTFactory.h"
+#include "core/uQGTGlobals.h"
+#include "dialogs/uFrmExecuteLog.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegOptions.h"
+#include "sourcesafe/SSAuto.h"
+#include "sourcesafe/uQGTItems.h"
+#include "vcl/Exception.h"
+#include "vcl/Hourglass.h"
+#include "vcl/Ui.h"
+
+#include <exception>
+
+namespace {
+
+// The text a user reads for a failure: the product's and SourceSafe's own
+// messages as they stand, anything else by what it says of itself.
+QString MessageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const qgt::vcl::Exception &e) {
+        return e.message();
+    } catch (const EVSSAutomationError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+QString TQGTExecute::ErrorMessage(std::exception_ptr error)
+{
+    return MessageOf(error);
+}
+
+// --- TQGTExecute -------------------------------------------------------------
+
+TQGTExecute::TQGTExecute()
+    : Flags(std::make_unique<TFlags>(QGTRegFactory().CreateOptionsSettings()->ReadFlags()))
+{
+}
+
+TQGTExecute::~TQGTExecute() = default;
+
+void TQGTExecute::AssignFiles(TQGTItems *items)
+{
+    Files = items;
+}
+
+void TQGTExecute::AfterEachFile() {}
+
+TFlags &TQGTExecute::GetFlags()
+{
+    return *Flags;
+}
+
+void TQGTExecute::BeforeRun() {}
+
+void TQGTExecute::Execute(const QString &comment, const TFlags *flags)
+{
+    qgt::vcl::HourglassGuard hourglass;
+    const TFlags &runFlags = flags ? *flags : *Flags;
+
+    // A new log for every run; the one of an earlier run goes first.
+    Log.reset();
+    Log = TQGTFormFactory::_Instance().CreateExecuteLog();
+    Log->ClearLog();
+    Log->show();
+
+    BeforeRun();
+
+    bool anyFailed = false;
+    const int count = Files ? Files->ItemCount() : 0;
+    for (int index = 0; index < count; ++index) {
+        TQGTItem *item = Files->ItemAt(index);
+        // The name is taken before the action, which may change what the
+        // item knows of itself.
+        const QString name = item ? item->GetLocalName() : QString();
+        try {
+            ExecuteOne(index, comment, runFlags);
+            Log->AddLine(name + QStringLiteral(" - OK"), TFrmExecuteLog::kSuccessRow);
+        } catch (...) {
+            Log->AddLine(name + QStringLiteral(" - ") + ErrorMessage(std::current_exception()),
+                         TFrmExecuteLog::kFailureRow);
+            anyFailed = true;
+        }
+        Log->ShowLastLine();
+        AfterEachFile();
+        Log->raise();
+    }
+
+    if (anyFailed) {
+        Log->hide();
+        Log->ShowResults(true);
+    }
+}
+
+// --- TQGTExecuteAndReload ------------------------------------------------------
+
+TQGTExecuteAndReload::TQGTExecuteAndReload() : ReloadList(QGTFactory().CreateItems()) {}
+
+TQGTExecuteAndReload::~TQGTExecuteAndReload()
+{
+    // A derived operation with its own reload rule has emptied the queue in
+    // its own destructor already; whatever is left goes the default way.
+    ReloadQueued(true);
+}
+
+void TQGTExecuteAndReload::AfterEachFile()
+{
+    ReloadQueued(true);
+}
+
+void TQGTExecuteAndReload::ReloadQueued(bool makeWritable) noexcept
+{
+    if (!ReloadList)
+        return;
+    for (int index = ReloadList->ItemCount() - 1; index >= 0; --index) {
+        try {
+            ReloadList->ItemAt(index)->ReloadInIde(makeWritable);
+            ReloadList->DeleteItem(index);
+        } catch (...) {
+            // The entry stays queued: the next file's turn tries it again.
+            ReportReloadFailure(std::current_exception());
+        }
+    }
+}
+
+void TQGTExecuteAndReload::ReportReloadFailure(std::exception_ptr error) noexcept
+{
+    try {
+        qgt::vcl::messageBox(ErrorMessage(error), QGTGlobals().ProductName, qgt::vcl::MB_ICONSTOP);
+    } catch (...) {
+        // Nothing more can be said about a failed reload when even the
+        // message box fails; the entry stays queued regardless.
+    }
+}
