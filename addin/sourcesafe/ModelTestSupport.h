@@ -27,22 +27,41 @@ public:
     QStringList reloaded;
     QList<bool> reloadedWritable; // was the file writable when reloaded
     QStringList saved;
+    QStringList units; // the project's unit files, as ProjectUnitFile answers
+    QStringList forms; // the project's form files, as ProjectFormFile answers
 
-    bool CloseCurrentProject() override { return true; }
-    bool OpenProjectFile(const QString &) override { return true; }
+    QStringList openedInEditor; // files OpenFileInEditor was asked for, in order
+    QStringList refusedFiles;   // files OpenFileInEditor fails for
+    int closedProjects = 0;     // calls of CloseCurrentProject
+    QStringList openedProjects; // files OpenProjectFile was asked for
+
+    bool CloseCurrentProject() override
+    {
+        ++closedProjects;
+        return true;
+    }
+    bool OpenProjectFile(const QString &fileName) override
+    {
+        openedProjects << fileName;
+        return true;
+    }
     bool SaveFileByName(const QString &fileName) override
     {
         saved << fileName;
         return true;
     }
-    bool OpenFileInEditor(const QString &) override { return true; }
+    bool OpenFileInEditor(const QString &fileName) override
+    {
+        openedInEditor << fileName;
+        return !refusedFiles.contains(fileName);
+    }
     bool ReloadFileByName(const QString &fileName) override;
     QWidget *ParentWindowHandle() override { return nullptr; }
     QString CurrentProjectName() override { return projectName; }
-    int ProjectUnitCount() override { return 0; }
-    QString ProjectUnitFile(int) override { return {}; }
-    int ProjectFormCount() override { return 0; }
-    QString ProjectFormFile(int) override { return {}; }
+    int ProjectUnitCount() override { return int(units.size()); }
+    QString ProjectUnitFile(int index) override { return units.value(index); }
+    int ProjectFormCount() override { return int(forms.size()); }
+    QString ProjectFormFile(int index) override { return forms.value(index); }
     QString CurrentEditorFile() override { return editorFile; }
     bool FileIsOpenInIde(const QString &) override { return false; }
     TIModuleInterface *ModuleOfFile(const QString &) override { return nullptr; }
