@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -47,6 +48,18 @@ protected:
 private:
     int m_refCount = 1;
 };
+
+// Holds an interface handed out by the other side and gives it back (Free)
+// when the holder goes, however the scope ends.
+struct TInterfaceFree {
+    void operator()(TInterface *object) const
+    {
+        if (object)
+            object->Free();
+    }
+};
+template <class T>
+using TInterfacePtr = std::unique_ptr<T, TInterfaceFree>;
 
 // ---------------------------------------------------------------------------
 // Notifications from the IDE to the add-in
