@@ -297,6 +297,24 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
+        {"dialog-next", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+             r.nextDialog();
+             return true;
+         }},
+        {"dialog-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             const QString file = a[0];
+             r.queueDialogAction([file, &r](QDialog *dialog) {
+                 dialog->show();
+                 QCoreApplication::processEvents();
+                 if (!dialog->grab().save(file)) {
+                     r.out() << "error: cannot save " << file << "\n";
+                     return false;
+                 }
+                 r.out() << "screenshot " << dialog->metaObject()->className() << " " << file << "\n";
+                 return true;
+             });
+             return true;
+         }},
         {"print-menu", "[NAME]", 0, 1, [](ScriptRunner &r, const QStringList &a) {
              if (!a.isEmpty()) {
                  QAction *item = findAction(r.host(), a[0]);
@@ -467,9 +485,11 @@ vcl::UiAnswer ScriptRunner::respond(const vcl::UiRequest &request)
         break;
     case vcl::UiRequest::ShowModal:
         m_out << "dialog: " << (request.dialog ? request.dialog->metaObject()->className() : "?") << "\n";
-        if (request.dialog && !m_dialogActions.empty()) {
-            auto actions = std::move(m_dialogActions);
-            m_dialogActions.clear();
+        if (request.dialog && !m_dialogActions.front().empty()) {
+            auto actions = std::move(m_dialogActions.front());
+            m_dialogActions.pop_front();
+            if (m_dialogActions.empty())
+                m_dialogActions.emplace_back();
             for (auto &action : actions)
                 if (!action(request.dialog))
                     break;

@@ -49,7 +49,10 @@ public:
     QTextStream &out() { return m_out; }
     void setError(const QString &message) { m_error = message; }
     void queueAnswer(int result) { m_answers.push_back(result); }
-    void queueDialogAction(std::function<bool(QDialog *)> action) { m_dialogActions.push_back(std::move(action)); }
+    // Actions for the next modal dialog that has none yet; after
+    // nextDialog(), for the dialog after that.
+    void queueDialogAction(std::function<bool(QDialog *)> action) { m_dialogActions.back().push_back(std::move(action)); }
+    void nextDialog() { m_dialogActions.emplace_back(); }
     void idle();
 
 private:
@@ -57,7 +60,9 @@ private:
     QTextStream &m_out;
     vcl::UiResponder *m_previous = nullptr;
     std::deque<int> m_answers;
-    std::vector<std::function<bool(QDialog *)>> m_dialogActions;
+    // One group of actions per coming modal dialog, in order; never empty
+    // (the last group collects what is queued now).
+    std::deque<std::vector<std::function<bool(QDialog *)>>> m_dialogActions{1};
     QString m_error;
 };
 
