@@ -18,6 +18,9 @@
 #include "vcl/Hourglass.h"
 
 class TFrmScanDebug;
+class IVSSDatabase;
+class TFrmOtherFiles;
+class TFrmAddProject;
 class TFrmFileList;
 class TFrmAdvanced;
 class TQGTProject;
@@ -60,6 +63,8 @@ public:
     // The project tree dialogs (uFrmAddProject, uFrmOpenFromVCS,
     // uFrmOtherFiles): made under the hourglass with the tree filled from "/".
     // -- tree creators --
+    virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
+    virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).
