@@ -5,6 +5,7 @@
 #include "diagnostics/uQGTExceptionHandler.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "dialogs/uQGTHintManager.h"
+#include "operations/uQGTFileListBuilderFactory.h"
 #include "settings/uQGTRegFactory.h"
 
 
@@ -16,14 +17,15 @@ std::vector<TSubstitution> StartupSubstitutions(bool b3)
     // substitute only document the set of singletons (such an entry behaves
     // as none); each joins here, in this place of the order, when its class
     // exists:
-    //   3 TQGTExecuteFactory (before TQGTFormFactory), 5 TQGTCommandsFactory,
-    //   6 TQGTFileListBuilderFactory (after TQGTFormFactory),
+    //   3 TQGTExecuteFactory (before TQGTFormFactory), 5 TQGTCommandsFactory
+    //   (before TQGTFileListBuilderFactory),
     //   10 TLoginFormManager (after TQGTHintManager),
     //   11 TQGTToolBarManager (after TQGTB3Globals).
     return {
         {&TQGTB3Factory::StaticClass(), &TQGTFactory::StaticClass()},
         {&TQGTB3RegFactory::StaticClass(), &TQGTRegFactory::StaticClass()},
         {&TQGTFormFactory::StaticClass(), &TQGTFormFactory::StaticClass()},
+        {&TQGTFileListBuilderFactory::StaticClass(), &TQGTFileListBuilderFactory::StaticClass()},
         {&TQGTB3Globals::StaticClass(), &TQGTGlobals::StaticClass()},
         {&TQGTExceptionHandler::StaticClass(), &TQGTExceptionHandler::StaticClass()},
         {&TQGTHintManager::StaticClass(), &TQGTHintManager::StaticClass()},

@@ -41,7 +41,8 @@ TEST_F(StartupTest, CppBuilder3LibraryEntersItsSubstitutionsInOrder)
     EnterStartupSubstitutions(true);
     EXPECT_EQ(SingletonRegistry().SubstitutionLines(),
               (QStringList{"TQGTFactory=TQGTB3Factory", "TQGTRegFactory=TQGTB3RegFactory",
-                           "TQGTFormFactory=TQGTFormFactory", "TQGTGlobals=TQGTB3Globals",
+                           "TQGTFormFactory=TQGTFormFactory",
+                           "TQGTFileListBuilderFactory=TQGTFileListBuilderFactory", "TQGTGlobals=TQGTB3Globals",
                            "TQGTExceptionHandler=TQGTExceptionHandler",
                            "TQGTHintManager=TQGTHintManager"}));
     EXPECT_EQ(QGTRegFactory().ClassName(), "TQGTB3RegFactory");
