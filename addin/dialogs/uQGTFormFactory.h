@@ -18,6 +18,7 @@
 #include "vcl/Hourglass.h"
 
 class TFrmScanDebug;
+class TFrmOpenFromVCS;
 class IVSSDatabase;
 class TFrmOtherFiles;
 class TFrmAddProject;
@@ -63,6 +64,7 @@ public:
     // The project tree dialogs (uFrmAddProject, uFrmOpenFromVCS,
     // uFrmOtherFiles): made under the hourglass with the tree filled from "/".
     // -- tree creators --
+    virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
 
