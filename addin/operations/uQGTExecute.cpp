@@ -1,5 +1,6 @@
 #include "uQGTExecute.h"
 
+#include "core/uQGTException.h"
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "dialogs/uFrmExecuteLog.h"
@@ -11,6 +12,8 @@
 #include "vcl/Exception.h"
 #include "vcl/Hourglass.h"
 #include "vcl/Ui.h"
+
+#include <QFileInfo>
 
 #include <exception>
 
@@ -124,13 +127,24 @@ void TQGTExecuteAndReload::ReloadQueued(bool makeWritable) noexcept
         return;
     for (int index = ReloadList->ItemCount() - 1; index >= 0; --index) {
         try {
-            ReloadList->ItemAt(index)->ReloadInIde(makeWritable);
+            ReloadOne(*ReloadList->ItemAt(index), makeWritable);
             ReloadList->DeleteItem(index);
         } catch (...) {
             // The entry stays queued: the next file's turn tries it again.
             ReportReloadFailure(std::current_exception());
         }
     }
+}
+
+void TQGTExecuteAndReload::ReloadOne(TQGTItem &item, bool makeWritable)
+{
+    // The IDE only answers "not reloaded" for a file that vanished (an undo
+    // that deleted the local copy); the user is told, and the file stays
+    // queued in case it comes back.
+    const QString name = item.GetLocalName();
+    if (!QFileInfo(name).isFile())
+        throw EQGTException(QStringLiteral("Cannot open file ") + name);
+    item.ReloadInIde(makeWritable);
 }
 
 void TQGTExecuteAndReload::ReportReloadFailure(std::exception_ptr error) noexcept

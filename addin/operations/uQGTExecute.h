@@ -69,5 +69,8 @@ protected:
     // this with its own `makeWritable` from its destructor too, because the
     // destructor here can only run this class's rule.
     void ReloadQueued(bool makeWritable) noexcept;
+    // Has the IDE read one queued file again; raises when it cannot (the
+    // file is gone).
+    static void ReloadOne(TQGTItem &item, bool makeWritable);
     static void ReportReloadFailure(std::exception_ptr error) noexcept;
 };
