@@ -343,8 +343,9 @@ void TFrmFileList::SetAdvancedPanel(TFrmAdvanced *panel)
     panel->setParent(gboxAdvanced, Qt::Widget);
     panel->setFixedHeight(height);
     gboxAdvanced->layout()->addWidget(panel);
+    // Shown inside the still hidden box, so that the box's size counts it.
+    panel->show();
     gboxAdvanced->setFixedHeight(gboxAdvanced->sizeHint().height());
-    panel->hide();
     if (FFlags)
         panel->SetFlags(FFlags);
 }
