@@ -25,9 +25,6 @@ class TFrmOpenFromVCS;
 class IVSSDatabase;
 class TFrmOtherFiles;
 class TFrmAddProject;
-class TFrmFileList;
-class TFrmAdvanced;
-class TQGTProject;
 class TFrmExecuteLog;
 
 class TQGTFormFactory : public TSingleton {
@@ -54,15 +51,6 @@ public:
     // The file-list dialogs and their advanced panels (uFrmFileList*,
     // uFrmAdvanced*); `project` is not owned and may be none.
     // -- file-list creators --
-    virtual TQGTFormPtr<TFrmFileList> CreateFileListComment(TQGTProject *project);
-    virtual TQGTFormPtr<TFrmFileList> CreateFileListNoComment(TQGTProject *project);
-    virtual TQGTFormPtr<TFrmFileList> CreateFileListCheckIn(TQGTProject *project);
-    virtual TQGTFormPtr<TFrmFileList> CreateFileListAdd(TQGTProject *project);
-    // The advanced panels; `owner` is the file-list dialog they will sit in,
-    // which takes them with SetAdvancedPanel.
-    virtual TQGTFormPtr<TFrmAdvanced> CreateAdvancedGet(QWidget *owner);
-    virtual TQGTFormPtr<TFrmAdvanced> CreateAdvancedCheckOut(QWidget *owner);
-    virtual TQGTFormPtr<TFrmAdvanced> CreateAdvancedUndo(QWidget *owner);
     virtual TQGTFormPtr<TFrmFileList> CreateFileListComment(TQGTProject *project);
     virtual TQGTFormPtr<TFrmFileList> CreateFileListNoComment(TQGTProject *project);
     virtual TQGTFormPtr<TFrmFileList> CreateFileListCheckIn(TQGTProject *project);
