@@ -2,10 +2,10 @@
 
 #include "operations/uQGTAllFilesListBuilder.h"
 #include "operations/uQGTAllLocalFilesListBuilder.h"
+#include "operations/uQGTExecuteFactory.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegProject.h"
-#include "sourcesafe/uQGTDontCheckIn.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -13,17 +13,8 @@
 namespace {
 
 using qgt::builders::test::BuilderTest;
-using qgt::builders::test::TAcceptsFilter;
 
 using Entries = QStringList;
-
-// What the add operation accepts: a local file that exists, not yet in
-// SourceSafe and not excluded by the masks.
-bool addable(TQGTItem *item)
-{
-    return !item->IsInSourceSafe() && QFile::exists(item->GetLocalName())
-        && QGTFactory().CreateDontCheckIn()->IsAllowed(item->GetLocalName());
-}
 
 TEST_F(BuilderTest, AllFilesAreTheTreeThenTheIdesUnitsAndFormsThenTheExtraFiles)
 {
@@ -42,8 +33,8 @@ TEST_F(BuilderTest, AUnitNotInSourceSafeIsListedByAllFilesButNotByAllSourceSafeF
     TQGTAllFilesListBuilder allFiles;
     EXPECT_TRUE(entries(*build(allFiles, project.get())).contains("p/new.pas"));
 
-    TAcceptsFilter add(addable);
-    EXPECT_EQ(entries(*build(allFiles, project.get(), nullptr, &add)), Entries({"p/new.pas"}));
+    auto add = QGTExecuteFactory().MakeAddFile();
+    EXPECT_EQ(entries(*build(allFiles, project.get(), nullptr, add.get())), Entries({"p/new.pas"}));
 
     auto allSourceSafe = QGTFileListBuilderFactory().MakeAllSourceSafeFilesBuilder();
     EXPECT_EQ(entries(*build(*allSourceSafe, project.get())),
@@ -119,9 +110,9 @@ TEST_F(BuilderTest, ExcludedFilesAreNotOfferedThroughTheAddOperationsFilter)
 {
     QGTRegFactory().CreateOptionsSettings()->WriteDontCheckIn("*.dcu\r\n*.~*");
     ide.units = {writeFile("p/new.pas"), writeFile("p/new.dcu"), writeFile("p/new.~pas"), path("p/missing.pas")};
-    TAcceptsFilter add(addable);
+    auto add = QGTExecuteFactory().MakeAddFile(); // reads the masks when it is made
     TQGTAllFilesListBuilder builder;
-    EXPECT_EQ(entries(*build(builder, project.get(), nullptr, &add)), Entries({"p/new.pas"}));
+    EXPECT_EQ(entries(*build(builder, project.get(), nullptr, add.get())), Entries({"p/new.pas"}));
 }
 
 // ---------------------------------------------------------------------------

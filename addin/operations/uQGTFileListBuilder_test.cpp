@@ -4,6 +4,7 @@
 #include "operations/uQGTAllLocalFilesListBuilder.h"
 #include "operations/uQGTCurrentFileListBuilder.h"
 #include "operations/uQGTDifferentFilesListBuilder.h"
+#include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTSyncListBuilders.h"
 #include "operations/uQGTVCSProjectListBuilder.h"
 #include "settings/uQGTRegFactory.h"
@@ -173,6 +174,16 @@ TEST_F(CurrentFileTest, TheOperationDecidesWhichCompanionsApply)
     TAcceptsFilter refuseCurrent([&](TQGTItem *item) { return item->GetItemPath() != "/Proj/a.pas"; });
     auto companionsOnly = build(*builder, project.get(), current.get(), &refuseCurrent);
     EXPECT_EQ(entries(*companionsOnly), Entries({"/Proj/a.dfm", "p/a.res"}));
+}
+
+TEST_F(CurrentFileTest, CheckingOutOffersTheCurrentFileAndTheCompanionsInSourceSafeNotYetCheckedOut)
+{
+    addFile(db, "$/Proj", "a.dfm", "object Form1");
+    addFile(db, "$/Proj", "a.res", "resources")->CheckOutFile(QString(), path("p/a.res"), 0);
+    auto checkOut = QGTExecuteFactory().MakeCheckOut();
+    auto builder = QGTFileListBuilderFactory().MakeCurrentFileBuilder();
+    EXPECT_EQ(entries(*build(*builder, project.get(), current.get(), checkOut.get())),
+              Entries({"/Proj/a.pas", "/Proj/a.dfm"}));
 }
 
 TEST_F(CurrentFileTest, WithoutACurrentFileTheListStaysEmpty)

@@ -1,5 +1,6 @@
 #include "BuilderTestSupport.h"
 
+#include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTSyncListBuilders.h"
 #include "settings/uRegProject.h"
 
@@ -47,9 +48,9 @@ TEST_F(SyncOpenTest, AFileReachedTwiceIsListedAndCountedOnce)
 {
     ide.units = {path("p/a.pas"), path("p/Sub/c.pas")};
     ide.forms = {path("p/Sub/c.pas")};
-    TAcceptsFilter get([](TQGTItem *item) { return item->IsInSourceSafe(); });
+    auto get = QGTExecuteFactory().MakeGet();
     auto builder = makeSyncOpen();
-    auto list = build(*builder, project.get(), nullptr, &get);
+    auto list = build(*builder, project.get(), nullptr, get.get());
     EXPECT_EQ(entries(*list), Entries({"/Proj/Sub/Deep/d.pas", "/Proj/Sub/c.pas", "/Proj/a.pas"}));
     EXPECT_EQ(builder->NewCount, 2);
     EXPECT_EQ(builder->ChangedCount, 1);
