@@ -68,9 +68,7 @@ QImage render(Kind kind, bool withPanel)
     list->setItemData(2, 1); // the bold row: differs from SourceSafe's version
     list->setChecked(0, true);
     list->setChecked(1, true);
-    list->setChecked(3, true);
-    list->setItemEnabled(3, false); // done by an earlier A&pply
-    list->setChecked(3, false);
+    list->setItemEnabled(3, false); // done by an earlier A&pply: unticked and greyed
     list->setCurrentRow(2);
     if (auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("memoComment")))
         memo->setPlainText(QStringLiteral("Fixed the about box"));
