@@ -100,13 +100,13 @@ void TFrmOpenFromVCS::buildControls()
     edLocalSpec = new QLineEdit(pnlBottom);
     edLocalSpec->setObjectName(QStringLiteral("edLocalSpec"));
     edLocalSpec->setToolTip(QStringLiteral("The selected project local path"));
-    edLocalSpec->setGeometry(9, 22, 320, 21);
+    edLocalSpec->setGeometry(9, 22, 300, 21);
     lblLocalPath->setBuddy(edLocalSpec);
     chkbOpenNewProject = new QCheckBox(QStringLiteral("Open as a project"), pnlBottom);
     chkbOpenNewProject->setObjectName(QStringLiteral("chkbOpenNewProject"));
     chkbOpenNewProject->setToolTip(QStringLiteral("Try to open this file as a project"));
     chkbOpenNewProject->setEnabled(false); // it only shows what Open will do
-    chkbOpenNewProject->setGeometry(340, 24, 115, 17);
+    chkbOpenNewProject->setGeometry(318, 24, 136, 17);
     mainLayout->insertWidget(mainLayout->count() - 1, pnlBottom);
 
     connect(lbFileList, &QListWidget::itemSelectionChanged, this, [this] { FileListClick(); });

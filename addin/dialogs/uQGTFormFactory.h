@@ -64,9 +64,9 @@ public:
     // The project tree dialogs (uFrmAddProject, uFrmOpenFromVCS,
     // uFrmOtherFiles): made under the hourglass with the tree filled from "/".
     // -- tree creators --
-    virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
+    virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).
