@@ -204,7 +204,17 @@ public:
         return guard([&] {
             if (m_ref.isRoot())
                 return VSSFILE_NOTCHECKEDOUT;
-            return checkoutStatus(c(), m_ref.item, m_s->user);
+            // Status asks this of every file: kept while nothing is committed.
+            StatusCache &cache = m_s->statusCache;
+            const bool cacheable = cache.usable(c());
+            if (cacheable) {
+                if (const auto known = cache.checkoutStatus(m_ref.item))
+                    return *known;
+            }
+            const int status = checkoutStatus(c(), m_ref.item, m_s->user);
+            if (cacheable)
+                cache.putCheckoutStatus(m_ref.item, status);
+            return status;
         });
     }
     std::shared_ptr<SsCheckoutCollection> CheckoutRecords() override

@@ -262,17 +262,63 @@ QByteArray storedHashOfFile(Session &s, const ItemRef &ref)
 
 } // namespace
 
+namespace {
+
+// The answer from the session's status cache alone, when it has everything
+// needed (the path is given, and the file's stat still matches a settled
+// record). Always stats the file.
+std::optional<bool> cachedDiffers(Session &s, const ItemRef &ref, const QString &localPath)
+{
+    const QString trimmed = localPath.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt; // the working folder is read from the database
+    const QByteArray *stored = s.statusCache.storedHash(ref.project, ref.item, ref.pinned);
+    if (!stored)
+        return std::nullopt;
+    const QString path = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    const LocalState now = statLocal(path);
+    if (!now.exists)
+        return true;
+    const std::optional<GotRecord> *record = s.statusCache.gotRecord(path);
+    if (!record || !*record || !recordHolds(**record, now))
+        return std::nullopt;
+    return stored->isEmpty() || *stored != (*record)->hash;
+}
+
+} // namespace
+
 bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &localPath)
 {
-    // Status asks this for every file of a project: one snapshot per call.
-    ReadScope snapshot(*s.db);
-    const QByteArray stored = storedHashOfFile(s, ref);
-    const QString path = localOrWorking(s, ref, localPath);
-    const QByteArray local = localHash(*s.db, s.user, path);
-    // A missing file differs; so does one whose version has no content.
-    const bool differs = local.isEmpty() || stored != local;
-    snapshot.commit();
-    return differs;
+    // Status asks this for every file of a project: answered from the
+    // session's cache while nothing was committed, else read in one snapshot.
+    const bool cacheable = s.statusCache.usable(*s.db);
+    if (cacheable) {
+        if (const auto answer = cachedDiffers(s, ref, localPath))
+            return *answer;
+    }
+    QByteArray stored;
+    QString path;
+    std::optional<GotRecord> record;
+    {
+        ReadScope snapshot(*s.db);
+        stored = storedHashOfFile(s, ref);
+        path = localOrWorking(s, ref, localPath);
+        record = gotRecord(*s.db, s.user, path);
+        snapshot.commit();
+    }
+    if (cacheable) {
+        s.statusCache.putStoredHash(ref.project, ref.item, ref.pinned, stored);
+        s.statusCache.putGotRecord(path, record);
+    }
+    // Hashing (and remembering the hash) happens outside the snapshot: a
+    // large file does not hold the database's read lock while it is read.
+    const LocalState now = statLocal(path);
+    if (!now.exists)
+        return true; // a missing file differs
+    const QByteArray local = record && recordHolds(*record, now) ? record->hash
+                                                                 : hashAndRemember(*s.db, s.user, path, now);
+    // So does one whose version has no content.
+    return stored.isEmpty() || stored != local;
 }
 
 ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localPath, const QString &comment, int flags)

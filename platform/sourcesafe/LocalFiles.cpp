@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace qgt::ss {
@@ -19,6 +21,77 @@ namespace {
 
 QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Where file times come from the kernel's coarse clock (local file systems
+// that keep nanoseconds), a change made before the current tick is settled.
+// Elsewhere (FAT keeps 2 s steps; network and unknown file systems may stamp
+// with another machine's clock) a change must be 2 s old.
+constexpr std::int64_t UnknownClockSettleNs = 2'000'000'000;
+
+std::int64_t nsOf(const struct timespec &t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+bool stampsWithCoarseClock(const QByteArray &path)
+{
+    static const unsigned long localTypes[] = {
+        0xEF53,     // ext2/3/4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0x794C7630, // overlayfs
+        0xF2F52010, // f2fs
+        0x2FC12FC1, // zfs
+    };
+    struct statfs fs {};
+    if (::statfs(path.constData(), &fs) != 0)
+        return false;
+    for (unsigned long type : localTypes)
+        if (static_cast<unsigned long>(fs.f_type) == type)
+            return true;
+    return false;
+}
+
+// The time before which a change of the file at `path` had settled, now.
+std::int64_t settleLine(const QString &path)
+{
+    struct timespec now {};
+    if (stampsWithCoarseClock(QFile::encodeName(path))) {
+        struct timespec tick {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+        return nsOf(now) - nsOf(tick); // one tick to spare
+    }
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nsOf(now) - UnknownClockSettleNs;
+}
+
+// Records are a cache: outside a caller's transaction they are written
+// without waiting for the disk (a record lost to a power cut only means one
+// more hash), and the database's full durability is restored afterwards.
+class RelaxedSync {
+public:
+    explicit RelaxedSync(Connection &c) : m_c(c), m_on(!c.inTransaction())
+    {
+        if (m_on)
+            m_c.exec("PRAGMA synchronous=NORMAL");
+    }
+    ~RelaxedSync()
+    {
+        if (m_on) {
+            try {
+                m_c.exec("PRAGMA synchronous=FULL");
+            } catch (...) {
+                // Setting the pragma touches no file; it does not fail.
+            }
+        }
+    }
+    RelaxedSync(const RelaxedSync &) = delete;
+    RelaxedSync &operator=(const RelaxedSync &) = delete;
+
+private:
+    Connection &m_c;
+    bool m_on;
+};
 
 [[noreturn]] void ioFail(const QString &what, const QString &path)
 {
@@ -38,6 +111,7 @@ LocalState statLocal(const QString &path)
     s.size = st.st_size;
     s.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.ctimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.inode = std::int64_t(st.st_ino);
     return s;
 }
 
@@ -103,34 +177,74 @@ void removeLocalFile(const QString &path)
         ioFail(QStringLiteral("Can not delete"), path);
 }
 
+namespace {
+
+// `s` is the stat taken before `hash` was: a change made while hashing shows
+// as a stat that no longer matches (or, within the clock's tick, as an
+// unsettled record).
+void remember(Connection &c, const QString &user, const QString &path, const LocalState &s, const QByteArray &hash)
+{
+    auto q = c.query("INSERT OR REPLACE INTO got_files(user, local_path, size, mtime_ns, ctime_ns, inode, settled_ns, "
+                     "hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    q->bind(1, user).bind(2, QFileInfo(path).absoluteFilePath()).bind(3, s.size).bind(4, s.mtimeNs);
+    q->bind(5, s.ctimeNs).bind(6, s.inode).bind(7, settleLine(path)).bind(8, hash).run();
+}
+
+} // namespace
+
 void rememberFile(Connection &c, const QString &user, const QString &path, const QByteArray &hash)
 {
     const LocalState s = statLocal(path);
-    if (!s.exists)
-        return;
-    auto q = c.query("INSERT OR REPLACE INTO got_files(user, local_path, size, mtime_ns, ctime_ns, hash) "
-                     "VALUES (?, ?, ?, ?, ?, ?)");
-    q->bind(1, user).bind(2, QFileInfo(path).absoluteFilePath()).bind(3, s.size).bind(4, s.mtimeNs);
-    q->bind(5, s.ctimeNs).bind(6, hash).run();
+    if (s.exists)
+        remember(c, user, path, s, hash);
+}
+
+std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QString &absolutePath)
+{
+    auto q = c.query("SELECT size, mtime_ns, ctime_ns, inode, settled_ns, hash FROM got_files "
+                     "WHERE user = ? AND local_path = ?");
+    q->bind(1, user).bind(2, absolutePath);
+    if (!q->step())
+        return std::nullopt;
+    GotRecord r;
+    r.seen.exists = true;
+    r.seen.size = q->int64(0);
+    r.seen.mtimeNs = q->int64(1);
+    r.seen.ctimeNs = q->int64(2);
+    r.seen.inode = q->int64(3);
+    r.settledNs = q->int64(4);
+    r.hash = q->blob(5);
+    return r;
+}
+
+bool recordHolds(const GotRecord &record, const LocalState &now)
+{
+    const LocalState &was = record.seen;
+    const bool same = now.exists && now.size == was.size && now.mtimeNs == was.mtimeNs &&
+                      now.ctimeNs == was.ctimeNs && now.inode == was.inode;
+    const bool settled = was.ctimeNs < record.settledNs;
+    return same && settled;
 }
 
 QByteArray localHash(Connection &c, const QString &user, const QString &path)
 {
-    const LocalState s = statLocal(path);
-    if (!s.exists)
+    const LocalState now = statLocal(path);
+    if (!now.exists)
         return {};
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    {
-        auto q = c.query("SELECT size, mtime_ns, ctime_ns, hash FROM got_files WHERE user = ? AND local_path = ?");
-        q->bind(1, user).bind(2, absolute);
-        if (q->step() && q->int64(0) == s.size && q->int64(1) == s.mtimeNs && q->int64(2) == s.ctimeNs)
-            return q->blob(3);
-    }
-    const QByteArray hash = hashFile(path);
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    if (const auto record = gotRecord(c, user, absolutePath); record && recordHolds(*record, now))
+        return record->hash;
+    return hashAndRemember(c, user, absolutePath, now);
+}
+
+QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now)
+{
+    const QByteArray hash = hashFile(absolutePath);
     // Remembering is an optimisation: when another writer holds the database
     // we simply hash again next time.
     try {
-        rememberFile(c, user, path, hash);
+        RelaxedSync relaxed(c);
+        remember(c, user, absolutePath, now, hash);
     } catch (const SqliteError &e) {
         if (!e.isBusy())
             throw;

@@ -1,6 +1,13 @@
 // Working files on the local disk: stat, atomic writes, read-only bit, times,
-// and the remembered size/time/hash of each file the engine wrote or read
-// (so status hashes only files changed since, as git's index does).
+// and the remembered size/times/inode/hash of each file the engine wrote or
+// read (so status hashes only files changed since, as git's index does).
+//
+// A record is trusted only when the file's stat equals it in full (size,
+// modification and change times in ns, inode) and the file had settled when
+// the record was taken: its last change (ctime, which no one can set) lies
+// in an earlier tick of the file system's clock. A file changed within the
+// tick of being remembered could be changed again keeping every stat field,
+// so it is hashed again.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +25,14 @@ struct LocalState {
     std::int64_t size = 0;
     std::int64_t mtimeNs = 0;
     std::int64_t ctimeNs = 0;
+    std::int64_t inode = -1;
+};
+
+// What got_files remembers of one working file.
+struct GotRecord {
+    LocalState seen;          // the stat when the hash was taken
+    std::int64_t settledNs = 0; // a file changed before this (ns since the epoch) had settled then
+    QByteArray hash;
 };
 
 LocalState statLocal(const QString &path);
@@ -33,8 +48,16 @@ void removeLocalFile(const QString &path);
 
 // Remembers that `path` (as it is on disk now) has content hash `hash`.
 void rememberFile(Connection &c, const QString &user, const QString &path, const QByteArray &hash);
-// The hash of `path`: the remembered one while size and times are unchanged,
-// else computed (and remembered). Empty when the file does not exist.
+// The record of `absolutePath` for `user`, if any.
+std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QString &absolutePath);
+// True when `now` (the file's stat at this moment) shows the file exactly as
+// `record` saw it, and it had settled by then.
+bool recordHolds(const GotRecord &record, const LocalState &now);
+// The hash of `path`: the remembered one while the record holds, else
+// computed (and remembered). Empty when the file does not exist.
 QByteArray localHash(Connection &c, const QString &user, const QString &path);
+// Hashes the existing file `absolutePath`, stat'ed as `now` just before, and
+// remembers it (skipped while another writer holds the database).
+QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now);
 
 } // namespace qgt::ss

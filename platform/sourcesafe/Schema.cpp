@@ -78,6 +78,8 @@ CREATE TABLE got_files(
   mtime_ns INTEGER NOT NULL,
   ctime_ns INTEGER NOT NULL,
   hash BLOB NOT NULL,
+  inode INTEGER NOT NULL DEFAULT -1,
+  settled_ns INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(user, local_path)) WITHOUT ROWID;
 )SQL");
     auto q = c.query("INSERT INTO meta(key, value) VALUES (?, ?)");
@@ -89,10 +91,45 @@ CREATE TABLE got_files(
     v->bind(1, static_cast<std::int64_t>(nowMs)).run();
 }
 
-bool hasSchema(Connection &c)
+namespace {
+
+// 0 when the file has no schema version of ours.
+int storedVersion(Connection &c)
 {
     auto q = c.query("SELECT value FROM meta WHERE key = 'schema'");
-    return q->step() && q->text(0).toInt() == SchemaVersion;
+    return q->step() ? q->text(0).toInt() : 0;
+}
+
+void upgradeTo2(Connection &c)
+{
+    // Records of version 1 know no inode (-1 matches no file) and no time
+    // taken (0 makes them unsettled): each file is hashed once more and
+    // remembered in full.
+    c.exec("ALTER TABLE got_files ADD COLUMN inode INTEGER NOT NULL DEFAULT -1;"
+           "ALTER TABLE got_files ADD COLUMN settled_ns INTEGER NOT NULL DEFAULT 0;");
+}
+
+} // namespace
+
+bool hasSchema(Connection &c)
+{
+    const int version = storedVersion(c);
+    return version >= 1 && version <= SchemaVersion;
+}
+
+void upgradeSchema(Connection &c)
+{
+    if (storedVersion(c) == SchemaVersion)
+        return;
+    Transaction t(c, Transaction::Write);
+    const int version = storedVersion(c); // again, under the write lock
+    if (version == 1)
+        upgradeTo2(c);
+    if (version < SchemaVersion) {
+        auto q = c.query("UPDATE meta SET value = ? WHERE key = 'schema'");
+        q->bind(1, QString::number(SchemaVersion)).run();
+    }
+    t.commit();
 }
 
 } // namespace qgt::ss

@@ -14,22 +14,31 @@
 //                              compressed, content-addressed chunks
 //  checkouts                   one row per (file, user)
 //  working_folders             per user and project
-//  got_files                   size, time and hash of each working file the
-//                              engine wrote or read, per user, so status
-//                              hashes only files that changed since
+//  got_files                   size, times, inode and hash of each working
+//                              file the engine wrote or read, per user, and
+//                              when that was seen, so status hashes only
+//                              files that changed since
 #pragma once
 
 namespace qgt::ss {
 
 class Connection;
 
-constexpr int SchemaVersion = 1;
+// 1: first release. 2: got_files also keeps the inode and the file system
+// time before which a change had settled when the record was taken
+// (settled_ns), so a record is trusted only for a file already settled then.
+constexpr int SchemaVersion = 2;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's
 // transaction).
 void createSchema(Connection &c, long long nowMs);
-// Throws SqliteError / returns false when the file holds no database of ours.
+// Throws SqliteError / returns false when the file holds no database of ours
+// or one of a later version than this program knows.
 bool hasSchema(Connection &c);
+// Brings a database of an earlier version up to SchemaVersion in one write
+// transaction (a no-op when it is current; safe when another process
+// upgrades it at the same time). Throws SqliteError.
+void upgradeSchema(Connection &c);
 
 } // namespace qgt::ss

@@ -19,6 +19,7 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
         if (!hasSchema(*s->db))
             fail(ESS_BAD_DATABASE, QStringLiteral("%1 is not a SourceSafe database of a known version")
                                        .arg(QDir::toNativeSeparators(s->location.dataFile)));
+        upgradeSchema(*s->db);
     } catch (const SqliteError &e) {
         fail(ESS_BAD_DATABASE, QStringLiteral("The SourceSafe database %1 can not be opened: %2")
                                    .arg(QDir::toNativeSeparators(s->location.iniPath), QString::fromUtf8(e.what())));

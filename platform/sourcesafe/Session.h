@@ -4,6 +4,7 @@
 
 #include "DatabaseFolder.h"
 #include "SqliteDb.h"
+#include "StatusCache.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@ struct Session {
     std::unique_ptr<Connection> db;
     QString user;          // as stored (case preserved)
     bool readOnly = false; // read-only users may look but not change
+    StatusCache statusCache; // status answers while the database is unchanged
 
     // Opens the data file and logs `user` in. Throws ESS_BAD_DATABASE,
     // ESS_BAD_LOGIN, DISP_E_OVERFLOW.

@@ -1,6 +1,7 @@
 #include "SqliteDb.h"
 
 #include <sqlite3.h>
+#include <tuple>
 
 namespace qgt::ss {
 
@@ -157,6 +158,35 @@ Query Connection::query(const char *sql)
 std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
 bool Connection::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
+
+std::optional<Connection::WalMark> Connection::walMark() const
+{
+    // The index lives in the shared-memory regions the VFS maps for the
+    // database file; region 0 starts with two copies of the 48-byte header
+    // (SQLite's documented WAL-index format). A writer updates the second
+    // copy, then the first; a reader that finds both equal and initialised
+    // has read one whole header, as SQLite's own readers check.
+    constexpr int RegionSize = 32768;
+    constexpr int Words = std::tuple_size_v<WalMark>;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap || !file->pMethods->xShmBarrier)
+        return std::nullopt;
+    void volatile *region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, RegionSize, 0, &region) != SQLITE_OK || !region)
+        return std::nullopt;
+    auto words = static_cast<const volatile std::uint32_t *>(region);
+    WalMark first {}, second {};
+    for (int i = 0; i < Words; ++i)
+        first[size_t(i)] = words[i];
+    file->pMethods->xShmBarrier(file);
+    for (int i = 0; i < Words; ++i)
+        second[size_t(i)] = words[Words + i];
+    const bool initialised = reinterpret_cast<const unsigned char *>(first.data())[12] != 0; // isInit
+    if (first != second || !initialised)
+        return std::nullopt;
+    return first;
+}
 
 Transaction::Transaction(Connection &c, Kind kind) : m_c(c)
 {

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <memory>
@@ -94,6 +95,15 @@ public:
     int changes() const;
     bool inTransaction() const;
     sqlite3 *handle() const { return m_db; }
+
+    // The header of the write-ahead log's index as every connection to the
+    // database shares it in memory: it changes with every commit, by any
+    // process, and with every restart of the log. Reading it takes no lock
+    // and no system call, so comparing it tells cheaply whether anything was
+    // committed since. Empty when it can not be read consistently now (no
+    // shared index, or a writer is updating it): the caller assumes a change.
+    using WalMark = std::array<std::uint32_t, 12>;
+    std::optional<WalMark> walMark() const;
 
 private:
     sqlite3 *m_db = nullptr;

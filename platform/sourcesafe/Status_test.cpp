@@ -1,0 +1,201 @@
+// Status between calls: the remembered records of working files and the
+// session's status cache must never hide a change, whoever made it.
+#include "DatabaseFolder.h"
+#include "LocalFiles.h"
+#include "Schema.h"
+#include "SqliteDb.h"
+#include "SsTestFixture.h"
+
+#include <QFile>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace qgt::ss::test {
+
+namespace {
+
+class StatusTest : public SsTest {
+protected:
+    void SetUp() override
+    {
+        SsTest::SetUp();
+        db = open();
+        db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
+        db->LookUpItem(QStringLiteral("$/P"))->SetWorkingFilePath(work(QStringLiteral("p")));
+        file = addFile(db, QStringLiteral("$/P"), QStringLiteral("a.txt"), "version 1\n");
+    }
+    QString local() const { return work(QStringLiteral("p/a.txt")); }
+    void get()
+    {
+        QString path = local();
+        file->FetchFile(path, VSSFLAG_USERRONO | VSSFLAG_REPREPLACE);
+    }
+    QString dataFile() const { return locateDatabase(dbFolder).dataFile; }
+
+    std::shared_ptr<IVSSDatabase> db;
+    std::shared_ptr<IVSSItem> file;
+};
+
+struct timespec mtimeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+void setMtime(const QString &path, const struct timespec &mtime)
+{
+    const struct timespec times[2] = {mtime, mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// Each edit keeps the size; some also put the old modification time back or
+// replace the file by another one. None may go unnoticed, however soon after
+// the get it happens.
+TEST_F(StatusTest, AnEditRightAfterAGetIsSeenWhateverItKeeps)
+{
+    struct Case {
+        const char *name;
+        bool restoreMtime;
+        bool replaceFile;
+    };
+    const Case cases[] = {
+        {"same size", false, false},
+        {"same size and modification time", true, false},
+        {"another file of the same size and time in its place", true, true},
+    };
+    for (const Case &c : cases) {
+        get();
+        ASSERT_FALSE(file->DiffersFromWorkingFile(local())) << c.name;
+        const struct timespec before = mtimeOf(local());
+        if (c.replaceFile) {
+            const QString other = work(QStringLiteral("p/other.tmp"));
+            writeFile(other, "version 2\n");
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(local()).constData()), 0);
+        } else {
+            writeFile(local(), "version 2\n");
+        }
+        if (c.restoreMtime)
+            setMtime(local(), before);
+        EXPECT_TRUE(file->DiffersFromWorkingFile(local())) << c.name;
+        EXPECT_TRUE(file->DiffersFromWorkingFile(local())) << c.name << " (asked again)";
+    }
+}
+
+TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
+{
+    get();
+    QThread::msleep(2100); // the copy settles
+    ASSERT_FALSE(file->DiffersFromWorkingFile(local())); // hashed, remembered as settled
+    {
+        // Trusted means not hashed again: a record that claims other content
+        // is believed while the file's stat matches it.
+        Connection c(dataFile(), false);
+        c.exec("UPDATE got_files SET hash = x'00'");
+    }
+    EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
+    // The same bytes written again change the times: hashed, found equal.
+    writeFile(local(), "version 1\n");
+    EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
+    // A change of the same size with the old time put back is seen too.
+    const struct timespec before = mtimeOf(local());
+    writeFile(local(), "version 7\n");
+    setMtime(local(), before);
+    EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
+}
+
+TEST_F(StatusTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
+{
+    addUser(QStringLiteral("joe"));
+    auto joe = open(QStringLiteral("joe"))->LookUpItem(QStringLiteral("$/P/a.txt"));
+    get();
+    // Asked twice each, so the second answer comes from what was kept.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
+        ASSERT_FALSE(file->DiffersFromWorkingFile(local()));
+    }
+    const QString joes = work(QStringLiteral("joe/a.txt"));
+    joe->CheckOutFile(QString(), joes, 0);
+    EXPECT_EQ(file->CheckoutStatus(), VSSFILE_CHECKEDOUT);
+    EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
+    writeFile(joes, "joe's version\n");
+    joe->CheckInFile(QString(), joes, 0);
+    EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
+    EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
+    get();
+    EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
+}
+
+TEST_F(StatusTest, MyOwnCheckOutAndUndoShowAtOnce)
+{
+    EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
+    file->CheckOutFile(QString(), local(), 0);
+    EXPECT_EQ(file->CheckoutStatus(), VSSFILE_CHECKEDOUT_ME);
+    file->UndoCheckOutFile(local(), 0);
+    EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
+}
+
+TEST_F(StatusTest, TheLogMarkChangesWithEveryCommitOfAnyConnectionOnly)
+{
+    Connection mine(dataFile(), false);
+    mine.exec("SELECT COUNT(*) FROM items"); // the shared index is mapped once read
+    const auto first = mine.walMark();
+    ASSERT_TRUE(first.has_value());
+    mine.exec("SELECT COUNT(*) FROM items");
+    EXPECT_EQ(mine.walMark(), first) << "a read changed it";
+    {
+        Connection other(dataFile(), false);
+        other.exec("UPDATE meta SET value = value WHERE key = 'multiple_checkouts'");
+    }
+    const auto second = mine.walMark();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(second, first);
+    mine.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    mine.exec("UPDATE meta SET value = value WHERE key = 'multiple_checkouts'");
+    EXPECT_NE(mine.walMark(), second);
+}
+
+TEST_F(StatusTest, ADatabaseOfTheFirstVersionIsUpgradedWhenOpened)
+{
+    db.reset();
+    file.reset();
+    {
+        // The first version's got_files, with a record of it.
+        Connection c(dataFile(), false);
+        c.exec("DELETE FROM got_files;"
+               "ALTER TABLE got_files DROP COLUMN inode; ALTER TABLE got_files DROP COLUMN settled_ns;"
+               "UPDATE meta SET value = '1' WHERE key = 'schema';");
+        c.exec("INSERT INTO got_files(user, local_path, size, mtime_ns, ctime_ns, hash) "
+               "VALUES ('Admin', '/nowhere/a.txt', 1, 1, 1, x'00')");
+    }
+    db = open();
+    {
+        Connection c(dataFile(), false);
+        auto q = c.query("SELECT value FROM meta WHERE key = 'schema'");
+        ASSERT_TRUE(q->step());
+        EXPECT_EQ(q->text(0), QString::number(SchemaVersion));
+        auto r = c.query("SELECT inode, settled_ns FROM got_files WHERE local_path = '/nowhere/a.txt'");
+        ASSERT_TRUE(r->step()) << "the upgrade lost a record";
+        EXPECT_EQ(r->int64(0), -1);
+        EXPECT_EQ(r->int64(1), 0);
+    }
+    file = db->LookUpItem(QStringLiteral("$/P/a.txt"));
+    get();
+    EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
+    writeFile(local(), "version 2\n");
+    EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
+}
+
+TEST_F(StatusTest, ADatabaseOfALaterVersionIsRefused)
+{
+    {
+        Connection c(dataFile(), false);
+        c.exec("UPDATE meta SET value = '99' WHERE key = 'schema'");
+    }
+    EXPECT_EQ(expectError([&] { open(); }).code(), ESS_BAD_DATABASE);
+}
+
+} // namespace qgt::ss::test
