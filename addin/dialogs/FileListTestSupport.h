@@ -15,6 +15,7 @@
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
 #include "vcl/Exception.h"
+#include "vcl/Hourglass.h"
 #include "vcl/IniFile.h"
 
 #include <QFileInfo>
@@ -52,6 +53,7 @@ public:
     QStringList executedFiles; // file names of the list Execute got
     QString executedComment;
     const TFlags *executedFlags = nullptr;
+    bool hourglassWhileRunning = false; // the hourglass showed during the last ExecuteOne
     QSet<QString> failOn;
     QSet<QString> refuse; // Accepts answers false for these file names
 
@@ -71,6 +73,7 @@ public:
     {
         const QString file = fileOf(Files->ItemAt(index));
         ranOne.push_back({index, file, comment, flags.FlagWord()});
+        hourglassWhileRunning = qgt::vcl::HourglassGuard::active();
         if (failOn.contains(file))
             throw qgt::vcl::Exception(QStringLiteral("File ") + file + QStringLiteral(" is locked"));
     }

@@ -420,8 +420,11 @@ void TFrmFileList::btnOKClick()
 void TFrmFileList::applyRow(int row, bool &goOn)
 {
     TQGTListBox *list = CheckList();
+    // Looked at before the row becomes current: making it current scrolls
+    // it just into sight, the walk puts it at the top.
+    const bool visible = rowWhollyVisible(row);
     list->setCurrentRow(row);
-    if (!rowWhollyVisible(row))
+    if (!visible)
         list->setTopIndex(row);
     try {
         RunOne(row);

@@ -2,6 +2,8 @@
 
 #include "core/uQGTGlobals.h"
 #include "dialogs/QGTListBox.h"
+#include "dialogs/uFrmOtherFiles.h"
+#include "dialogs/uQGTFormFactory.h"
 #include "settings/uRegProject.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
@@ -150,7 +152,19 @@ bool TFrmFileListBox::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::Hin
 
 void TFrmFileListBox::btnOtherClick()
 {
-    // The browser of other SourceSafe files joins here once it exists.
+    if (!FOtherFiles) {
+        const std::shared_ptr<IVSSDatabase> database = FProject ? FProject->GetProjectDatabase() : nullptr;
+        if (!database) {
+            qgt::vcl::messageBox(QStringLiteral("There is no SourceSafe database to choose other files from."),
+                                 QGTGlobals().ProductName, qgt::vcl::MB_ICONEXCLAMATION);
+            return;
+        }
+        FOtherFiles = TQGTFormFactory::_Instance().CreateOtherFiles(database);
+        FOtherFiles->SetOnAddFile([this](TQGTItem *item, bool alwaysAdd) { AddOtherFile(item, alwaysAdd); });
+    }
+    FOtherFiles->show();
+    FOtherFiles->raise();
+    FOtherFiles->activateWindow();
 }
 
 void TFrmFileListBox::AddOtherFile(TQGTItem *item, bool alwaysAdd)

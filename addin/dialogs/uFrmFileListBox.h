@@ -14,6 +14,7 @@
 #include "dialogs/uFrmFileList.h"
 
 class QPainter;
+class TFrmOtherFiles;
 
 class TFrmFileListBox : public TFrmFileList {
     Q_OBJECT
@@ -36,8 +37,11 @@ public:
     // The hint of a row too wide for the list; other controls as every form.
     bool DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo &info) override;
 
-    // Other..: opens the other-files browser.
+    // Other..: shows the other-files browser over the project's database,
+    // made on the first press; later presses show the same window again.
     virtual void btnOtherClick();
+    // The browser, once made (owned).
+    TFrmOtherFiles *OtherFiles() const { return FOtherFiles.get(); }
     // The browser's add-file notification: remembers the file among the
     // project's always-added files when asked, then lists it ticked (with
     // its companions) unless it is listed already.
@@ -53,6 +57,8 @@ protected:
     // Lists `item` when the item list takes it as a new entry: the row is
     // ticked with its companions and scrolled to the top. True when listed.
     bool ListNewItem(TQGTItem *item);
+
+    TQGTFormPtr<TFrmOtherFiles> FOtherFiles; // made on first use; owned
 
 private:
     void drawRow(TQGTListBox *list, int row, QPainter &canvas, const QRect &rect, int state);

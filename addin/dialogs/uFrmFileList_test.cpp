@@ -5,6 +5,7 @@
 #include "dialogs/uFrmFileListAdd.h"
 #include "dialogs/uFrmFileListComment.h"
 #include "dialogs/uFrmFileListNoComment.h"
+#include "dialogs/uFrmOtherFiles.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "settings/uRegProject.h"
 #include "vcl/StatusBar.h"
@@ -248,6 +249,31 @@ TEST_F(FileListDialog, applyAnsweredYesAfterAFailureGoesOnWithTheNextRows)
     EXPECT_EQ(operation->ranFiles(), QStringList({"Unit1.pas", "Main.pas", "Readme.txt"}));
     EXPECT_EQ(checkedRows(*dialog), QStringList({"Unit1.pas"}));
     EXPECT_EQ(ui.unexpectedCount(), 0);
+    EXPECT_TRUE(operation->hourglassWhileRunning);
+    EXPECT_FALSE(qgt::vcl::HourglassGuard::active()) << "the cursor is back after the failure";
+}
+
+TEST_F(FileListDialog, applyScrollsARowOutOfSightToTheTopBeforeRunningIt)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i)
+        names << QString("File%1.txt").arg(i, 2, 10, QChar('0'));
+    listFiles(names);
+    auto dialog = openNoComment();
+    dialog->resize(440, 300);
+    dialog->show();
+    QApplication::processEvents();
+    TQGTListBox &list = listOf(*dialog);
+    ASSERT_EQ(list.TopIndex(), 0);
+    list.setChecked(5, true);
+    list.setChecked(40, true);
+    dialog->UpdateStatus();
+
+    dialog->btnOK->click();
+
+    EXPECT_EQ(operation->ranFiles(), QStringList({"File05.txt", "File40.txt"}));
+    EXPECT_EQ(list.TopIndex(), 40);
+    EXPECT_EQ(list.currentRow(), 40);
 }
 
 TEST_F(FileListDialog, okAfterApplyRunsOnlyTheRowsStillTicked)
@@ -431,6 +457,40 @@ TEST_F(FileListDialog, anOtherFileToAddAlwaysIsRememberedInTheProjectsBindingFil
     static_cast<TFrmFileListBox *>(dialog.get())->AddOtherFile(far.get(), true);
     EXPECT_EQ(project->Settings->ReadExtraFiles(), QStringList({"$/Other/Far.pas"}));
     EXPECT_EQ(rowTexts(*dialog), QStringList({"$/Other/Far.pas"}));
+}
+
+TEST_F(FileListDialog, otherShowsOneBrowserOfTheProjectsDatabaseWhoseFilesAreListed)
+{
+    listFiles({"Main.pas"});
+    auto dialog = openNoComment();
+    auto *box = static_cast<TFrmFileListBox *>(dialog.get());
+    box->btnOther->click();
+    TFrmOtherFiles *browser = box->OtherFiles();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    ASSERT_TRUE(bool(browser->OnAddFile()));
+
+    auto unit = QGTFactory().CreateItemByNameAndItem("$/Proj/Unit1.pas", project->ProjectDatabase);
+    browser->OnAddFile()(unit.get(), false);
+    EXPECT_EQ(rowTexts(*dialog), QStringList({"Main.pas", "Unit1.pas"}));
+
+    browser->hide();
+    box->btnOther->click();
+    EXPECT_EQ(box->OtherFiles(), browser) << "the same window comes back";
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(ui.unexpectedCount(), 0);
+}
+
+TEST_F(FileListDialog, otherWithoutADatabaseSaysSoAndOpensNothing)
+{
+    auto dialog = TQGTFormFactory::_Instance().CreateFileListNoComment(nullptr);
+    dialog->Init(items.get(), operation.get());
+    auto *box = static_cast<TFrmFileListBox *>(dialog.get());
+    ui.answer(qgt::vcl::mrOk);
+    box->btnOther->click();
+    EXPECT_EQ(box->OtherFiles(), nullptr);
+    ASSERT_EQ(ui.messageTexts().size(), 1);
+    EXPECT_EQ(ui.messageTexts()[0], "There is no SourceSafe database to choose other files from.");
 }
 
 TEST_F(FileListDialog, theCreatorsMakeTheDialogsOfEachOperation)
