@@ -148,7 +148,7 @@ QString TFrmAddProject::ProjectFolder() const
 
 QString TFrmAddProject::InitialProjectPath()
 {
-    if (!m_project)
+    if (!m_project || !Database())
         return QStringLiteral("/");
     try {
         const QString rootFolder = Database()->LookUpItem(QStringLiteral("/"))->WorkingFilePath();

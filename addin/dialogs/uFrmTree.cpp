@@ -175,6 +175,8 @@ void TFrmTree::ShowErrorBox(const QString &message)
 
 QString TFrmTree::InitialProjectPath()
 {
+    if (!m_database)
+        return QStringLiteral("/");
     try {
         return withoutRoot(m_database->ActiveProjectPath());
     } catch (const EVSSAutomationError &) {
@@ -223,7 +225,7 @@ QTreeWidgetItem *TFrmTree::AddNode(QTreeWidgetItem *parent, const QString &text)
 
 void TFrmTree::LoadChildren(QTreeWidgetItem *node)
 {
-    if (!node || node->childCount() > 0)
+    if (!node || node->childCount() > 0 || !m_database)
         return;
     std::shared_ptr<SsItemCollection> children;
     try {
@@ -273,6 +275,9 @@ void TFrmTree::RefreshNode(QTreeWidgetItem *node)
 
 void TFrmTree::ShowTree(const QString &rootPath)
 {
+    // A form made without a database (no login) has no tree to show.
+    if (!m_database)
+        return;
     QString path;
     try {
         path = withoutRoot(m_database->LookUpItem(rootPath)->ItemPath());

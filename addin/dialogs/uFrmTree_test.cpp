@@ -230,4 +230,13 @@ TEST_F(TreeTest, TheTreeBaseHidesTheDatabaseButton)
     EXPECT_TRUE(form->tvProjects->isVisible());
 }
 
+TEST_F(TreeTest, AFormWithoutADatabaseShowsAnEmptyTree)
+{
+    auto form = TQGTForm::Make<TFrmTree>(nullptr, std::shared_ptr<IVSSDatabase>());
+    form->ShowTree(QStringLiteral("/"));
+    EXPECT_EQ(form->tvProjects->topLevelItemCount(), 0);
+    EXPECT_EQ(form->FindNode(QStringLiteral("/Alpha")), nullptr);
+    EXPECT_TRUE(ui.requests().empty());
+}
+
 } // namespace
