@@ -4,6 +4,9 @@
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmOtherFiles.h"
 #include "dialogs/uQGTFormFactory.h"
+#include "dialogs/uQGTHintManager.h"
+#include "vcl/HintDriver.h"
+#include "vcl/HintWindow.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/StatusBar.h"
 
@@ -131,6 +134,29 @@ TEST_F(TreeListTest, AFileNameWiderThanTheListShowsAHintOverItsRowAndAShortOneNo
     EXPECT_TRUE(form->DoShowHint(text, canShow, info));
     EXPECT_EQ(text, "a.pas");
     EXPECT_FALSE(canShow);
+}
+
+TEST_F(TreeListTest, TheHintMachineryShowsTheCutOffNameInTheRowHintWindow)
+{
+    using qgt::vcl::HintDriver;
+    const QString longName = QStringLiteral("AFileNameSoLongThatNoFileListOfThisWidthCouldEverShowItWhole.pas");
+    addFile(db, QStringLiteral("$/Alpha"), longName, "unit long;");
+    TQGTHintManager::_Instance();
+    auto form = makeTreeList();
+    showForm(*form);
+    form->SelectNode(form->FindNode(QStringLiteral("/Alpha")));
+    auto hover = [&](const QString &name) {
+        HintDriver::CancelHint();
+        const int row = int(form->lbFileList->RowTexts().indexOf(name));
+        const QPoint at = form->lbFileList->ItemRect(row).center();
+        return HintDriver::ActivateHint(form->lbFileList->viewport(), form->lbFileList->mapToGlobal(at));
+    };
+    ASSERT_TRUE(hover(longName));
+    ASSERT_NE(HintDriver::ShownHintWindow(), nullptr);
+    EXPECT_EQ(HintDriver::ShownHintWindow()->ClassName(), "TQGTHintWindow");
+    EXPECT_EQ(HintDriver::ShownHintWindow()->HintText(), longName);
+    EXPECT_FALSE(hover(QStringLiteral("a.pas")));
+    HintDriver::CancelHint();
 }
 
 TEST_F(TreeListTest, AHintBelowTheLastRowIsHandledAndNotShown)
