@@ -67,13 +67,17 @@ void TFrmExecuteLog::ShowLastLine()
 
 void TFrmExecuteLog::ShowResults(bool onlyFailures)
 {
-    if (onlyFailures) {
-        for (int row = lbLog->count() - 1; row >= 0; --row) {
-            if (lbLog->ItemData(row) == kSuccessRow)
-                lbLog->DeleteRow(row);
-        }
-    }
+    if (onlyFailures)
+        DropSuccessRows();
     ShowModal();
+}
+
+void TFrmExecuteLog::DropSuccessRows()
+{
+    for (int row = lbLog->count() - 1; row >= 0; --row) {
+        if (lbLog->ItemData(row) == kSuccessRow)
+            lbLog->DeleteRow(row);
+    }
 }
 
 QStringList TFrmExecuteLog::LineTexts() const

@@ -30,9 +30,11 @@ public:
     // Brings the last row into view and paints the list at once, so the
     // user sees progress while the operation blocks the event loop.
     void ShowLastLine();
-    // With `onlyFailures`, deletes every success row (last to first); then
+    // With `onlyFailures`, deletes every success row (DropSuccessRows); then
     // shows the log modally through the UI seam.
     void ShowResults(bool onlyFailures);
+    // Deletes every success row, walking from the last row to the first.
+    void DropSuccessRows();
 
     // Read back: the rows' texts and kinds, in order.
     QStringList LineTexts() const;
