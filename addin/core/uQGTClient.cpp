@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "ide/uQGTMenu.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegTips.h"
@@ -19,17 +20,18 @@ TQGTClient::TQGTClient()
     Services = QGTGlobals().Services;
     ActiveProjects = QGTFactory().CreateActiveProjects();
     ActiveFiles = QGTFactory().CreateActiveFiles(ActiveProjects.get());
+    Menu = QGTFactory().CreateMenu(ActiveProjects.get(), ActiveFiles.get());
     // Here the client creates, through the factory and in this order, the
-    // menu, the notifier (attached to the IDE at once) and the IDE hook, as
-    // their units join the add-in.
+    // notifier (attached to the IDE at once) and the IDE hook, as their units
+    // join the add-in.
     AutomaticUpdateCheck();
 }
 
 TQGTClient::~TQGTClient()
 {
-    // Here the notifier is detached from the IDE and released, then the menu,
-    // the IDE hook, the active files and the active projects are freed, in
-    // this order, as their units join the add-in.
+    // Here the notifier is detached from the IDE and released (first), and
+    // the IDE hook freed (after the menu), as their units join the add-in.
+    Menu.reset();
     ActiveFiles.reset();
     ActiveProjects.reset();
 }
@@ -77,9 +79,13 @@ void TQGTClient::NotifyProjectChanged()
     }
 }
 
-bool TQGTClient::BuildMenu() { return false; }
+bool TQGTClient::BuildMenu() { return Menu && Menu->Build(); }
 
-void TQGTClient::RefreshMenu() {}
+void TQGTClient::RefreshMenu()
+{
+    if (Menu)
+        Menu->Refresh();
+}
 
 void TQGTClient::ClearActiveLists()
 {

@@ -25,6 +25,7 @@
 
 class TQGTActiveProjects;
 class TQGTActiveFiles;
+class TQGTMenu;
 
 class TQGTClient : public TIVCSClient {
 public:
@@ -45,11 +46,10 @@ public:
 protected:
     ~TQGTClient() override;
 
-    // The menu builder's build operation: true when the IDE's version-control
-    // menu item was found and the menu built. Without a menu builder there is
-    // nothing to build into, which reads as "not found yet".
+    // The menu's build operation: true when the IDE's version-control menu
+    // item was found and the menu built.
     virtual bool BuildMenu();
-    // The menu builder's refresh of its enabled states.
+    // The menu's refresh of its enabled states.
     virtual void RefreshMenu();
     // Forgets the open files and the project bindings (the project closed).
     virtual void ClearActiveLists();
@@ -66,4 +66,5 @@ protected:
     TIToolServices *Services = nullptr; // not owned
     std::unique_ptr<TQGTActiveProjects> ActiveProjects; // owned
     std::unique_ptr<TQGTActiveFiles> ActiveFiles;       // owned
+    std::unique_ptr<TQGTMenu> Menu;                     // owned
 };

@@ -24,6 +24,7 @@ class TQGTItem;
 class TQGTActiveFiles;
 class TQGTAssoc;
 class TQGTDontCheckIn;
+class TQGTMenu;
 
 class TQGTFactory : public TSingleton {
     QGT_SINGLETON(TQGTFactory, TSingleton)
@@ -49,6 +50,9 @@ public:
     virtual std::unique_ptr<TQGTActiveFiles> CreateActiveFiles(TQGTActiveProjects *projects);
     virtual std::unique_ptr<TQGTAssoc> CreateAssoc();
     virtual std::unique_ptr<TQGTDontCheckIn> CreateDontCheckIn();
+    // The add-in's menu in the IDE, for the client's active lists (not
+    // owned; defined in ide/uQGTMenuFactory.cpp).
+    virtual std::unique_ptr<TQGTMenu> CreateMenu(TQGTActiveProjects *projects, TQGTActiveFiles *files);
 };
 
 class TQGTB3Factory : public TQGTFactory {

@@ -5,30 +5,32 @@
 #include "diagnostics/uQGTExceptionHandler.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "dialogs/uQGTHintManager.h"
+#include "ide/uQGTCommandsFactory.h"
+#include "ide/uQGTToolBarManager.h"
+#include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTFileListBuilderFactory.h"
 #include "settings/uQGTRegFactory.h"
+#include "sourcesafe/uLoginFormManager.h"
 
 
 std::vector<TSubstitution> StartupSubstitutions(bool b3)
 {
     if (!b3)
         return {};
-    // The C++Builder 3 list. The singletons that are entered as their own
-    // substitute only document the set of singletons (such an entry behaves
-    // as none); each joins here, in this place of the order, when its class
-    // exists:
-    //   3 TQGTExecuteFactory (before TQGTFormFactory), 5 TQGTCommandsFactory
-    //   (before TQGTFileListBuilderFactory),
-    //   10 TLoginFormManager (after TQGTHintManager),
-    //   11 TQGTToolBarManager (after TQGTB3Globals).
+    // The C++Builder 3 list. The singletons entered as their own substitute
+    // only document the set of singletons (such an entry behaves as none).
     return {
         {&TQGTB3Factory::StaticClass(), &TQGTFactory::StaticClass()},
         {&TQGTB3RegFactory::StaticClass(), &TQGTRegFactory::StaticClass()},
+        {&TQGTExecuteFactory::StaticClass(), &TQGTExecuteFactory::StaticClass()},
         {&TQGTFormFactory::StaticClass(), &TQGTFormFactory::StaticClass()},
+        {&TQGTCommandsFactory::StaticClass(), &TQGTCommandsFactory::StaticClass()},
         {&TQGTFileListBuilderFactory::StaticClass(), &TQGTFileListBuilderFactory::StaticClass()},
         {&TQGTB3Globals::StaticClass(), &TQGTGlobals::StaticClass()},
         {&TQGTExceptionHandler::StaticClass(), &TQGTExceptionHandler::StaticClass()},
         {&TQGTHintManager::StaticClass(), &TQGTHintManager::StaticClass()},
+        {&TLoginFormManager::StaticClass(), &TLoginFormManager::StaticClass()},
+        {&TQGTToolBarManager::StaticClass(), &TQGTToolBarManager::StaticClass()},
     };
 }
 

@@ -41,10 +41,12 @@ TEST_F(StartupTest, CppBuilder3LibraryEntersItsSubstitutionsInOrder)
     EnterStartupSubstitutions(true);
     EXPECT_EQ(SingletonRegistry().SubstitutionLines(),
               (QStringList{"TQGTFactory=TQGTB3Factory", "TQGTRegFactory=TQGTB3RegFactory",
-                           "TQGTFormFactory=TQGTFormFactory",
-                           "TQGTFileListBuilderFactory=TQGTFileListBuilderFactory", "TQGTGlobals=TQGTB3Globals",
-                           "TQGTExceptionHandler=TQGTExceptionHandler",
-                           "TQGTHintManager=TQGTHintManager"}));
+                           "TQGTExecuteFactory=TQGTExecuteFactory", "TQGTFormFactory=TQGTFormFactory",
+                           "TQGTCommandsFactory=TQGTCommandsFactory",
+                           "TQGTFileListBuilderFactory=TQGTFileListBuilderFactory",
+                           "TQGTGlobals=TQGTB3Globals", "TQGTExceptionHandler=TQGTExceptionHandler",
+                           "TQGTHintManager=TQGTHintManager", "TLoginFormManager=TLoginFormManager",
+                           "TQGTToolBarManager=TQGTToolBarManager"}));
     EXPECT_EQ(QGTRegFactory().ClassName(), "TQGTB3RegFactory");
     // Entering creates nothing; singletons appear on first use only.
     FinalizeSingletons();

@@ -21,10 +21,10 @@ class TFrmScanDebug;
 class TFrmFileList;
 class TFrmAdvanced;
 class TQGTProject;
-class TFrmOpenFromVCS;
 class IVSSDatabase;
 class TFrmOtherFiles;
 class TFrmAddProject;
+class TFrmOpenFromVCS;
 class TFrmExecuteLog;
 
 class TQGTFormFactory : public TSingleton {

@@ -1,0 +1,21 @@
+#include "uQGTCommandsFactory.h"
+
+#include "operations/uQGTFilesCommands.h"
+#include "operations/uQGTProjectCommands.h"
+
+QGT_DEFINE_SINGLETON(TQGTCommandsFactory, TSingleton)
+
+TQGTCommandsFactory &QGTCommandsFactory()
+{
+    return TQGTCommandsFactory::_Instance();
+}
+
+std::unique_ptr<TQGTFilesCommands> TQGTCommandsFactory::CreateFilesCommands()
+{
+    return std::make_unique<TQGTFilesCommands>();
+}
+
+std::unique_ptr<TQGTProjectCommands> TQGTCommandsFactory::CreateProjectCommands()
+{
+    return std::make_unique<TQGTProjectCommands>();
+}

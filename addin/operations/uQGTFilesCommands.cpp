@@ -1,0 +1,247 @@
+#include "uQGTFilesCommands.h"
+
+#include "core/uQGTFactory.h"
+#include "core/uQGTGlobals.h"
+#include "dialogs/uFrmAdvanced.h"
+#include "dialogs/uFrmFileList.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "ide/IdeInterfaces.h"
+#include "operations/uQGTExecute.h"
+#include "operations/uQGTExecuteFactory.h"
+#include "operations/uQGTFileListBuilder.h"
+#include "operations/uQGTFileListBuilderFactory.h"
+#include "sourcesafe/uQGTItems.h"
+#include "vcl/Hourglass.h"
+
+#include <QFileInfo>
+
+TQGTFilesCommands::TQGTFilesCommands()
+    : Builders(&QGTFileListBuilderFactory()),
+      Forms(&TQGTFormFactory::_Instance()),
+      Operations(&QGTExecuteFactory()),
+      Selection(QGTFactory().CreateItems())
+{
+}
+
+TQGTFilesCommands::~TQGTFilesCommands() = default;
+
+void TQGTFilesCommands::SetSelectionMode(unsigned char mode) { SelectionMode = mode; }
+
+void TQGTFilesCommands::SetSelection(TQGTItems *items)
+{
+    Selection->ClearItems();
+    if (items)
+        for (int i = 0; i < items->ItemCount(); ++i)
+            Selection->AddItemCopy(items->ItemAt(i));
+    SelectionMode = smSelection;
+}
+
+void TQGTFilesCommands::SetProject(TQGTProject *project) { CmdProject = project; }
+
+void TQGTFilesCommands::SetCurrentItem(TQGTItem *item)
+{
+    CmdItem = item ? QGTFactory().CopyItem(*item) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+namespace {
+const QString GetCaption = QStringLiteral("Get Latest Version");
+const QString CheckOutCaption = QStringLiteral("Check Out");
+const QString CheckInCaption = QStringLiteral("Check In");
+const QString UndoCaption = QStringLiteral("Undo Check Out");
+const QString AddCaption = QStringLiteral("Add To Version Control");
+const QString RemoveCaption = QStringLiteral("Remove From Version Control");
+} // namespace
+
+void TQGTFilesCommands::GetAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeGet(),
+               {ListKind::NoComment, PanelKind::Get, GetCaption}, withDialog);
+}
+
+void TQGTFilesCommands::GetCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeGet(),
+               {ListKind::NoComment, PanelKind::Get, GetCaption}, withDialog);
+}
+
+void TQGTFilesCommands::GetDifferentFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeDifferentFilesBuilder(), Operations->MakeGet(),
+               {ListKind::NoComment, PanelKind::Get, GetCaption}, withDialog);
+}
+
+void TQGTFilesCommands::CheckOutCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeCheckOut(),
+               {ListKind::Comment, PanelKind::CheckOut, CheckOutCaption}, withDialog);
+}
+
+void TQGTFilesCommands::CheckOutAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeCheckOut(),
+               {ListKind::Comment, PanelKind::CheckOut, CheckOutCaption}, withDialog);
+}
+
+void TQGTFilesCommands::CheckInCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeCheckIn(),
+               {ListKind::CheckIn, PanelKind::None, CheckInCaption}, withDialog);
+}
+
+void TQGTFilesCommands::CheckInAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeCheckIn(),
+               {ListKind::CheckIn, PanelKind::None, CheckInCaption}, withDialog);
+}
+
+void TQGTFilesCommands::UndoCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeUndoCheckOut(),
+               {ListKind::NoComment, PanelKind::Undo, UndoCaption}, withDialog);
+}
+
+void TQGTFilesCommands::UndoAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeUndoCheckOut(),
+               {ListKind::NoComment, PanelKind::Undo, UndoCaption}, withDialog);
+}
+
+void TQGTFilesCommands::AddCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeAddFile(),
+               {ListKind::Add, PanelKind::None, AddCaption}, withDialog);
+}
+
+void TQGTFilesCommands::AddAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllLocalFilesBuilder(), Operations->MakeAddFile(),
+               {ListKind::Add, PanelKind::None, AddCaption}, withDialog);
+}
+
+void TQGTFilesCommands::RemoveCurrentFile(bool withDialog)
+{
+    RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeRemoveFile(),
+               {ListKind::NoComment, PanelKind::None, RemoveCaption}, withDialog);
+}
+
+void TQGTFilesCommands::RemoveAllFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeRemoveFile(),
+               {ListKind::NoComment, PanelKind::None, RemoveCaption}, withDialog);
+}
+
+// ---------------------------------------------------------------------------
+// The common run
+
+void TQGTFilesCommands::RunCommand(std::unique_ptr<TQGTFileListBuilder> builder,
+                                   std::unique_ptr<TQGTExecute> operation, const DialogKind &dialog,
+                                   bool withDialog)
+{
+    std::unique_ptr<TQGTItems> files;
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        files = BuildFiles(*builder, operation.get());
+    }
+    if (withDialog) {
+        // No hourglass while the dialog waits for the user; its O&K and
+        // A&pply show one for their runs.
+        RunWithDialog(files.get(), operation.get(), dialog);
+    } else {
+        qgt::vcl::HourglassGuard hourglass;
+        RunWithoutDialog(files.get(), operation.get());
+    }
+}
+
+std::unique_ptr<TQGTItems> TQGTFilesCommands::BuildFiles(TQGTFileListBuilder &builder, TQGTExecute *operation)
+{
+    std::unique_ptr<TQGTItems> files = QGTFactory().CreateItems();
+    builder.SetContext(CmdProject, CmdItem.get());
+    builder.SetFilter(operation);
+    builder.BuildList(files.get());
+    return files;
+}
+
+void TQGTFilesCommands::RunWithDialog(TQGTItems *files, TQGTExecute *operation, const DialogKind &kind)
+{
+    TQGTFormPtr<TFrmFileList> dialog = MakeDialog(kind);
+    if (files->ItemCount() == 0 && !dialog->ConfirmEmpty())
+        return;
+    dialog->Init(files, operation);
+    Preselect(*dialog);
+    ResetSelection();
+    dialog->ShowModal();
+    // The log of the run belongs to the operation, which the caller frees
+    // after the dialog: the dialog goes first.
+    dialog.reset();
+    BringEditorToFront();
+}
+
+void TQGTFilesCommands::RunWithoutDialog(TQGTItems *files, TQGTExecute *operation)
+{
+    operation->AssignFiles(files);
+    operation->Execute(QString());
+    BringEditorToFront();
+}
+
+TQGTFormPtr<TFrmFileList> TQGTFilesCommands::MakeDialog(const DialogKind &kind)
+{
+    TQGTFormPtr<TFrmFileList> dialog;
+    switch (kind.list) {
+    case ListKind::NoComment: dialog = Forms->CreateFileListNoComment(CmdProject); break;
+    case ListKind::Comment: dialog = Forms->CreateFileListComment(CmdProject); break;
+    case ListKind::CheckIn: dialog = Forms->CreateFileListCheckIn(CmdProject); break;
+    case ListKind::Add: dialog = Forms->CreateFileListAdd(CmdProject); break;
+    }
+    switch (kind.panel) {
+    case PanelKind::None: break;
+    case PanelKind::Get: dialog->SetAdvancedPanel(Forms->CreateAdvancedGet(dialog.get())); break;
+    case PanelKind::CheckOut: dialog->SetAdvancedPanel(Forms->CreateAdvancedCheckOut(dialog.get())); break;
+    case PanelKind::Undo: dialog->SetAdvancedPanel(Forms->CreateAdvancedUndo(dialog.get())); break;
+    }
+    dialog->setWindowTitle(kind.caption);
+    return dialog;
+}
+
+void TQGTFilesCommands::Preselect(TFrmFileList &dialog)
+{
+    switch (SelectionMode) {
+    case smCurrentItem:
+        Selection->ClearItems();
+        if (CmdItem)
+            Selection->AddItemCopy(CmdItem.get());
+        dialog.CheckItems(Selection.get());
+        break;
+    case smAll: dialog.CheckAll(true); break;
+    case smSelection: dialog.CheckItems(Selection.get()); break;
+    default: break;
+    }
+}
+
+void TQGTFilesCommands::ResetSelection()
+{
+    SelectionMode = smCurrentItem;
+    Selection->ClearItems();
+}
+
+bool TQGTFilesCommands::IsSpecialFile(const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    const QString extension = QFileInfo(lower).suffix();
+    return extension == u"tlb" || extension == u"bpg" || lower.contains(u"_tlb.pas");
+}
+
+void TQGTFilesCommands::BringEditorToFront()
+{
+    TIToolServices *services = QGTGlobals().Services;
+    if (!CmdItem || !services)
+        return;
+    const QString fileName = CmdItem->GetLocalName();
+    if (fileName.isEmpty() || IsSpecialFile(fileName))
+        return;
+    TInterfacePtr<TIModuleInterface> module(services->ModuleOfFile(fileName));
+    if (module && !module->ModuleIsProject())
+        module->ShowModuleSource();
+}

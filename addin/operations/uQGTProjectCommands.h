@@ -1,0 +1,39 @@
+// TQGTProjectCommands: the project-level commands: put an IDE project under
+// SourceSafe, and open files or a whole project from SourceSafe. Each makes
+// sure a database is open first (the project's, or a login to SourceSafe's
+// current database); without one (login cancelled or failed) it does
+// nothing.
+//
+// Ownership: the form factory is a singleton; projects are the caller's.
+// Errors of a dialog reach the caller (the menu leaves them to the IDE's
+// exception handling).
+#pragma once
+
+#include <memory>
+
+class IVSSDatabase;
+class TQGTFormFactory;
+class TQGTProject;
+
+class TQGTProjectCommands {
+public:
+    TQGTProjectCommands();
+    virtual ~TQGTProjectCommands() = default;
+    TQGTProjectCommands(const TQGTProjectCommands &) = delete;
+    TQGTProjectCommands &operator=(const TQGTProjectCommands &) = delete;
+
+    // Binds `project` through the add-project dialog, then offers every local
+    // file of it for adding, all ticked. True when the project was bound.
+    virtual bool AddProjectToSourceSafe(TQGTProject *project);
+    // ShareFiles joins here with the share dialog.
+    virtual void OpenFromSourceSafe(TQGTProject *project);
+    // ShowExplorer joins here with the project explorer.
+
+protected:
+    // A login to SourceSafe's current database; none when it fails.
+    static std::shared_ptr<IVSSDatabase> LoginToCurrentDatabase();
+    // The project's database, else a login to the current one.
+    static std::shared_ptr<IVSSDatabase> DatabaseOf(TQGTProject *project);
+
+    TQGTFormFactory *Forms = nullptr; // singleton, not owned
+};
