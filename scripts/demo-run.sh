@@ -2,12 +2,15 @@
 # The demo proper, given the folder of the built programs. Everything it
 # makes lives under the user's data folder with its own registry, so it never
 # touches the user's real settings:
-#   1. a demo SourceSafe database with a Delphi project in it (made once);
-#   2. SourceSafe's own command line at work: check out, edit, check in,
-#      history, label, differences;
-#   3. the add-in installed into the IDE host the way Setup does it, and the
-#      IDE started with the project open: the menu tree, the editor's status
-#      panels and a screenshot of each window.
+#   1. a fresh demo SourceSafe database and a Delphi project (units with
+#      forms, one unit in a sub-folder), made anew on every run;
+#   2. the add-in installed into the IDE host the way Setup does it; the IDE
+#      opens the project and, through the add-in's SourceSafe menu, adds it to
+#      SourceSafe, checks a unit out, edits it, checks it in and gets the
+#      latest version, printing each step and saving a picture of each dialog
+#      it passes;
+#   3. SourceSafe's own command line on the result: history and differences;
+#   4. with a display, the IDE stays open on the project for the user.
 # Steps that need parts of the product that are not built yet say so.
 set -euo pipefail
 
@@ -32,7 +35,8 @@ program Demo;
 uses
   Forms,
   Main in 'Main.pas' {FrmMain},
-  Util in 'Util.pas';
+  Util in 'Util.pas',
+  Strings in 'lib/Strings.pas';
 
 {$R *.RES}
 
@@ -105,64 +109,119 @@ end;
 
 end.
 PAS
+  mkdir -p "$work/lib"
+  cat > "$work/lib/Strings.pas" <<'PAS'
+unit Strings;
+
+interface
+
+function Shout(const Text: string): string;
+
+implementation
+
+uses SysUtils;
+
+function Shout(const Text: string): string;
+begin
+  Result := UpperCase(Text) + '!';
+end;
+
+end.
+PAS
 }
 
 step "Registry at $QGT_REGISTRY_DIR"
 if ! have reg; then skip "reg"; exit 0; fi
 
-step "Demo SourceSafe database at $db"
-if have mkss && have SS; then
-  export SSDIR="$db" SSUSER=Admin SSPWD=
-  if [ ! -f "$db/srcsafe.ini" ]; then
-    run "$bin/mkss" "$db" -name Demo -current
-    write_project
-    (cd "$work" && run "$bin/SS" Create '$/Demo' "-CThe demo project" -I- &&
-       run "$bin/SS" CP '$/Demo' -I- &&
-       run "$bin/SS" Workfold '$/Demo' "$work" -I- &&
-       run "$bin/SS" Add Demo.dpr Main.pas Main.dfm Util.pas "-CFirst version" -I-)
-  fi
-  run "$bin/SS" Whoami -I-
-  run "$bin/SS" Dir '$/Demo' -I-
+step "A fresh demo SourceSafe database at $db and a Delphi project at $work"
+if ! have mkss || ! have SS || ! have ssadmin; then skip "mkss, ssadmin and SS"; exit 0; fi
+export SSDIR="$db" SSUSER=Admin SSPWD=
+rm -rf "$db" "$work"
+# SourceSafe's installation: its automation server and programs registered.
+run "$bin/ssadmin" register "$bin"
+run "$bin/mkss" "$db" -name Demo -current
+write_project
+ls -R "$work"
 
-  step "SourceSafe's command line: check out, edit, check in, history, differences"
-  (cd "$work" &&
-     run "$bin/SS" Checkout '$/Demo/Util.pas' "-CFriendlier greeting" -I- &&
-     sed -i "s/'Hello, '/'Hello there, '/" Util.pas &&
-     { run "$bin/SS" Diff '$/Demo/Util.pas' -I- || true; } &&
-     run "$bin/SS" Checkin '$/Demo/Util.pas' "-CFriendlier greeting" -I- &&
-     run "$bin/SS" Label '$/Demo' "-LDemo $(date +%Y-%m-%d.%H%M%S)" "-CA labelled state" -I- &&
-     run "$bin/SS" History '$/Demo/Util.pas' -I- &&
-     run "$bin/SS" Status '$/Demo' -R -I-)
-else
-  skip "mkss and SS"
-fi
-
-step "The add-in in the IDE host"
-if have ide-host && have QGTD3.so && have VssD3.so; then
-  # What Setup writes: the install folder, the add-in library and the IDE's
-  # version-control manager entry.
-  key='HKCU\Software\Tessaline\Quillgate\Delphi\3.0'
-  "$bin/reg" add "$key" /v PATH /d "$bin" /f >/dev/null
-  "$bin/reg" add "$key" /v DllName /d "$bin/VssD3.so" /f >/dev/null
-  "$bin/reg" add 'HKCU\Software\Borland\Delphi\3.0\Version Control' /v VcsManager /d "$bin/QGTD3.so" /f >/dev/null
-  [ -f "$work/Demo.dpr" ] || write_project
-  script="$data/demo.script"
-  cat > "$script" <<SCRIPT
+step "The add-in in the IDE host: add the project to SourceSafe, check out, edit, check in, get latest"
+if ! have ide-host || ! have QGTD3.so || ! have VssD3.so; then skip "ide-host with the add-in"; exit 0; fi
+# What Setup writes: the install folder, the add-in library and the IDE's
+# version-control manager entry.
+key='HKCU\Software\Tessaline\Quillgate\Delphi\3.0'
+"$bin/reg" add "$key" /v PATH /d "$bin" /f >/dev/null
+"$bin/reg" add "$key" /v DllName /d "$bin/VssD3.so" /f >/dev/null
+"$bin/reg" add 'HKCU\Software\Borland\Delphi\3.0\Version Control' /v VcsManager /d "$bin/QGTD3.so" /f >/dev/null
+# The update tip is for people, not for a walk-through.
+"$bin/reg" add "$key\Tips" /v ShowUpdateTip /t REG_DWORD /d 0 /f >/dev/null
+script="$data/demo.script"
+cat > "$script" <<SCRIPT
+echo -- open the project: the SourceSafe menu offers only to add it
 open-project $work/Demo.dpr
-open $work/Util.pas
-print-project
 poll
-print-menu
+print-menu QGTMenuSS
+screenshot main $shots/01-ide-unbound.png
+
+echo -- Add To SourceSafe: bind the project to a new SourceSafe project \$/Demo, then add its files
+dialog-text edProject Demo
+dialog-screenshot $shots/02-add-project.png
+dialog-click btnOk
+dialog-next
+dialog-screenshot $shots/03-add-files.png
+dialog-click chkbKeepCheckedOut
+dialog-click btnOKToAll
+answer yes
+menu QGTMnuAddToControl
+menu QGTMenuAddCurrent
+poll
+print-menu QGTMenuSS
+
+echo -- Check Out Util.pas
+open $work/Util.pas
+poll
 print-status
-screenshot main $shots/ide-main.png
-screenshot editor $shots/ide-editor.png
-screenshot project-manager $shots/ide-project-manager.png
+dialog-text memoComment "Friendlier greeting"
+dialog-screenshot $shots/04-check-out.png
+dialog-click btnOKToAll
+menu QGTMnuCheckOut
+menu QGTMenuCheckOutCurrent
+print-status
+
+echo -- edit it
+key Ctrl+End
+type "{ Greets more warmly since the demo. }"
+print-editor
+
+echo -- Check In Util.pas
+dialog-text memoComment "Friendlier greeting"
+dialog-screenshot $shots/05-check-in.png
+dialog-click btnOKToAll
+menu QGTMnuCheckIn
+menu QGTMenuCheckInCurrent
+print-status
+
+echo -- Get Latest Version of every file
+dialog-click btnSelectAll
+dialog-screenshot $shots/06-get-latest.png
+dialog-click btnOKToAll
+menu QGTMnuGetLatest
+menu QGTMnuGetFiles
+screenshot main $shots/07-ide-bound.png
+screenshot editor $shots/08-editor.png
 close-project
 SCRIPT
-  run "$bin/ide-host" --script "$script"
-  printf '\nScreenshots: %s\n' "$shots"
-else
-  skip "ide-host with the add-in"
+run "$bin/ide-host" --script "$script"
+
+step "SourceSafe's command line on the result"
+(cd "$work" &&
+   run "$bin/SS" Dir '$/Demo' -R -I- &&
+   run "$bin/SS" History '$/Demo/Util.pas' -I- &&
+   { run "$bin/SS" Diff '$/Demo/Util.pas;1' '$/Demo/Util.pas' -I- || true; } &&
+   run "$bin/SS" Status '$/Demo' -R -I-)
+printf '\nScreenshots: %s\n' "$shots"
+
+if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  step "The IDE stays open on the project; close it to end the demo"
+  run "$bin/ide-host" "$work/Demo.dpr"
 fi
 
 step "Done. Everything the demo made is under $data"
