@@ -148,13 +148,13 @@ TEST_F(StatusTest, TheLogMarkChangesWithEveryCommitOfAnyConnectionOnly)
     EXPECT_EQ(mine.walMark(), first) << "a read changed it";
     {
         Connection other(dataFile(), false);
-        other.exec("UPDATE meta SET value = value WHERE key = 'multiple_checkouts'");
+        other.exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('probe', '1')");
     }
     const auto second = mine.walMark();
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(second, first);
     mine.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    mine.exec("UPDATE meta SET value = value WHERE key = 'multiple_checkouts'");
+    mine.exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('probe', '2')");
     EXPECT_NE(mine.walMark(), second);
 }
 
