@@ -21,16 +21,6 @@
 
 namespace {
 
-// Shows a widget off screen, lets it lay itself out and grabs it.
-QImage grabShown(QWidget &widget)
-{
-    widget.show();
-    QApplication::processEvents();
-    QImage image = widget.grab().toImage();
-    widget.hide();
-    return image;
-}
-
 // A hint window as it appears: its shape on a light backdrop.
 QImage renderHint(qgt::vcl::THintWindow &window, const QPoint &cursor)
 {
@@ -91,7 +81,7 @@ QImage formBase()
     buttons->addStretch();
     layout->addLayout(buttons);
     form->resize(380, 140);
-    return grabShown(*form);
+    return GalleryGrab(*form);
 }
 
 QImage checkList()
@@ -116,7 +106,7 @@ QImage checkList()
     list.setItemEnabled(4, false);
     list.setCurrentRow(5);
     list.resize(240, 110);
-    return grabShown(list);
+    return GalleryGrab(list);
 }
 
 QImage headerList()
@@ -141,7 +131,7 @@ QImage headerList()
     box.setChecked(0, true);
     box.setChecked(2, true);
     box.resize(534, 110);
-    return grabShown(box);
+    return GalleryGrab(box);
 }
 
 QImage wideList()
@@ -155,7 +145,7 @@ QImage wideList()
     list.AddRow(QStringLiteral("Unit2.pas - File is checked out by another user and cannot be checked out exclusively"));
     list.AddRow(QStringLiteral("Unit3.pas - OK"));
     list.resize(240, 90);
-    return grabShown(list);
+    return GalleryGrab(list);
 }
 
 std::vector<std::vector<TGalleryEntry> (*)()> &registeredGroups()
@@ -165,6 +155,15 @@ std::vector<std::vector<TGalleryEntry> (*)()> &registeredGroups()
 }
 
 } // namespace
+
+QImage GalleryGrab(QWidget &widget)
+{
+    widget.show();
+    QApplication::processEvents();
+    QImage image = widget.grab().toImage();
+    widget.hide();
+    return image;
+}
 
 TGalleryRegistrar::TGalleryRegistrar(std::vector<TGalleryEntry> (*entries)())
 {

@@ -11,11 +11,17 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 struct TGalleryEntry {
     QString name;                    // file name without ".png"
     QString description;             // one line: what it shows
     std::function<QImage()> render;  // builds the window, renders it, frees it
 };
+
+// Shows a widget off screen, lets it lay itself out, grabs it and hides it
+// again: what every entry's render does last.
+QImage GalleryGrab(QWidget &widget);
 
 // Every entry: the table of Gallery.cpp, then each registered group in the
 // order the groups registered.

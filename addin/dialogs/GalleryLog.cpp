@@ -5,7 +5,6 @@
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uQGTFormFactory.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -19,20 +18,11 @@ void fill(TFrmExecuteLog &log)
     log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uTools.dfm - OK"), TFrmExecuteLog::kSuccessRow);
 }
 
-QImage grab(TFrmExecuteLog &log)
-{
-    log.show();
-    QApplication::processEvents();
-    QImage image = log.grab().toImage();
-    log.hide();
-    return image;
-}
-
 QImage runLog()
 {
     auto log = TQGTFormFactory::_Instance().CreateExecuteLog();
     fill(*log);
-    return grab(*log);
+    return GalleryGrab(*log);
 }
 
 QImage failuresOnly()
@@ -41,7 +31,7 @@ QImage failuresOnly()
     fill(*log);
     // What ShowResults keeps before it shows the log modally.
     log->DropSuccessRows();
-    return grab(*log);
+    return GalleryGrab(*log);
 }
 
 std::vector<TGalleryEntry> entries()

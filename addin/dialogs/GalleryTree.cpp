@@ -12,7 +12,6 @@
 #include "dialogs/uQGTFormFactory.h"
 #include "sourcesafe/uQGTProjects.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -70,15 +69,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-QImage grabShown(QWidget &widget)
-{
-    widget.show();
-    QApplication::processEvents();
-    QImage image = widget.grab().toImage();
-    widget.hide();
-    return image;
-}
-
 void selectRows(TFrmTreeList &form, const QStringList &names)
 {
     form.lbFileList->clearSelection();
@@ -97,7 +87,7 @@ QImage addProject()
     auto form = TQGTFormFactory::_Instance().CreateAddProject(sample.database);
     form->SetProject(project.get());
     form->tvProjects->expandAll();
-    return grabShown(*form);
+    return GalleryGrab(*form);
 }
 
 QImage openFrom()
@@ -106,7 +96,7 @@ QImage openFrom()
     auto form = TQGTFormFactory::_Instance().CreateOpenFromVCS(sample.database);
     form->SelectNode(form->FindNode(QStringLiteral("/App")));
     selectRows(*form, {QStringLiteral("Project1.dpr")});
-    return grabShown(*form);
+    return GalleryGrab(*form);
 }
 
 QImage otherFiles()
@@ -116,7 +106,7 @@ QImage otherFiles()
     form->SelectNode(form->FindNode(QStringLiteral("/App")));
     selectRows(*form, {QStringLiteral("About.pas"), QStringLiteral("About.dfm")});
     form->chkbAlwaysAdd->setChecked(true);
-    return grabShown(*form);
+    return GalleryGrab(*form);
 }
 
 std::vector<TGalleryEntry> treeEntries()
