@@ -68,19 +68,10 @@ protected:
         addFile(db, "$/Proj/Sub/Deep", "d.pas", "unit d;");
         addFile(db, "$/Lib", "x.pas", "unit x;");
         proj->SetWorkingFilePath(path("p"));
-        project = bindProject("p", "$/Proj");
+        project = boundProject("p", "$/Proj");
         ide.projectName = project->Name;
     }
 
-    std::unique_ptr<TQGTProject> bindProject(const QString &folder, const QString &itemPath)
-    {
-        qgt::vcl::IniFile file(inFolder(path(folder + "/vss.qgt")));
-        file.writeString("Project1.dpr", "SCPATH", itemPath);
-        file.writeString("Project1.dpr", "SCDB", iniPath);
-        auto bound = QGTFactory().CreateProjectByName(path(folder + "/Project1.dpr"));
-        EXPECT_TRUE(bound->IsBound()) << folder.toStdString();
-        return bound;
-    }
 
     // Builds `builder`'s list for `listProject` (none allowed) and `item`,
     // filtered by `filter` when given.

@@ -52,16 +52,6 @@ protected:
         ModelTest::TearDown();
     }
 
-    // Binds folder `folder` (its project file Project1.dpr) to `itemPath`.
-    std::unique_ptr<TQGTProject> boundProject(const QString &folder, const QString &itemPath)
-    {
-        qgt::vcl::IniFile file(inFolder(path(folder + "/vss.qgt")));
-        file.writeString("Project1.dpr", "SCPATH", itemPath);
-        file.writeString("Project1.dpr", "SCDB", iniPath);
-        auto bound = QGTFactory().CreateProjectByName(path(folder + "/Project1.dpr"));
-        EXPECT_TRUE(bound->IsBound()) << folder.toStdString();
-        return bound;
-    }
 
     // The items of local files (paths relative to the temporary folder),
     // found through the bound project, in order.

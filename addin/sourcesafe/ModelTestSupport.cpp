@@ -3,6 +3,9 @@
 #include "Admin.h"
 #include "DatabaseFolder.h"
 #include "TestSupport.h"
+#include "core/uQGTFactory.h"
+#include "sourcesafe/uQGTProjects.h"
+#include "vcl/IniFile.h"
 #include "registry/Registry.h"
 #include "win/ComServer.h"
 #include "win/FileNames.h"
@@ -89,6 +92,17 @@ std::shared_ptr<IVSSItem> ModelTest::addFile(const std::shared_ptr<IVSSDatabase>
     QFile::setPermissions(local, QFile::permissions(local) | QFile::WriteOwner);
     QFile::remove(local);
     return added;
+}
+
+std::unique_ptr<TQGTProject> ModelTest::boundProject(const QString &folder, const QString &itemPath,
+                                                    const QString &projectFile)
+{
+    qgt::vcl::IniFile file(inFolder(path(folder + QStringLiteral("/vss.qgt"))));
+    file.writeString(projectFile, QStringLiteral("SCPATH"), itemPath);
+    file.writeString(projectFile, QStringLiteral("SCDB"), iniPath);
+    auto project = QGTFactory().CreateProjectByName(path(folder + u'/' + projectFile));
+    EXPECT_TRUE(project->IsBound()) << folder.toStdString();
+    return project;
 }
 
 std::shared_ptr<IVSSItem> ModelTest::makeProject(const std::shared_ptr<IVSSDatabase> &db, const QString &projectPath)

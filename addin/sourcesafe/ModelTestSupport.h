@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class TQGTProject;
+
 namespace qgt::model::test {
 
 // Tool services of a pretend IDE: the project and editor file it reports,
@@ -88,6 +90,11 @@ protected:
     std::shared_ptr<IVSSItem> addFile(const std::shared_ptr<IVSSDatabase> &db, const QString &project,
                                       const QString &name, const QByteArray &content);
     std::shared_ptr<IVSSItem> makeProject(const std::shared_ptr<IVSSDatabase> &db, const QString &path);
+    // Binds the project file `projectFile` in `folder` (relative to the
+    // temporary folder) to `itemPath` of the main database, as a binding
+    // file does, and returns the project made from it.
+    std::unique_ptr<TQGTProject> boundProject(const QString &folder, const QString &itemPath,
+                                              const QString &projectFile = QStringLiteral("Project1.dpr"));
     // Writes a local file (folders made as needed); returns its path.
     QString writeFile(const QString &relative, const QByteArray &content = "x");
     QString path(const QString &relative) const; // in the temporary folder

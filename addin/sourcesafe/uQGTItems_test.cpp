@@ -23,17 +23,6 @@ protected:
         makeProject(db, "$/Proj");
         addFile(db, "$/Proj", "u.pas", "unit u;");
     }
-    // Binds folder `folder` (its project file Project1.dpr) to `itemPath`.
-    std::unique_ptr<TQGTProject> boundProject(const QString &folder, const QString &itemPath,
-                                              const QString &projectFile = "Project1.dpr")
-    {
-        qgt::vcl::IniFile file(inFolder(path(folder + "/vss.qgt")));
-        file.writeString(projectFile, "SCPATH", itemPath);
-        file.writeString(projectFile, "SCDB", iniPath);
-        auto project = QGTFactory().CreateProjectByName(path(folder + "/" + projectFile));
-        EXPECT_TRUE(project->IsBound()) << folder.toStdString();
-        return project;
-    }
     std::shared_ptr<IVSSDatabase> db;
     qgt::test::RecordingResponder ui;
 };
