@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ void install(const Variant &v)
 class EndToEndTest : public ::testing::TestWithParam<Variant> {
 protected:
     qgt::test::TempRegistry registry;
+    qgt::test::RecordingResponder ui; // the add-in's questions (the update tip)
 };
 
 TEST_P(EndToEndTest, TheHostLoadsTheAddInThroughTheEntryLibrary)
@@ -65,9 +67,15 @@ TEST_P(EndToEndTest, TheHostLoadsTheAddInThroughTheEntryLibrary)
     EXPECT_EQ(client->QueryIdent(), u"Tessaline.Quillgate");
     EXPECT_EQ(client->QueryMenuName(), u"S&ourceSafe");
     EXPECT_EQ(client->QueryVerbCount(), 0);
+    // That question built the add-in's menu, after which the tip shows once.
+    ASSERT_EQ(ui.messageTexts().size(), 1);
+    EXPECT_TRUE(ui.messageTexts()[0].startsWith(u"Tip: You can automatically update Quillgate"_qs));
+    EXPECT_EQ(client->QueryVerbCount(), 0);
+    EXPECT_EQ(ui.messageTexts().size(), 1);
 
     QAction *top = host.versionControl()->menuItem();
     ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(top->menu()->actions().isEmpty()) << "the add-in's items";
     EXPECT_EQ(top->text(), u"S&ourceSafe");
     EXPECT_EQ(top->parent(), &qgt::vcl::Application::instance()) << "owned by the application object";
     EXPECT_TRUE(host.mainWindow()->menuBar()->actions().contains(top));
