@@ -8,26 +8,14 @@ namespace qgt::ss::test {
 
 namespace {
 
-class FileOpsTest : public SsTest {
+class FileOpsTest : public OneFileTest {
 protected:
-    void SetUp() override
-    {
-        SsTest::SetUp();
-        db = open();
-        db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
-        db->LookUpItem(QStringLiteral("$/P"))->SetWorkingFilePath(work(QStringLiteral("p")));
-        file = addFile(db, QStringLiteral("$/P"), QStringLiteral("a.txt"), "version 1\n");
-    }
-    QString local() const { return work(QStringLiteral("p/a.txt")); }
     void checkInNewText(const QByteArray &text, int flags = 0)
     {
         file->CheckOutFile(QString(), local(), VSSFLAG_REPREPLACE | flags);
         writeFile(local(), text);
         file->CheckInFile(QStringLiteral("changed"), local(), 0);
     }
-
-    std::shared_ptr<IVSSDatabase> db;
-    std::shared_ptr<IVSSItem> file;
 };
 
 } // namespace

@@ -47,4 +47,23 @@ protected:
     QString workFolder;
 };
 
+// A project $/P whose working folder is <work>/p, holding one file a.txt
+// ("version 1\n"), opened as Admin.
+class OneFileTest : public SsTest {
+protected:
+    void SetUp() override
+    {
+        SsTest::SetUp();
+        db = open();
+        db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
+        db->LookUpItem(QStringLiteral("$/P"))->SetWorkingFilePath(work(QStringLiteral("p")));
+        file = addFile(db, QStringLiteral("$/P"), QStringLiteral("a.txt"), "version 1\n");
+    }
+    // The file's working copy.
+    QString local() const { return work(QStringLiteral("p/a.txt")); }
+
+    std::shared_ptr<IVSSDatabase> db;
+    std::shared_ptr<IVSSItem> file;
+};
+
 } // namespace qgt::ss::test

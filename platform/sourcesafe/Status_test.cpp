@@ -15,17 +15,8 @@ namespace qgt::ss::test {
 
 namespace {
 
-class StatusTest : public SsTest {
+class StatusTest : public OneFileTest {
 protected:
-    void SetUp() override
-    {
-        SsTest::SetUp();
-        db = open();
-        db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
-        db->LookUpItem(QStringLiteral("$/P"))->SetWorkingFilePath(work(QStringLiteral("p")));
-        file = addFile(db, QStringLiteral("$/P"), QStringLiteral("a.txt"), "version 1\n");
-    }
-    QString local() const { return work(QStringLiteral("p/a.txt")); }
     void get()
     {
         QString path = local();
@@ -33,8 +24,6 @@ protected:
     }
     QString dataFile() const { return locateDatabase(dbFolder).dataFile; }
 
-    std::shared_ptr<IVSSDatabase> db;
-    std::shared_ptr<IVSSItem> file;
 };
 
 struct timespec mtimeOf(const QString &path)
