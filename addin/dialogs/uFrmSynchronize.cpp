@@ -9,7 +9,11 @@
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/Ui.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "vcl/PopupMenu.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "NotifierTestSupport.h"
 
 #include "EditWindow.h"
+#include "MainWindow.h"
 #include "HostModule.h"
 #include "ProjectManager.h"
 #include "VersionControl.h"

@@ -24,6 +24,12 @@ const QString WarningText = u"The file is checked in, Please check out the form 
 class NotifierTest : public FollowIdeTest {
 protected:
     QAction *lockItem() { return host->mainWindow()->findItem(u"EditLockControlsItem"_qs); }
+    // The project file checked out by the user, so the IDE can save the
+    // project after a unit leaves it.
+    void checkOutProjectFile()
+    {
+        admin()->LookUpItem(u"$/Demo/Demo.dpr"_qs)->CheckOutFile(QString(), work(u"Demo.dpr"_qs), 0);
+    }
     qgt::ide::HostModule *open(const QString &file)
     {
         qgt::ide::HostModule *module = host->openFile(work(file));
@@ -109,6 +115,7 @@ TEST_F(NotifierTest, ChangingAFormTheUserHasCheckedOutSaysNothing)
 TEST_F(NotifierTest, RemovingAFileInSourceSafeAsksAndYesRemovesItRecoverably)
 {
     putDemoInSourceSafe();
+    checkOutProjectFile();
     startIde(qgt::ide::Personality::delphi3());
     ASSERT_TRUE(host->openProject(work(u"Demo.dpr"_qs)));
     ui.answer(mrYes);
@@ -132,6 +139,7 @@ TEST_F(NotifierTest, RemovingAFileInSourceSafeAsksAndYesRemovesItRecoverably)
 TEST_F(NotifierTest, AnsweringNoKeepsTheFileInSourceSafe)
 {
     putDemoInSourceSafe();
+    checkOutProjectFile();
     startIde(qgt::ide::Personality::delphi3());
     ASSERT_TRUE(host->openProject(work(u"Demo.dpr"_qs)));
     ui.answer(mrNo);
@@ -143,6 +151,7 @@ TEST_F(NotifierTest, AnsweringNoKeepsTheFileInSourceSafe)
 TEST_F(NotifierTest, RemovingAFileNotInSourceSafeAsksNothing)
 {
     putDemoInSourceSafe();
+    checkOutProjectFile();
     startIde(qgt::ide::Personality::delphi3());
     ASSERT_TRUE(host->openProject(work(u"Demo.dpr"_qs)));
     ASSERT_TRUE(host->addToProject(work(u"sub/Extra.pas"_qs)));
@@ -156,6 +165,7 @@ TEST_F(NotifierTest, AnExceptionInAHandlerReachesTheExceptionHandlerAndTheIdeGoe
     installFolder = dir.filePath(u"install"_qs);
     QDir().mkpath(installFolder);
     putDemoInSourceSafe();
+    checkOutProjectFile();
     startIde(qgt::ide::Personality::delphi3());
     ASSERT_TRUE(host->openProject(work(u"Demo.dpr"_qs)));
     ui.answerWith([](const qgt::vcl::UiRequest &) -> qgt::vcl::UiAnswer {
