@@ -179,7 +179,7 @@ TEST_F(NotifierTest, AnExceptionInAHandlerReachesTheExceptionHandlerAndTheIdeGoe
     const QString entry = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(entry.contains(u"==> the question could not be shown"_qs)) << entry.toStdString();
     EXPECT_TRUE(entry.contains(u"Sender Class: TQGTNotifier"_qs)) << entry.toStdString();
-    EXPECT_TRUE(ui.messageTexts().contains(u"the question could not be shown"_qs));
+    EXPECT_TRUE(ui.messageTexts().contains(u"the question could not be shown."_qs)) << "shown by the previous handler";
     EXPECT_FALSE(admin()->LookUpItem(u"$/Demo/Util.pas"_qs)->IsMarkedDeleted());
     // And the IDE goes on with the add-in: the next question comes.
     ui.answer(mrNo);
