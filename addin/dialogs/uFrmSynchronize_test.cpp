@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SynchronizeDialog, EachRowShowsTheItemsNameStatusAndAction)
 {
-    db->LookUpItem("$/Proj/Main.pas")->CheckOutFile(QString(), path("p/Main.pas"), 0);
+    db->LookUpItem("$/Proj/Main.pas")->CheckOutFile(QString(), path("p/Main.pas"), VSSFLAG_REPREPLACE);
     writeFile("p/Main.pas", "changed and checked out");
     writeFile("p/Unit1.pas", "changed, not checked out");
     QFile::remove(path("p/Readme.txt"));

@@ -55,6 +55,20 @@ TEST_F(NotifierTest, OpeningAFormUnitAttachesAModuleNotifierAndAUnitWithoutFormN
     EXPECT_EQ(open(u"Main.pas"_qs)->notifierCount(), 1) << "reopened: one notifier again";
 }
 
+TEST_F(NotifierTest, InCBuilderTheLockAlsoGuardsAFormOfAFileCheckedOutByAnotherUser)
+{
+    putDemoInSourceSafe();
+    bind(work(u"Demo.bpr"_qs), u"$/Demo"_qs);
+    otherSs({u"Checkout"_qs, u"$/Demo/Main.dfm"_qs});
+    startIde(qgt::ide::Personality::cbuilder3());
+    ASSERT_TRUE(host->openProject(work(u"Demo.bpr"_qs)));
+    qgt::ide::HostModule *main = open(u"Main.pas"_qs);
+    ASSERT_EQ(main->notifierCount(), 1);
+    selectForm(main);
+    EXPECT_TRUE(lockItem()->isChecked());
+    EXPECT_EQ(open(u"Util.pas"_qs)->notifierCount(), 0);
+}
+
 TEST_F(NotifierTest, TheLockIsOnForAFormCheckedOutByAnotherUserAndOffOnceTheUserHasItOut)
 {
     putDemoInSourceSafe();
