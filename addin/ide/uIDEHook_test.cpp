@@ -9,8 +9,13 @@
 #include "ProjectManager.h"
 #include "VersionControl.h"
 #include "operations/uQGTSettingsChanged.h"
+#include "win/FileNames.h"
+
+#include <dlfcn.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 namespace qgt::notifier::test {
@@ -106,6 +111,34 @@ TEST_F(IdeHookTest, TheComponentsGoWithTheAddinWhileTheirWindowsStay)
     host->versionControl()->release();
     EXPECT_TRUE(component.isNull());
     EXPECT_TRUE(hookComponents(host->projectManager()).isEmpty());
+}
+
+TEST_F(IdeHookTest, ASecondHookIsAnAssertionFailureAndTheSecondClientIsRefused)
+{
+    installFolder = dir.filePath(u"install"_qs);
+    QDir().mkpath(installFolder);
+    startIde(qgt::ide::Personality::delphi3());
+    // The add-in's entry called once more, in the library the IDE loaded.
+    const QByteArray library = QFile::encodeName(QDir(qgt::test::binDir()).filePath(qgt::win::libraryFileName(u"VssD3"_qs)));
+    void *handle = dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << "the IDE has the add-in loaded";
+    auto entry = reinterpret_cast<TQGTEntryFunction>(dlsym(handle, kVcsEntryName));
+    ASSERT_NE(entry, nullptr);
+    TIToolServices *services = host->createToolServices();
+    ui.answer(qgt::vcl::mrOk);
+    EXPECT_EQ(entry(services), nullptr);
+    EXPECT_TRUE(ui.messageTexts().contains(u"EditHook created more than once (uIDEHook)."_qs))
+        << ui.messageTexts().join(u'|').toStdString();
+    QFile log(installFolder + u"/QGTDebug.txt"_qs);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("EditHook created more than once (uIDEHook)"));
+    // The first client and its hook go on.
+    QWidget *util = editorOf(u"Util.pas"_qs);
+    activate(util);
+    EXPECT_EQ(hookComponents(util).size(), 1);
+    host->shutdown();
+    services->Free();
+    dlclose(handle);
 }
 
 } // namespace
