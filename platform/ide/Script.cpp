@@ -178,7 +178,10 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                  r.setError(u"file has no form: "_qs + a[0]);
                  return false;
              }
-             if (!designer->changeForm(a[1])) {
+             // A script line holds one line: "\n" in TEXT stands for a line break.
+             QString text = a[1];
+             text.replace(u"\\n"_qs, u"\n"_qs);
+             if (!designer->changeForm(text)) {
                  r.setError(u"form cannot be edited: "_qs + a[0]);
                  return false;
              }
