@@ -2,6 +2,7 @@
 
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
+#include "diagnostics/uQGTExceptionHandler.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/MenuItems.h"
 #include "vcl/Ui.h"
@@ -34,14 +35,18 @@ QString TQGTModuleNotifier::CheckedInWarning()
 
 void TQGTModuleNotifier::Notify(TNotifyCode code)
 {
-    switch (code) {
-    case ncModuleDeleted:
+    if (code == ncModuleDeleted) {
         // The module goes; so does this notifier (the destructor detaches).
         Release();
-        break;
-    case ncFormModified: OnFormChanged(); break;
-    case ncFormSelected: OnFormSelected(); break;
-    default: break;
+        return;
+    }
+    try {
+        if (code == ncFormModified)
+            OnFormChanged();
+        else if (code == ncFormSelected)
+            OnFormSelected();
+    } catch (...) {
+        QGTExceptionHandler().HandleException(this, std::current_exception());
     }
 }
 

@@ -9,8 +9,8 @@
 // module and owns its item. On the module's "going away" it detaches and
 // releases itself. The lock item is the IDE's and may vanish (then nothing
 // is locked).
-// Errors: the IDE passes exceptions of Notify to the application's
-// exception event.
+// Errors: nothing leaves Notify; a failure (SourceSafe out of reach) goes to
+// the exception handler with the notifier as sender, and the IDE goes on.
 #pragma once
 
 #include "ide/IdeInterfaces.h"
