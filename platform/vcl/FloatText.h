@@ -1,8 +1,9 @@
 // Floating-point values written as the class library's FloatToStr writes
 // them: general format with 15 significant digits, trailing zeros dropped,
-// fixed notation while the decimal exponent lies between -4 and 15, otherwise
-// scientific notation with a bare exponent ("1E15", "1.5E-5"); infinities and
-// not-a-number as "INF", "-INF" and "NAN".
+// fixed notation for values from 0.0001 up with at most 15 digits before the
+// point, otherwise scientific notation with a bare exponent ("1E15",
+// "1.5E-5"); infinities and not-a-number as "INF", "-INF" and "NAN". Values
+// that need more than 15 digits are rounded, as the class library does.
 //
 // The digits come from the exact binary value, rounded first to 18 digits
 // (to nearest, ties to even, as the x87 packed-decimal store does) and then

@@ -49,6 +49,11 @@ TEST(FloatText, ValuesAreWrittenAsFloatToStrWritesThem)
         {"18-digit rounding comes first", false, 0x9e06521462cee6cfull, -63, "1.23456789012345"},
         {"the largest extended", false, ~0ull, 16383 - 63, "1.18973149535723E4932"},
         {"the smallest denormal", false, 1, 1 - 16383 - 63, "3.64519953188247E-4951"},
+        // Outputs of FloatToStr that Delphi users have published:
+        {"below 0.0001 goes scientific", false, 0xb9a56d4807b95b83ull, -78, "4.42615029219009E-5"},
+        {"from 0.0001 up stays fixed", false, 0xe80ec89a09a7b264ull, -75, "0.000442615029219009"},
+        {"fixed with fifteen digits", false, 0x932c05a43f35ba6eull, -33, "1234567890.12346"},
+        {"too many digits before the point", false, 0x8c5aa791575803f0ull, -13, "1.23456789012346E15"},
         {"zero", false, 0, 0, "0"},
         {"negative zero", true, 0, 0, "0"},
     };

@@ -356,24 +356,31 @@ TEST(FormText, TextLargerThanTheLimitIsRefused)
 TEST(FormText, FileErrorsNameTheFile)
 {
     QTemporaryDir dir;
+    auto fileError = [](const QString &path) {
+        try {
+            formFileToText(path);
+        } catch (const FormTextError &error) {
+            return error.message();
+        }
+        return QStringLiteral("(converted without error)");
+    };
+
     const QString missing = dir.filePath(QStringLiteral("missing.dfm"));
-    EXPECT_THROW(formFileToText(missing), FormTextError);
-    try {
-        formFileToText(missing);
-    } catch (const FormTextError &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("Cannot open the form file ") + missing));
-    }
+    EXPECT_TRUE(fileError(missing).startsWith(QStringLiteral("Cannot open the form file ") + missing)) << fileError(missing).toStdString();
+
+    const QString huge = dir.filePath(QStringLiteral("huge.dfm"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(hugeFile.resize(MaxFormFileSize + 1)); // sparse: nothing is written
+    hugeFile.close();
+    EXPECT_EQ(fileError(huge), QStringLiteral("The form file %1 is larger than %2 bytes.").arg(huge).arg(MaxFormFileSize));
+
     const QString bad = dir.filePath(QStringLiteral("bad.dfm"));
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("TPF0\x06TForm1");
     file.close();
-    try {
-        formFileToText(bad);
-        ADD_FAILURE() << "a truncated file converted";
-    } catch (const FormTextError &error) {
-        EXPECT_TRUE(error.message().startsWith(bad + QStringLiteral(": The form file is truncated"))) << error.message().toStdString();
-    }
+    EXPECT_TRUE(fileError(bad).startsWith(bad + QStringLiteral(": The form file is truncated"))) << fileError(bad).toStdString();
 }
 
 TEST(FormText, ConvertingAFileReplacesTheTargetOnlyOnSuccess)
