@@ -97,9 +97,10 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+// The real forms, named at build time (QGT_FORMS_TESTDATA_DIR).
 QString formsDir()
 {
-    return qgt::test::testDataDir() + QStringLiteral("/forms");
+    return QStringLiteral(QGT_FORMS_TESTDATA_DIR);
 }
 
 QStringList realForms()
@@ -131,7 +132,7 @@ TEST(FormText, EveryRealFormConvertsToTheTextTheIdeWrote)
 {
     const QStringList forms = realForms();
     ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString()
-                                  << " (QGT_TESTDATA_DIR must name the shared test data)";
+                                  << " (the shared test data is missing)";
     for (const QString &name : forms) {
         const QString base = formsDir() + u'/' + name.chopped(4);
         // The stored texts lack the final line break the converter writes.
