@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libzstd-dev libdw-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils diffutils mscompress python3 git xdg-utils
+  fp-compiler fp-units-rtl
 )
 
 missing=()
