@@ -41,8 +41,9 @@ struct FormTextLimits {
     qsizetype maxTextSize = qsizetype(256) * 1024 * 1024;
 };
 
-// Largest form file read by formFileToText.
-inline constexpr qint64 MaxFormFileSize = qint64(64) * 1024 * 1024;
+// Largest form file read by formFileToText. (Not "inline": a unique symbol
+// would keep a library that uses it from ever being unloaded.)
+constexpr qint64 MaxFormFileSize = qint64(64) * 1024 * 1024;
 
 // Converts a binary form (with or without resource header) to its text form.
 QByteArray formBinaryToText(const QByteArray &binary, const FormTextLimits &limits = {});
