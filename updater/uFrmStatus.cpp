@@ -110,7 +110,9 @@ TFrmStatus::TFrmStatus(QWidget *parent) : QDialog(parent)
     StatusBar = new TStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->addPanel(120);
-    StatusBar->addPanel(50);
+    // The second panel takes the rest of the bar: "1234 of 5678 KB" needs more
+    // than its nominal 50 pixels.
+    StatusBar->addPanel(299 - 120 - 8);
     layout->addWidget(StatusBar);
 
     connect(btnCancel, &QPushButton::clicked, this, [this] {
