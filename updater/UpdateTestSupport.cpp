@@ -148,6 +148,10 @@ QString restamped(const QString &library, const QString &version, const QString 
 
 UpdateFixture::UpdateFixture()
 {
+    // The keys live for the whole program: made before TMPDIR points at
+    // this test's folder, which goes with the test.
+    publicKey = PublisherKey::main().publicKeyText;
+    PublisherKey::other();
     previousTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     installFolder = root.filePath(QStringLiteral("install"));
@@ -156,7 +160,6 @@ UpdateFixture::UpdateFixture()
     QDir().mkpath(installFolder);
     QDir().mkpath(programFolder);
     QDir().mkpath(siteFolder);
-    publicKey = PublisherKey::main().publicKeyText;
     server = std::make_unique<UpdateServer>(siteFolder);
     ui = std::make_unique<qgt::test::RecordingResponder>();
 }

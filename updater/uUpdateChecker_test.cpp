@@ -177,6 +177,8 @@ TEST_F(UpdateChecker, TheDetailsButtonUnfoldsThePublishersNotes)
     bool buttonEnabled = true;
     ui->answerWith([&](const UiRequest &request) {
         auto *details = qobject_cast<TFrmUpdateDetails *>(request.dialog);
+        if (!details)
+            return UiAnswer{mrCancel, {}, {}}; // not the dialog: the checks below fail
         heightBefore = details->height();
         details->BtnDetails->click();
         heightAfter = details->height();
@@ -191,7 +193,8 @@ TEST_F(UpdateChecker, TheDetailsButtonUnfoldsThePublishersNotes)
     EXPECT_EQ(heightAfter, heightBefore + TFrmUpdateDetails::MemoHeight + 20);
     EXPECT_TRUE(memoShown);
     EXPECT_FALSE(buttonEnabled);
-    EXPECT_EQ(ui->requests().size(), 1u);
+    ASSERT_EQ(ui->requests().size(), 1u);
+    EXPECT_EQ(ui->requests()[0].dialogClass, QStringLiteral("TFrmUpdateDetails"));
 }
 
 struct QuietCase {
@@ -222,9 +225,10 @@ TEST_P(UpdateCheckerMessages, TheSameBuildIsUpToDateUnlessQuiet)
     ui->answer(mrOk);
     runChecker(quiet ? Quiet : Interactive);
     EXPECT_EQ(ui->messageTexts(), quiet ? QStringList{} : QStringList{QStringLiteral("Quillgate is updated.")});
-    if (!quiet) {
-        EXPECT_EQ(ui->requests()[0].flags, MB_ICONINFORMATION | 0x1000);
-    }
+    std::vector<int> flags;
+    for (const auto &request : ui->requests())
+        flags.push_back(request.flags);
+    EXPECT_EQ(flags, quiet ? std::vector<int>{} : std::vector<int>{MB_ICONINFORMATION | 0x1000});
     EXPECT_TRUE(privateTempIsEmpty());
 }
 
