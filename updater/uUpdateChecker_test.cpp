@@ -503,3 +503,16 @@ TEST(UpdateCheckerData, ArgumentsAreReadAsTheProgramDocumentsThem)
         EXPECT_TRUE(checker.InstalledVersion().isEmpty()); // nothing installed
     }
 }
+
+#if defined(QGT_HAS_VssD3) && defined(QGT_HAS_VssB3)
+#include "win/BuildVersion.h"
+#include "win/FileNames.h"
+
+TEST(InstalledLibraries, BothAddInLibrariesCarryThisBuildsVersionString)
+{
+    for (const char *library : {"VssD3", "VssB3"}) {
+        const QString path = qgt::win::joinPath(qgt::test::binDir(), qgt::win::libraryFileName(QString::fromLatin1(library)));
+        EXPECT_EQ(fileVersionString(path), QStringLiteral(QGT_BUILD_VERSION)) << library;
+    }
+}
+#endif
