@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -516,3 +518,22 @@ TEST(InstalledLibraries, BothAddInLibrariesCarryThisBuildsVersionString)
     }
 }
 #endif
+
+TEST(UpdaterWindows, TheGalleryDrawsBothWindowsAtTheirSizes)
+{
+    QTemporaryDir folder;
+    QProcess gallery;
+    gallery.start(qgt::test::programPath(QStringLiteral("qgtupd-gallery")), {folder.path()});
+    ASSERT_TRUE(gallery.waitForFinished(60000));
+    ASSERT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+    const struct {
+        const char *file;
+        QSize size;
+    } pictures[] = {{"FrmStatus.png", {299, 119}},
+                    {"FrmUpdateDetails.png", {335, 96}},
+                    {"FrmUpdateDetails-details.png", {335, 96 + TFrmUpdateDetails::MemoHeight + 20}}};
+    for (const auto &picture : pictures) {
+        const QImage image(folder.filePath(QString::fromLatin1(picture.file)));
+        EXPECT_EQ(image.size(), picture.size) << picture.file;
+    }
+}
