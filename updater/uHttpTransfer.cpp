@@ -107,6 +107,9 @@ THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileN
     if (!reply->isFinished() && !m_aborted)
         loop.exec();
     m_loop = nullptr;
+    // The handlers above hold references into this call; nothing of this
+    // reply may reach them once it returns.
+    reply->disconnect(this);
 
     if (m_aborted) {
         reply->abort();

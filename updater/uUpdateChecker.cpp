@@ -234,6 +234,7 @@ void TUpdateChecker::HideStatusWindow()
 TUpdateChecker::TTransfer TUpdateChecker::Transfer(const QString &url, const QString &file, bool show)
 {
     TransferSucceeded = false;
+    Aborted = false;
     ErrorText.clear();
     if (show && !FrmStatus->isVisible())
         ShowStatusWindow();

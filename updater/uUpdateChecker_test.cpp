@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,23 @@ TEST_F(UpdateChecker, AnUpdateReplacesEveryFileAndKeepsTheOldOnesOverwritingAnOl
 {
     publishThreeFiles();
     writeFile(installed(QStringLiteral("VssD3old.so")), "a backup of an earlier update");
+    // What the progress window says, with its progress, at each step.
+    QStringList steps;
+    QString sizes;
+    windows.onShow = [&](QWidget *window) {
+        auto *status = qobject_cast<TFrmStatus *>(window);
+        if (!status || status->property("watched").toBool())
+            return;
+        status->setProperty("watched", true);
+        QObject::connect(status, &TFrmStatus::StatusChanged, status, [status, &steps, &sizes](const QString &text) {
+            const QString step = text + u' ' + QString::number(status->pbProgress->value());
+            if (steps.isEmpty() || steps.last() != step)
+                steps << step;
+            if (text == QLatin1String("Downloading Data..."))
+                sizes = status->StatusBar->panelText(1);
+            EXPECT_EQ(status->windowTitle(), text);
+        });
+    };
     ui->answer(mrYes);
     ui->answer(mrOk);
     ui->answer(mrOk);
@@ -266,6 +284,13 @@ TEST_F(UpdateChecker, AnUpdateReplacesEveryFileAndKeepsTheOldOnesOverwritingAnOl
     EXPECT_EQ(fileText(installed(QStringLiteral("Quillold.html"))), QStringLiteral("installed Quill.html"));
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("VssD3.so"))).isExecutable());
     EXPECT_TRUE(windows.shown.contains(QStringLiteral("FrmStatus")));
+    ASSERT_GE(steps.size(), 4);
+    EXPECT_EQ(steps.mid(0, 2), (QStringList{QStringLiteral("Host Resolved... 10"), QStringLiteral("Connected... 20")}));
+    EXPECT_TRUE(steps.contains(QStringLiteral("Done. 100")));
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const QString &step) {
+        return step.startsWith(QLatin1String("Downloading Data... ")) && step.mid(20).toInt() >= 30;
+    })) << steps.join(u',').toStdString();
+    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("^\\d+ of \\d+ KB$")))) << sizes.toStdString();
     EXPECT_TRUE(privateTempIsEmpty());
     // The new library is the whole build, byte for byte.
     QFile built(root.filePath(QStringLiteral("build-1.4.0.8/VssD3.so")));

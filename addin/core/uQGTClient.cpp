@@ -15,8 +15,6 @@
 #include "win/BuildVersion.h"
 #include "win/VersionResource.h"
 
-#include <QDebug>
-
 // The library's version string, which the update checker reads from the
 // installed file and compares with the build on the server.
 QGT_FILE_VERSION_RESOURCE(QGT_BUILD_VERSION);
