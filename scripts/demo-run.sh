@@ -149,9 +149,13 @@ ls -R "$work"
 step "The add-in in the IDE host: add the project to SourceSafe, check out, edit, check in, get latest"
 if ! have ide-host || ! have QGTD3.so || ! have VssD3.so; then skip "ide-host with the add-in"; exit 0; fi
 # What Setup writes: the install folder, the add-in library and the IDE's
-# version-control manager entry.
+# version-control manager entry. The install folder is the demo's own (the
+# debug log is written there, never into the build), with the map beside it.
+install="$data/Quillgate"
+mkdir -p "$install"
+cp "$bin/VssD3.map" "$install/"
 key='HKCU\Software\Tessaline\Quillgate\Delphi\3.0'
-"$bin/reg" add "$key" /v PATH /d "$bin" /f >/dev/null
+"$bin/reg" add "$key" /v PATH /d "$install" /f >/dev/null
 "$bin/reg" add "$key" /v DllName /d "$bin/VssD3.so" /f >/dev/null
 "$bin/reg" add 'HKCU\Software\Borland\Delphi\3.0\Version Control' /v VcsManager /d "$bin/QGTD3.so" /f >/dev/null
 # The update tip is for people, not for a walk-through.

@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libsodium-dev libzstd-dev libdw-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  binutils diffutils mscompress python3 git xdg-utils
+  binutils diffutils mscompress minisign python3 git xdg-utils
+  fp-compiler fp-units-rtl
 )
 
 missing=()

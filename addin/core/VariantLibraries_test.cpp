@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "win/FileNames.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 
@@ -60,6 +61,24 @@ TEST_P(VariantLibraryTest, LoadsWithEverySymbolResolvedAndUnloads)
     void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     EXPECT_EQ(dlclose(handle), 0) << dlerror();
+}
+
+// The map beside a library lists every function it holds.
+QByteArray mapOf(const char *base)
+{
+    QFile map(qgt::test::binDir() + QLatin1Char('/') + QLatin1String(base) + QStringLiteral(".map"));
+    EXPECT_TRUE(map.open(QIODevice::ReadOnly)) << map.fileName().toStdString();
+    return map.readAll();
+}
+
+TEST_P(VariantLibraryTest, HoldsNoTestCode)
+{
+    EXPECT_FALSE(mapOf(GetParam()).contains("RaiseTestException"));
+}
+
+TEST(TestBuildOfTheLibrary, HoldsTheDebugTriggerThatTheProductLacks)
+{
+    EXPECT_TRUE(mapOf("VssD3Diag").contains("qgt::diag::RaiseTestException()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothIdes, VariantLibraryTest, ::testing::Values("VssD3", "VssB3"));

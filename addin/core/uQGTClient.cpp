@@ -4,16 +4,22 @@
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
 #include "ide/uIDEHook.h"
+#include "ide/uQGTCommandsFactory.h"
 #include "ide/uQGTMenu.h"
 #include "ide/uQGTNotifier.h"
+#include "operations/uQGTCommands.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegTips.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
 #include "vcl/Ui.h"
+#include "win/BuildVersion.h"
+#include "win/VersionResource.h"
 
-#include <QDebug>
+// The library's version string, which the update checker reads from the
+// installed file and compares with the build on the server.
+QGT_FILE_VERSION_RESOURCE(QGT_BUILD_VERSION);
 
 TQGTClient::TQGTClient()
 {
@@ -100,11 +106,9 @@ void TQGTClient::ClearActiveLists()
 
 void TQGTClient::CheckForUpdatesQuietly()
 {
-    // The general commands (CheckForUpdates, quiet) start the update checker
-    // and store today as the last check. Until they join the add-in an update
-    // check that is due does not run, and "LastCheck" stays as it was, so the
-    // first start that has them checks.
-    qDebug() << "Quillgate: an automatic update check is due; the update checker is not part of this build";
+    // Starts the update checker quietly and stores today as the last check.
+    std::unique_ptr<TQGTCommands> commands = QGTCommandsFactory().CreateCommands();
+    commands->CheckForUpdates(true);
 }
 
 void TQGTClient::ShowUpdateTip()
@@ -121,7 +125,13 @@ void TQGTClient::ShowUpdateTip()
 
 void TQGTClient::AutomaticUpdateCheck()
 {
-    std::unique_ptr<TRegOptions> options = QGTRegFactory().CreateOptionsSettings();
-    if (options->UpdateCheckDue())
-        CheckForUpdatesQuietly();
+    // A check that cannot start (no QGTUpd installed) is logged and must not
+    // cost the IDE its add-in: the client is made all the same.
+    try {
+        std::unique_ptr<TRegOptions> options = QGTRegFactory().CreateOptionsSettings();
+        if (options->UpdateCheckDue())
+            CheckForUpdatesQuietly();
+    } catch (...) {
+        QGTExceptionHandler().HandleException(this, std::current_exception());
+    }
 }

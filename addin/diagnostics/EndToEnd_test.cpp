@@ -1,4 +1,5 @@
-// The whole path in the real IDE host with the real add-in library: a menu
+// The whole path in the real IDE host with the add-in library (its test
+// build, which adds the throwing menu item to the product's units): a menu
 // handler of the add-in throws, the IDE's event loop hands the exception to
 // the application's exception event, the add-in's handler writes a detailed
 // entry resolved through the library's generated map, the previous handler
@@ -42,10 +43,10 @@ TEST(EndToEnd, AThrowingMenuHandlerOfTheAddinIsLoggedInDetailAndTheIdeGoesOn)
     const QString bin = qgt::test::binDir();
     // Installed as the installer does it: library path, install folder with
     // the map beside the log, and the IDE's version-control manager entry.
-    ASSERT_TRUE(QFile::copy(bin + QStringLiteral("/VssD3.map"), install.filePath(QStringLiteral("VssD3.map"))));
+    ASSERT_TRUE(QFile::copy(bin + QStringLiteral("/VssD3Diag.map"), install.filePath(QStringLiteral("VssD3Diag.map"))));
     writeUserValue(QStringLiteral("Software\\Tessaline\\Quillgate\\Delphi\\3.0"), QStringLiteral("PATH"), install.path());
     writeUserValue(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Version Control"), QStringLiteral("VcsManager"),
-                   bin + QStringLiteral("/VssD3.so"));
+                   bin + QStringLiteral("/VssD3Diag.so"));
 
     QTemporaryDir work;
     const QString script = work.filePath(QStringLiteral("raise.script"));

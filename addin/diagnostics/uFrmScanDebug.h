@@ -11,6 +11,7 @@ class QLabel;
 
 class TFrmScanDebug : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmScanDebug")
 public:
     explicit TFrmScanDebug(QWidget *owner = nullptr);
     ~TFrmScanDebug() override;

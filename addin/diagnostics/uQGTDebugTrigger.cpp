@@ -1,4 +1,5 @@
 #include "uQGTDebugTrigger.h"
+#include "uQGTDebugHooks.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -15,6 +16,12 @@ namespace {
 // A plain pointer, so nothing of it is torn down with the library's statics;
 // the item clears it when it goes first (with the main form).
 QAction *g_trigger = nullptr;
+
+// Plugged in when the test build of the library loads.
+[[maybe_unused]] const bool g_hooked = [] {
+    DebugHooks() = {&InstallDebugTrigger, &RemoveDebugTrigger};
+    return true;
+}();
 
 } // namespace
 

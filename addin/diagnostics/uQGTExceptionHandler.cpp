@@ -1,7 +1,7 @@
 #include "uQGTExceptionHandler.h"
 
 #include "dialogs/uQGTFormFactory.h"
-#include "diagnostics/uQGTDebugTrigger.h"
+#include "diagnostics/uQGTDebugHooks.h"
 #include "diagnostics/uQGTMapLookup.h"
 #include "core/uQGTGlobals.h"
 #include "settings/uQGTRegFactory.h"
@@ -100,12 +100,14 @@ void TQGTExceptionHandler::Init()
     if (map->open(QIODevice::ReadOnly))
         MapStream = std::move(map);
 
-    qgt::diag::InstallDebugTrigger();
+    if (qgt::diag::DebugHooks().install)
+        qgt::diag::DebugHooks().install();
 }
 
 void TQGTExceptionHandler::Done()
 {
-    qgt::diag::RemoveDebugTrigger();
+    if (qgt::diag::DebugHooks().remove)
+        qgt::diag::DebugHooks().remove();
     MapStream.reset();
     ScanWindow.reset();
     qgt::vcl::Application::instance().setOnException(PreviousHandler);
@@ -164,26 +166,7 @@ QString TQGTExceptionHandler::FaultingModuleName(std::optional<std::uintptr_t> s
 
 QString TQGTExceptionHandler::UnitOfSender(const qgt::diag::TExceptionSender &sender)
 {
-    if (!sender.present || sender.typeCode == 0 || !MapStream || m_codeStart == 0)
-        return QString();
-    const auto module = qgt::vcl::moduleAt(sender.typeCode);
-    if (!module || fileNamePart(module->filePath).compare(ModuleName, Qt::CaseInsensitive) != 0)
-        return QString();
-    const QByteArray map = ReadMap();
-    const qsizetype lines = map.indexOf("Line numbers") + 1;
-    if (lines <= 0)
-        return QString();
-    const QString lineText =
-        qgt::diag::FindLineInfo(map, lines, static_cast<qint64>(sender.typeCode - m_codeStart));
-    // "Unit: <file> Line: <n>" -> the file's name without folder and
-    // extension; moc writes a class's meta code into moc_<unit>.
-    const qsizetype lineAt = lineText.lastIndexOf(QStringLiteral(" Line: "));
-    if (!lineText.startsWith(QStringLiteral("Unit: ")) || lineAt < 0)
-        return QString();
-    QString unit = QFileInfo(lineText.mid(6, lineAt - 6)).completeBaseName();
-    if (unit.startsWith(QStringLiteral("moc_")))
-        unit = unit.mid(4);
-    return unit.isEmpty() ? QString() : QStringLiteral("Unit: ") + unit;
+    return sender.unitName.isEmpty() ? QString() : QStringLiteral("Unit: ") + sender.unitName;
 }
 
 QByteArray TQGTExceptionHandler::ReadMap()
@@ -246,4 +229,10 @@ void TQGTExceptionHandler::AppendLogLine(const QString &text)
     log.close();
     if (!written || log.error() != QFileDevice::NoError)
         throw qgt::vcl::Exception(QStringLiteral("Cannot write to ") + LogPath + QStringLiteral(": ") + log.errorString());
+}
+
+qgt::diag::TDebugHooks &qgt::diag::DebugHooks()
+{
+    static TDebugHooks hooks;
+    return hooks;
 }

@@ -1,5 +1,6 @@
 #include "uQGTExceptionSender.h"
 
+#include <QMetaClassInfo>
 #include <QMetaObject>
 
 #include <cxxabi.h>
@@ -26,12 +27,14 @@ TExceptionSender TExceptionSender::Of(QObject *sender)
     result.object = sender;
     result.className = ClassNameOf(typeid(*sender));
     result.componentName = sender->objectName();
-    // A class with its own meta-object carries type information: the first
-    // slot of its virtual table is its metaObject(), which moc generated in
-    // the unit of the class. The handler finds that unit through the map.
-    if (QString::fromLatin1(sender->metaObject()->className()) == result.className) {
-        const auto *vtable = *reinterpret_cast<void *const *const *>(sender);
-        result.typeCode = reinterpret_cast<std::uintptr_t>(vtable[0]);
+    // A class with its own meta-object carries type information. Its unit is
+    // the class's own "Unit" class info; one inherited from a base class
+    // names the base's unit, not this class's.
+    const QMetaObject *meta = sender->metaObject();
+    if (QString::fromLatin1(meta->className()) == result.className) {
+        const int info = meta->indexOfClassInfo("Unit");
+        if (info >= meta->classInfoOffset())
+            result.unitName = QString::fromLatin1(meta->classInfo(info).value());
     }
     return result;
 }

@@ -1,13 +1,15 @@
 // What the debug log says about the object that reported an exception: its
 // class, its component name (only components, i.e. QObjects, have one) and
-// the source unit that declares its class (only classes with type
-// information, i.e. their own Qt meta-object, when the map knows them).
+// the source unit that declares its class. Only classes with type
+// information know their unit: those with their own Qt meta-object, which
+// names the unit in its "Unit" class info beside the class declaration. The
+// unit is taken from there rather than from the map's line table, which an
+// optimised build fills with whatever header code was inlined first.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
-#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 
@@ -22,7 +24,7 @@ struct TExceptionSender {
     QString className;
     QString componentName;
     QObject *object = nullptr;          // the sender when it is a QObject
-    std::uintptr_t typeCode = 0;        // a code address of the sender's class, to find its unit
+    QString unitName;                   // the unit declaring the sender's class; empty without type information
 
     static TExceptionSender None() { return {}; }
     static TExceptionSender Of(QObject *sender);

@@ -34,6 +34,7 @@ enum THLBStyle : int {
 
 class THQGTListbox : public QFrame {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "QGTHListBox")
     Q_PROPERTY(QChar DelimChar READ DelimChar WRITE setDelimChar)
     Q_PROPERTY(bool CheckBoxes READ CheckBoxes WRITE setCheckBoxes)
     Q_PROPERTY(int ChkCount READ ChkCount)

@@ -48,6 +48,7 @@ Q_DECLARE_METATYPE(TVssScrollMessage)
 
 class TQGTListBox : public QListWidget {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "QGTListBox")
     Q_PROPERTY(bool CheckBoxes READ CheckBoxes WRITE setCheckBoxes)
     Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE setAllowGrayed)
     Q_PROPERTY(bool HScrollBar READ HScrollBar WRITE setHScrollBar)

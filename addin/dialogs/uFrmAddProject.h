@@ -18,6 +18,7 @@ class TQGTProject;
 
 class TFrmAddProject : public TFrmTree {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmAddProject")
 public:
     TFrmAddProject(QWidget *owner, const std::shared_ptr<IVSSDatabase> &database);
     ~TFrmAddProject() override;

@@ -20,6 +20,7 @@ class TFlags;
 
 class TFrmAdvanced : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmAdvanced")
 public:
     using ChangeEvent = std::function<void(TFlags *flags)>;
 

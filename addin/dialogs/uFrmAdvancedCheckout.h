@@ -9,6 +9,7 @@ class QCheckBox;
 
 class TFrmAdvancedCheckout : public TFrmAdvancedGet {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmAdvancedCheckout")
 public:
     static constexpr int kMultipleCheckouts = 0x20000000;
     static constexpr int kExclusiveCheckout = 0x10000000;

@@ -8,6 +8,7 @@
 
 class TFrmAdvancedGet : public TFrmAdvanced {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmAdvancedGet")
 public:
     // SourceSafe's flag values, in the order of the lists' choices.
     static constexpr int kFileTimeValues[] = {0x4, 0x8, 0xC};    // Current, Modification, Check In

@@ -7,6 +7,7 @@
 
 class TFrmAdvancedUndo : public TFrmAdvanced {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmAdvancedUndo")
 public:
     // SourceSafe's flag values, in the order of the list's choices.
     static constexpr int kLocalCopyValues[] = {0xC0000, 0x40000, 0x80000}; // Replace, Leave, Delete

@@ -11,6 +11,7 @@ class QCheckBox;
 
 class TFrmFileListCheckin : public TFrmFileListComment {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmCheckIn")
 public:
     static constexpr int kKeepCheckedOut = 0x20000;
     static constexpr int kReleaseCheckOut = 0x10000;

@@ -47,6 +47,31 @@ TFrmExecuteLog::TFrmExecuteLog(QWidget *owner) : TQGTForm(owner)
 
 TFrmExecuteLog::~TFrmExecuteLog() = default;
 
+void TFrmExecuteLog::BeginRun()
+{
+    ClearLog();
+    show();
+}
+
+void TFrmExecuteLog::AddOutcome(const QString &line, bool failed)
+{
+    AddLine(line, failed ? kFailureRow : kSuccessRow);
+    ShowLastLine();
+}
+
+void TFrmExecuteLog::BringToFront()
+{
+    raise();
+}
+
+void TFrmExecuteLog::EndRun(bool anyFailed)
+{
+    if (!anyFailed)
+        return;
+    hide();
+    ShowResults(true);
+}
+
 void TFrmExecuteLog::ClearLog()
 {
     lbLog->clear();

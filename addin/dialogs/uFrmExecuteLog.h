@@ -1,9 +1,10 @@
 // TFrmExecuteLog: the small "Log" window in which an operation reports each
 // file it processed - "<file> - OK" in the list's colour, "<file> - <error>"
-// in red. The operation that made it (through the form factory,
-// CreateExecuteLog) owns it: it stays on screen, modeless, after a clean run
-// and disappears when the operation is freed; after a run with failures it
-// comes back modally holding only the failures (ShowResults).
+// in red. The command that runs the operation makes it (through the form
+// factory, CreateExecuteLog), hands it to the operation as its log and owns
+// it: it stays on screen, modeless, after a clean run and disappears when
+// the command is done; after a run with failures it comes back modally
+// holding only the failures (ShowResults).
 //
 // Rows carry their kind as row data (kSuccessRow / kFailureRow), so anyone
 // holding the log - the operation, a test - can read back what was written.
@@ -11,17 +12,27 @@
 #pragma once
 
 #include "dialogs/uQGTForm.h"
+#include "operations/uQGTOperationLog.h"
 
 class TQGTListBox;
 
-class TFrmExecuteLog : public TQGTForm {
+class TFrmExecuteLog : public TQGTForm, public IQGTOperationLog {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmExecuteLog")
 public:
     static constexpr quint32 kSuccessRow = 0;
     static constexpr quint32 kFailureRow = 1;
 
     explicit TFrmExecuteLog(QWidget *owner = nullptr);
     ~TFrmExecuteLog() override;
+
+    // The operation's log: a run empties and shows the window, each outcome
+    // is a row brought into view at once, and a run with failures ends with
+    // the window hidden and shown again modally with only the failures.
+    void BeginRun() override;
+    void AddOutcome(const QString &line, bool failed) override;
+    void BringToFront() override;
+    void EndRun(bool anyFailed) override;
 
     // Empties the list.
     void ClearLog();

@@ -108,6 +108,47 @@ TEST_F(ExecuteLogTest, ShowResultsKeepsOnlyTheFailuresWhenAskedAndShowsTheLogMod
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
+TEST_F(ExecuteLogTest, AsAnOperationsLogARunStartsEmptyOnScreenAndOnlyFailuresComeBackModally)
+{
+    const struct {
+        const char *title;
+        bool failures;
+        QStringList modal; // empty: no modal log
+        bool visibleAfter;
+    } cases[] = {
+        {"a clean run leaves the log on screen, modeless", false, {}, true},
+        {"a run with failures hides the log and shows the failures modally", true, {"b - Writeable"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        auto log = TQGTFormFactory::_Instance().CreateExecuteLog();
+        log->AddLine("left from before", TFrmExecuteLog::kSuccessRow);
+        IQGTOperationLog &operationLog = *log;
+        operationLog.BeginRun();
+        EXPECT_TRUE(log->isVisible());
+        EXPECT_EQ(log->LineCount(), 0);
+        operationLog.AddOutcome("a - OK", false);
+        operationLog.AddOutcome("b - Writeable", true);
+        EXPECT_EQ(log->LineTexts(), (QStringList{"a - OK", "b - Writeable"}));
+        EXPECT_EQ(log->LineMarker(0), TFrmExecuteLog::kSuccessRow);
+        EXPECT_EQ(log->LineMarker(1), TFrmExecuteLog::kFailureRow);
+        QStringList modal;
+        bool hiddenWhenModal = false;
+        qgt::test::RecordingResponder answers;
+        answers.answerWith([&](const UiRequest &request) {
+            auto *shown = static_cast<TFrmExecuteLog *>(request.dialog);
+            modal = shown->LineTexts();
+            hiddenWhenModal = !shown->isVisible();
+            return UiAnswer{mrOk, {}, {}};
+        });
+        operationLog.EndRun(c.failures);
+        EXPECT_EQ(modal, c.modal);
+        EXPECT_EQ(hiddenWhenModal, c.failures) << "the modeless log goes before it comes back modally";
+        EXPECT_EQ(log->isVisible(), c.visibleAfter);
+        EXPECT_EQ(answers.requests().size(), c.failures ? 1u : 0u);
+    }
+}
+
 TEST_F(ExecuteLogTest, FailureRowsAreDrawnInRedOnTheWindowColourAndSuccessRowsInTheListsColour)
 {
     auto log = makeLog();

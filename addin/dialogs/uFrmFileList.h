@@ -43,6 +43,7 @@ class TStatusBar;
 
 class TFrmFileList : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileList")
 public:
     // `project`: the project of the listed files, or none; not owned.
     explicit TFrmFileList(QWidget *owner = nullptr, TQGTProject *project = nullptr);

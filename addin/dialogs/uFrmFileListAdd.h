@@ -10,6 +10,7 @@
 
 class TFrmFileListAdd : public TFrmFileListCheckin {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileListAdd")
 public:
     explicit TFrmFileListAdd(QWidget *owner = nullptr, TQGTProject *project = nullptr);
     ~TFrmFileListAdd() override;

@@ -18,6 +18,7 @@ class TFrmOtherFiles;
 
 class TFrmFileListBox : public TFrmFileList {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileListBox")
 public:
     // Data of a row whose local file differs from SourceSafe's version.
     static constexpr quint32 kDifferentRow = 1;

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 
 class TFrmFileListComment : public TFrmFileListBox {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileListComment")
 public:
     explicit TFrmFileListComment(QWidget *owner = nullptr, TQGTProject *project = nullptr);
     ~TFrmFileListComment() override;

@@ -8,6 +8,7 @@
 
 class TFrmFileListNoComment : public TFrmFileListBox {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileListNoComment")
 public:
     explicit TFrmFileListNoComment(QWidget *owner = nullptr, TQGTProject *project = nullptr);
     ~TFrmFileListNoComment() override;

@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "dialogs/QGTListBox.h"
+#include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "ide/IdeInterfaces.h"
 #include "operations/uQGTExecute.h"
@@ -211,7 +212,9 @@ void TFrmOpenFromVCS::OpenClick()
 
 void TFrmOpenFromVCS::GetFiles(TQGTItems *list)
 {
+    TQGTFormPtr<TFrmExecuteLog> log = TQGTFormFactory::_Instance().CreateExecuteLog();
     std::unique_ptr<TQGTExecute> get = QGTExecuteFactory().MakeGet();
+    get->Log = log.get();
     get->AssignFiles(list);
     get->GetFlags().ReplaceFiles = VSSFLAG_REPSKIP; // a writable local copy is the user's work
     get->Execute(QString(), &get->GetFlags());

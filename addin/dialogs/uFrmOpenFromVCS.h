@@ -19,6 +19,7 @@ class TQGTItems;
 
 class TFrmOpenFromVCS : public TFrmTreeList {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmOpenFromVCS")
 public:
     static QString LocalPathWarning() { return QStringLiteral("Warning: 'Local Path' might be incorrect."); }
 

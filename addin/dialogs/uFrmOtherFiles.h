@@ -18,6 +18,7 @@ class TQGTItem;
 
 class TFrmOtherFiles : public TFrmTreeList {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmOtherFiles")
 public:
     // Receives each file to add and the state of "Always add this file".
     using TAddFileEvent = std::function<void(TQGTItem *item, bool alwaysAdd)>;

@@ -32,6 +32,7 @@ class TStatusBar;
 
 class TFrmTree : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmTree")
 public:
     // Data word of a node that the add-project dialog has just created.
     static constexpr int kCreatedMark = 1;

@@ -17,6 +17,7 @@ class TQGTListBox;
 
 class TFrmTreeList : public TFrmTree {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmTreeList")
 public:
     // Width of the file images; the name starts this far plus 6 pixels in.
     static constexpr int kFileImageWidth = 16;

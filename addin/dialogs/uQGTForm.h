@@ -39,6 +39,7 @@ using TQGTFormPtr = std::unique_ptr<T, TQGTFormDeleter>;
 
 class TQGTForm : public QDialog {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uQGTForm")
 public:
     // Widest text of the balloon hint, pixels.
     static constexpr int kHintMaxWidth = 300;

@@ -16,6 +16,7 @@
 
 class TQGTHintWindow : public qgt::vcl::THintWindow {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uQGTHintWindow")
 public:
     explicit TQGTHintWindow(QWidget *parent = nullptr);
 
@@ -25,6 +26,7 @@ protected:
 
 class TQGTHelpHintWindow : public qgt::vcl::THintWindow {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uQGTHintWindow")
 public:
     explicit TQGTHelpHintWindow(QWidget *parent = nullptr);
     ~TQGTHelpHintWindow() override;

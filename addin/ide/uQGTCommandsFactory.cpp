@@ -1,5 +1,6 @@
 #include "uQGTCommandsFactory.h"
 
+#include "operations/uQGTCommands.h"
 #include "operations/uQGTFilesCommands.h"
 #include "operations/uQGTProjectCommands.h"
 
@@ -18,4 +19,9 @@ std::unique_ptr<TQGTFilesCommands> TQGTCommandsFactory::CreateFilesCommands()
 std::unique_ptr<TQGTProjectCommands> TQGTCommandsFactory::CreateProjectCommands()
 {
     return std::make_unique<TQGTProjectCommands>();
+}
+
+std::unique_ptr<TQGTCommands> TQGTCommandsFactory::CreateCommands()
+{
+    return std::make_unique<TQGTCommands>();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class TQGTCommands;
 class TQGTFilesCommands;
 class TQGTProjectCommands;
 
@@ -18,6 +19,7 @@ class TQGTCommandsFactory : public TSingleton {
 public:
     virtual std::unique_ptr<TQGTFilesCommands> CreateFilesCommands();
     virtual std::unique_ptr<TQGTProjectCommands> CreateProjectCommands();
+    virtual std::unique_ptr<TQGTCommands> CreateCommands();
 };
 
 TQGTCommandsFactory &QGTCommandsFactory();

@@ -3,6 +3,7 @@
 #include "core/uQGTGlobals.h"
 #include "ide/IdeInterfaces.h"
 #include "ide/uQGTCommandsFactory.h"
+#include "operations/uQGTCommands.h"
 #include "operations/uQGTFileListBuilderFactory.h"
 #include "operations/uQGTFilesCommands.h"
 #include "operations/uQGTProjectCommands.h"
@@ -184,7 +185,9 @@ void TQGTMenuD3::BuildItems()
     sub = 0;
     QGTMnuHelpContents = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpContents"_qs, u"&Contents..."_qs);
     QGTMnuHelpAbout = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpAbout"_qs, u"A&bout..."_qs);
-    QGTMnuHelpCheckUpdate = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpCheckUpdate"_qs, u"Check &Updates..."_qs);
+    QGTMnuHelpCheckUpdate = AddItem(
+        QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->CheckForUpdates(false); },
+        u"QGTMnuHelpCheckUpdate"_qs, u"Check &Updates..."_qs);
 }
 
 void TQGTMenuD3::AddIdeMenuItems()

@@ -1,15 +1,15 @@
 // Shared by the operations' tests: a real database with the project $/Proj
 // bound to the local folder <tmp>/p (IDE project <tmp>/p/Project1.dpr), the
-// add-in logged in as Admin, a responder answering every question, and
-// helpers to list items, read the log an operation wrote and act as a
-// second user.
+// add-in logged in as Admin, a responder answering every question, a log
+// that records what operations report, and helpers to list items and act as
+// a second user.
 #pragma once
 
 #include "sourcesafe/ModelTestSupport.h"
 #include "TestSupport.h"
 #include "core/uQGTFactory.h"
-#include "dialogs/uFrmExecuteLog.h"
 #include "operations/uQGTExecute.h"
+#include "operations/uQGTOperationLog.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
 #include "vcl/IniFile.h"
@@ -35,6 +35,30 @@ static inline void PrintTo(const QStringList &list, std::ostream *os)
 }
 
 namespace qgt::operations::test {
+
+// An operation log that keeps what it is told: the outcome lines of the last
+// run, whether each failed, and the sequence of calls.
+class TRecordingLog : public IQGTOperationLog {
+public:
+    void BeginRun() override
+    {
+        Lines.clear();
+        Failed.clear();
+        Calls << QStringLiteral("begin");
+    }
+    void AddOutcome(const QString &line, bool failed) override
+    {
+        Lines << line;
+        Failed << failed;
+        Calls << (failed ? QStringLiteral("failed") : QStringLiteral("ok"));
+    }
+    void BringToFront() override { Calls << QStringLiteral("front"); }
+    void EndRun(bool anyFailed) override { Calls << (anyFailed ? QStringLiteral("end, failures") : QStringLiteral("end")); }
+
+    QStringList Lines;
+    QList<bool> Failed;
+    QStringList Calls;
+};
 
 class OperationTest : public qgt::model::test::ModelTest {
 protected:
@@ -63,16 +87,20 @@ protected:
         return items;
     }
 
-    // Runs `operation` over the local files with `comment`.
+    // Runs `operation` over the local files with `comment`, reporting into
+    // the fixture's recording log unless it was handed another.
     void run(TQGTExecute &operation, TQGTItems &items, const QString &comment = QString())
     {
+        if (!operation.Log)
+            operation.Log = &log;
         operation.AssignFiles(&items);
         operation.Execute(comment);
     }
 
-    static QStringList logLines(TQGTExecute &operation)
+    // The outcome lines of the last run reported into the fixture's log.
+    QStringList logLines(TQGTExecute &operation) const
     {
-        return operation.Log ? operation.Log->LineTexts() : QStringList();
+        return operation.Log == &log ? log.Lines : QStringList();
     }
 
     // A session of another user (created on first use, password "pw").
@@ -98,6 +126,7 @@ protected:
     std::shared_ptr<IVSSDatabase> db; // Admin's own session, for arranging
     std::unique_ptr<TQGTProject> project;
     qgt::test::RecordingResponder ui;
+    TRecordingLog log;
 };
 
 } // namespace qgt::operations::test

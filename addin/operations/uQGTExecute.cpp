@@ -3,11 +3,10 @@
 #include "core/uQGTException.h"
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
-#include "dialogs/uFrmExecuteLog.h"
-#include "dialogs/uQGTFormFactory.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "sourcesafe/SSAuto.h"
+#include "sourcesafe/uQGTAssert.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/Exception.h"
 #include "vcl/Hourglass.h"
@@ -68,15 +67,11 @@ void TQGTExecute::BeforeRun() {}
 
 void TQGTExecute::Execute(const QString &comment, const TFlags *flags)
 {
+    QGTAssert(Log != nullptr, QStringLiteral("An operation runs with a log"), "uQGTExecute");
     qgt::vcl::HourglassGuard hourglass;
     const TFlags &runFlags = flags ? *flags : *Flags;
 
-    // A new log for every run; the one of an earlier run goes first.
-    Log.reset();
-    Log = TQGTFormFactory::_Instance().CreateExecuteLog();
-    Log->ClearLog();
-    Log->show();
-
+    Log->BeginRun();
     BeforeRun();
 
     bool anyFailed = false;
@@ -88,21 +83,16 @@ void TQGTExecute::Execute(const QString &comment, const TFlags *flags)
         const QString name = item ? item->GetLocalName() : QString();
         try {
             ExecuteOne(index, comment, runFlags);
-            Log->AddLine(name + QStringLiteral(" - OK"), TFrmExecuteLog::kSuccessRow);
+            Log->AddOutcome(name + QStringLiteral(" - OK"), false);
         } catch (...) {
-            Log->AddLine(name + QStringLiteral(" - ") + ErrorMessage(std::current_exception()),
-                         TFrmExecuteLog::kFailureRow);
+            Log->AddOutcome(name + QStringLiteral(" - ") + ErrorMessage(std::current_exception()), true);
             anyFailed = true;
         }
-        Log->ShowLastLine();
         AfterEachFile();
-        Log->raise();
+        Log->BringToFront();
     }
 
-    if (anyFailed) {
-        Log->hide();
-        Log->ShowResults(true);
-    }
+    Log->EndRun(anyFailed);
 }
 
 // --- TQGTExecuteAndReload ------------------------------------------------------

@@ -1,7 +1,7 @@
 // TQGTExecute: one version-control action run over a list of files (get,
 // check out, check in, undo, add, remove, purge, recover, ...). The run goes
-// file by file, logs each outcome in the log window, never stops at a failed
-// file and shows the failures at the end. The same object answers, per item,
+// file by file, reports each outcome to the log it was handed, never stops
+// at a failed file and ends the log's run with whether any failed. The same object answers, per item,
 // whether the action applies to it (Accepts); the file-list builders filter
 // with that answer.
 //
@@ -9,20 +9,21 @@
 // the IDE reloads the files queued in ReloadList. A reload that fails shows
 // its message and stays queued for the next attempt.
 //
-// Ownership: Files is the caller's; Log, Flags and ReloadList are the
-// operation's. An operation serves one command run and is then freed (which
-// closes its log). Errors of single files end up in the log; nothing of
-// ExecuteOne's escapes Execute.
+// Ownership: Files and Log are the caller's (the command that runs the
+// operation makes the log and keeps it at least as long as the runs); Flags
+// and ReloadList are the operation's. An operation serves one command run
+// and is then freed. Errors of single files end up in the log; nothing of
+// ExecuteOne's escapes Execute. Running without a log is a programming error
+// (EAssertionFailed).
 #pragma once
 
-#include "dialogs/uQGTForm.h"
+#include "operations/uQGTOperationLog.h"
 #include "settings/uFlags.h"
 
 #include <QString>
 #include <exception>
 #include <memory>
 
-class TFrmExecuteLog;
 class TQGTItem;
 class TQGTItems;
 
@@ -48,7 +49,7 @@ public:
     static QString ErrorMessage(std::exception_ptr error);
 
     TQGTItems *Files = nullptr;             // not owned
-    TQGTFormPtr<TFrmExecuteLog> Log;        // made at the start of each run
+    IQGTOperationLog *Log = nullptr;        // not owned; handed in before Execute
     std::unique_ptr<TFlags> Flags;
 };
 

@@ -87,7 +87,6 @@ TEST_F(AddFileTest, AFileAboveTheProjectFolderAsksForItsParentProjectAndFailsWhe
     auto items = itemsOf({"x.pas", "w/Proj/y.pas"});
     ASSERT_TRUE(items->ItemAt(0)->GetItemPath().contains(".."));
     ui.answer(mrNo);
-    ui.answer(mrOk); // the modal log
     run(add, *items);
 
     ASSERT_FALSE(ui.requests().empty());
@@ -95,8 +94,9 @@ TEST_F(AddFileTest, AFileAboveTheProjectFolderAsksForItsParentProjectAndFailsWhe
     EXPECT_EQ(ui.requests()[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(ui.requests()[0].caption, "Quillgate");
     EXPECT_EQ(logLines(add),
-              QStringList{path("x.pas") + " - Quillgate could not find under which project " + path("x.pas")
-                          + " should be added"});
+              (QStringList{path("x.pas") + " - Quillgate could not find under which project " + path("x.pas")
+                               + " should be added",
+                           path("w/Proj/y.pas") + " - OK"}));
     EXPECT_TRUE(inSourceSafe("$/Proj/y.pas")) << "the run goes on";
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
@@ -138,7 +138,6 @@ TEST_F(AddFileTest, CancellingTheParentDialogFailsTheFile)
     auto items = itemsOf({"x.pas"});
     ui.answer(mrYes);
     ui.answer(mrCancel); // the dialog
-    ui.answer(mrOk);     // the modal log
     run(add, *items);
     EXPECT_EQ(logLines(add),
               QStringList{path("x.pas") + " - Quillgate could not find under which project " + path("x.pas")
@@ -154,7 +153,6 @@ TEST_F(AddFileTest, AFileThatMapsBesideTheRootProjectFailsWithTheEmptyProjectNam
     TQGTExecuteAddFile add;
     auto items = itemsOf({"x.pas"});
     ASSERT_EQ(items->ItemAt(0)->GetItemPath(), "/x.pas");
-    ui.answer(mrOk); // the modal log
     run(add, *items);
     EXPECT_EQ(logLines(add), QStringList{path("x.pas") + " - Can not create a project named ''"});
     EXPECT_EQ(ui.unexpectedCount(), 0);
@@ -196,7 +194,7 @@ TEST_F(RemoveTest, RemovingAndThenRecoveringAFileRestoresItWithItsHistory)
     auto deleted = explorerItem("$/Proj/a.pas");
     ASSERT_TRUE(recover.Accepts(deleted->ItemAt(0)));
     run(recover, *deleted);
-    EXPECT_EQ(recover.Log->LineMarker(0), TFrmExecuteLog::kSuccessRow);
+    EXPECT_EQ(log.Failed, QList<bool>{false});
     auto back = db->LookUpItem("$/Proj/a.pas");
     EXPECT_FALSE(back->IsMarkedDeleted());
     EXPECT_EQ(back->LatestVersion(), 2);
@@ -210,15 +208,13 @@ TEST_F(RemoveTest, APurgedFileIsGoneForGoodAndCannotBeRecovered)
     auto items = explorerItem("$/Proj/a.pas");
     ASSERT_TRUE(purge.Accepts(items->ItemAt(0)));
     run(purge, *items);
-    EXPECT_EQ(purge.Log->LineMarker(0), TFrmExecuteLog::kSuccessRow);
+    EXPECT_EQ(log.Failed, QList<bool>{false});
     EXPECT_THROW(db->LookUpItem("$/Proj/a.pas", true), EVSSAutomationError);
 
     TQGTExecuteRecover recover;
     EXPECT_FALSE(recover.Accepts(items->ItemAt(0)));
-    ui.answer(mrOk); // the modal log
     run(recover, *items);
-    ASSERT_EQ(recover.Log->LineCount(), 1);
-    EXPECT_EQ(recover.Log->LineMarker(0), TFrmExecuteLog::kFailureRow);
+    EXPECT_EQ(log.Failed, QList<bool>{true});
     EXPECT_THROW(db->LookUpItem("$/Proj/a.pas", true), EVSSAutomationError);
 }
 

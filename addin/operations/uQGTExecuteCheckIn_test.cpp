@@ -85,7 +85,6 @@ TEST_F(CheckInTest, ANewerVersionCheckedInByAnotherUserSinceTheCheckOutIsRefused
 
     TQGTExecuteCheckIn checkIn;
     auto items = itemsOf({"p/a.pas", "p/b.pas"});
-    ui.answer(mrOk); // the modal log
     run(checkIn, *items);
 
     const QString merge = "The file can not be merged using Quillgate. Please use SourceSafe to check it in";

@@ -53,7 +53,7 @@ TEST_F(ExecuteFactoryTest, EachMakerGivesItsOperationAndOnlyFileChangingOnesRelo
         EXPECT_TRUE(c.isExpected(operation.get()));
         EXPECT_EQ(dynamic_cast<TQGTExecuteAndReload *>(operation.get()) != nullptr, c.reloads);
         EXPECT_EQ(operation->Files, nullptr);
-        EXPECT_FALSE(operation->Log) << "the log is made when a run starts";
+        EXPECT_EQ(operation->Log, nullptr) << "the command that runs it hands in the log";
         EXPECT_EQ(operation->GetFlags().FlagWord(), 2) << "the stored options' defaults";
     }
 }

@@ -63,9 +63,8 @@ TEST_F(GetTest, YesToAllAtTheWritableQuestionCoversTheRunAndANewRunAsksAgain)
         writeFile(name, "edited again");
     auto again = itemsOf({"p/a.pas", "p/b.pas"});
     ui.answer(mrNoToAll);
-    ui.answer(mrOk); // the modal log of the two refusals
     run(get, *again);
-    ASSERT_EQ(ui.requests().size(), 3u);
+    ASSERT_EQ(ui.requests().size(), 2u) << "the question; failures go to the log";
     EXPECT_EQ(ui.requests()[1].text, writableQuestion("p/a.pas"));
     EXPECT_EQ(logLines(get), (QStringList{path("p/a.pas") + " - Writeable", path("p/b.pas") + " - Writeable"}));
     EXPECT_EQ(contentOf(path("p/a.pas")), "edited again");
@@ -94,8 +93,6 @@ TEST_F(GetTest, EachAnswerToTheWritableQuestionDecidesAsItSays)
         qgt::test::RecordingResponder answers;
         for (int answer : c.answers)
             answers.answer(answer);
-        if (!c.aReplaced || !c.bReplaced)
-            answers.answer(mrOk); // the modal log
         TQGTExecuteGet get;
         auto items = itemsOf({"p/a.pas", "p/b.pas"});
         run(get, *items);
@@ -133,10 +130,10 @@ TEST_F(GetTest, AFolderTheUserDeclinesFailsTheFileWithTheFolderName)
     TQGTExecuteGet get;
     auto items = itemsOf({"p/Sub/x.pas", "p/a.pas"});
     ui.answer(mrNo);
-    ui.answer(mrOk); // the modal log
     run(get, *items);
 
-    EXPECT_EQ(logLines(get), QStringList{path("p/Sub/x.pas") + " - " + path("p/Sub") + " does not exist"});
+    EXPECT_EQ(logLines(get), (QStringList{path("p/Sub/x.pas") + " - " + path("p/Sub") + " does not exist",
+                                          path("p/a.pas") + " - OK"}));
     EXPECT_EQ(contentOf(path("p/a.pas")), "A in SourceSafe") << "the run goes on";
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
@@ -207,8 +204,6 @@ TEST_F(CheckOutTest, AFileHeldByAnotherUserIsCheckedOutOnlyWhenTheUserAgrees)
 
         qgt::test::RecordingResponder answers;
         answers.answer(c.answer);
-        if (c.logSuffix != " - OK")
-            answers.answer(mrOk); // the modal log
         TQGTExecuteCheckOut checkOut;
         EXPECT_TRUE(checkOut.Accepts(itemsOf({"p/a.pas"})->ItemAt(0)));
         auto items = itemsOf({"p/a.pas"});

@@ -2,18 +2,18 @@
 
 #include "OperationTestSupport.h"
 #include "core/uQGTException.h"
-#include "dialogs/uFrmExecuteLog.h"
+#include "sourcesafe/uQGTAssert.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "vcl/Hourglass.h"
 
-#include <QPointer>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 using qgt::operations::test::OperationTest;
+using qgt::operations::test::TRecordingLog;
 using namespace qgt::vcl;
 
 // An operation whose action for each file is a function of the test; it
@@ -33,7 +33,10 @@ public:
         if (m_action)
             m_action(index);
     }
-    void AfterEachFile() override { Events << QStringLiteral("after, %1 rows").arg(Log->LineCount()); }
+    void AfterEachFile() override
+    {
+        Events << QStringLiteral("after, %1 rows").arg(static_cast<TRecordingLog *>(Log)->Lines.size());
+    }
     bool Accepts(TQGTItem *) override { return true; }
 
     QStringList Events;
@@ -52,82 +55,61 @@ public:
     bool Accepts(TQGTItem *) override { return true; }
 };
 
-class ExecuteTest : public OperationTest {
-protected:
-    // Answers the modal log with OK, keeping what it held when it came up.
-    void expectModalLog()
-    {
-        ui.answerWith([this](const UiRequest &request) {
-            auto *log = qobject_cast<TFrmExecuteLog *>(request.dialog);
-            EXPECT_NE(log, nullptr);
-            if (log) {
-                modalLines = log->LineTexts();
-                for (int row = 0; row < log->LineCount(); ++row)
-                    modalMarkers << log->LineMarker(row);
-                modalWasHiddenFirst = !log->isVisible();
-            }
-            return UiAnswer{mrOk, {}, {}};
-        });
-    }
-    QStringList modalLines;
-    QList<quint32> modalMarkers;
-    bool modalWasHiddenFirst = false;
-};
+class ExecuteTest : public OperationTest {};
 
-TEST_F(ExecuteTest, AnEmptyListShowsTheLogRunsNothingAndLeavesItOpenUntilTheOperationIsFreed)
+TEST_F(ExecuteTest, AnEmptyListStartsAndEndsARunOfTheLogAndRunsNothing)
 {
     auto op = std::make_unique<TScriptedExecute>();
     auto items = QGTFactory().CreateItems();
     run(*op, *items);
 
-    ASSERT_TRUE(op->Log);
-    QPointer<TFrmExecuteLog> log = op->Log.get();
-    EXPECT_TRUE(log->isVisible());
-    EXPECT_EQ(log->LineCount(), 0);
+    EXPECT_EQ(log.Calls, (QStringList{"begin", "end"}));
     EXPECT_EQ(op->Events, QStringList{"before"});
-    EXPECT_TRUE(ui.requests().empty()) << "no modal log after a run without failures";
+    EXPECT_TRUE(ui.requests().empty()) << "the operation itself shows nothing";
     EXPECT_FALSE(HourglassGuard::active());
-
-    op.reset();
-    EXPECT_TRUE(log.isNull()) << "the log goes with its operation";
 }
 
-TEST_F(ExecuteTest, ACleanRunWritesOneOkRowPerFileAndLeavesTheLogModeless)
+TEST_F(ExecuteTest, ACleanRunReportsOneOkLinePerFileBeforeTheFilesFollowUp)
 {
     auto op = std::make_unique<TScriptedExecute>();
     auto items = itemsOf({"p/a.pas", "p/b.pas"});
     run(*op, *items, "my comment");
 
     EXPECT_EQ(logLines(*op), (QStringList{path("p/a.pas") + " - OK", path("p/b.pas") + " - OK"}));
-    EXPECT_EQ(op->Log->LineMarker(0), TFrmExecuteLog::kSuccessRow);
-    EXPECT_EQ(op->Log->LineMarker(1), TFrmExecuteLog::kSuccessRow);
-    EXPECT_TRUE(op->Log->isVisible());
+    EXPECT_EQ(log.Calls, (QStringList{"begin", "ok", "front", "ok", "front", "end"}));
     EXPECT_TRUE(ui.requests().empty());
-    // Each file's row is in the log before the next step runs.
+    // Each file's line is in the log before the next step runs.
     EXPECT_EQ(op->Events, (QStringList{"before", "run 0", "after, 1 rows", "run 1", "after, 2 rows"}));
     EXPECT_EQ(op->Comments, (QStringList{"my comment", "my comment"}));
     EXPECT_EQ(op->HourglassShown, (QList<bool>{true, true}));
     EXPECT_FALSE(HourglassGuard::active());
 }
 
-TEST_F(ExecuteTest, OneFailureAmongSeveralEndsWithAModalLogOfThatFailureOnly)
+TEST_F(ExecuteTest, OneFailureAmongSeveralIsReportedAndTheRunGoesOnAndEndsWithFailures)
 {
     auto op = std::make_unique<TScriptedExecute>([](int index) {
         if (index == 1)
             throw EQGTException("Writeable");
     });
     auto items = itemsOf({"p/a.pas", "p/b.pas", "p/c.pas"});
-    expectModalLog();
     run(*op, *items);
 
-    ASSERT_EQ(ui.requests().size(), 1u);
-    EXPECT_EQ(ui.requests()[0].kind, UiRequest::ShowModal);
-    EXPECT_EQ(ui.requests()[0].dialogClass, "TFrmExecuteLog");
-    EXPECT_EQ(modalLines, QStringList{path("p/b.pas") + " - Writeable"});
-    EXPECT_EQ(modalMarkers, QList<quint32>{TFrmExecuteLog::kFailureRow});
-    EXPECT_TRUE(modalWasHiddenFirst) << "the modeless log is hidden before it comes back modally";
-    // The run went on after the failure.
+    EXPECT_EQ(logLines(*op), (QStringList{path("p/a.pas") + " - OK", path("p/b.pas") + " - Writeable",
+                                          path("p/c.pas") + " - OK"}));
+    EXPECT_EQ(log.Failed, (QList<bool>{false, true, false}));
+    EXPECT_EQ(log.Calls.last(), "end, failures");
     EXPECT_EQ(op->Events.filter("run").size(), 3);
+    EXPECT_TRUE(ui.requests().empty()) << "showing the failures is the log's business";
+    EXPECT_FALSE(HourglassGuard::active());
+}
+
+TEST_F(ExecuteTest, RunningWithoutALogIsRefusedBeforeAnyFileIsTouched)
+{
+    auto op = std::make_unique<TScriptedExecute>();
+    auto items = itemsOf({"p/a.pas"});
+    op->AssignFiles(items.get());
+    EXPECT_THROW(op->Execute(QString()), EAssertionFailed);
+    EXPECT_TRUE(op->Events.isEmpty());
     EXPECT_FALSE(HourglassGuard::active());
 }
 
@@ -147,9 +129,9 @@ TEST_F(ExecuteTest, TheLogShowsTheMessageOfEveryKindOfFailure)
     for (const Case &c : cases) {
         auto op = std::make_unique<TScriptedExecute>([&](int) { c.raise(); });
         auto items = itemsOf({"p/a.pas"});
-        expectModalLog();
         run(*op, *items);
-        EXPECT_EQ(modalLines, QStringList{path("p/a.pas") + " - " + c.expected});
+        EXPECT_EQ(logLines(*op), QStringList{path("p/a.pas") + " - " + c.expected});
+        EXPECT_EQ(log.Failed, QList<bool>{true});
     }
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
@@ -214,15 +196,14 @@ TEST_F(ExecuteTest, AReloadThatKeepsFailingIsReportedOnceMoreWhenTheOperationIsF
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
-TEST_F(ExecuteTest, ANewRunMakesAFreshLog)
+TEST_F(ExecuteTest, ANewRunStartsTheLogAfresh)
 {
     auto op = std::make_unique<TScriptedExecute>();
     auto items = itemsOf({"p/a.pas"});
     run(*op, *items);
-    QPointer<TFrmExecuteLog> first = op->Log.get();
     run(*op, *items);
-    EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(op->Log->LineCount(), 1);
+    EXPECT_EQ(log.Lines.size(), 1);
+    EXPECT_EQ(log.Calls.filter("begin").size(), 2);
 }
 
 } // namespace

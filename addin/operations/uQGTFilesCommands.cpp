@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "dialogs/uFrmAdvanced.h"
+#include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmFileList.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "ide/IdeInterfaces.h"
@@ -234,6 +235,10 @@ void TQGTFilesCommands::RunCommand(std::unique_ptr<TQGTFileListBuilder> builder,
         qgt::vcl::HourglassGuard hourglass;
         files = BuildFiles(*builder, operation.get());
     }
+    // The operation reports into the log window; it stays on screen until
+    // the command is done.
+    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
+    operation->Log = log.get();
     if (withDialog) {
         // No hourglass while the dialog waits for the user; its O&K and
         // A&pply show one for their runs.
@@ -262,8 +267,6 @@ void TQGTFilesCommands::RunWithDialog(TQGTItems *files, TQGTExecute *operation, 
     Preselect(*dialog);
     ResetSelection();
     dialog->ShowModal();
-    // The log of the run belongs to the operation, which the caller frees
-    // after the dialog: the dialog goes first.
     dialog.reset();
     BringEditorToFront();
 }

@@ -19,6 +19,7 @@ class TStatusBar;
 
 class TFrmLogin : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmLogin")
 public:
     // The file dialog that finds another database's ini file.
     static QString opendSrcSafeFileName() { return QStringLiteral("srcsafe.ini"); }

@@ -49,14 +49,12 @@ struct ModuleRef {
 TQGTItem::TQGTItem(const std::shared_ptr<IVSSItem> &item, const std::shared_ptr<IVSSDatabase> &database)
     : SsItem(item), ItemDatabase(database)
 {
-    ++VCount;
     if (item)
         ItemPathNoRoot = withoutRoot(item->ItemPath());
 }
 
 TQGTItem::TQGTItem(const QString &localName, TQGTProject *project) : LocalName(localName), LocalKnown(true)
 {
-    ++VCount;
     if (project && project->IsBound())
         LocateThroughProject(project);
     else
@@ -67,7 +65,6 @@ TQGTItem::TQGTItem(const QString &localName, TQGTProject *project) : LocalName(l
 TQGTItem::TQGTItem(const QString &itemPath, const std::shared_ptr<IVSSDatabase> &database)
     : ItemPathNoRoot(withoutRoot(itemPath)), ItemDatabase(database)
 {
-    ++VCount;
     if (!database)
         return;
     try {
@@ -88,12 +85,13 @@ TQGTItem::TQGTItem(const TQGTItem &other)
       ItemPathNoRoot(withoutRoot(other.ItemPathNoRoot)), ItemDatabase(other.ItemDatabase),
       ItemProject(other.ItemProject), OwnsProject(false), m_folderProject(other.m_folderProject)
 {
-    ++VCount;
 }
 
-TQGTItem::~TQGTItem()
+TQGTItem::~TQGTItem() = default;
+
+int &TQGTItem::Counter()
 {
-    --VCount;
+    return VCount;
 }
 
 int TQGTItem::LiveCount()

@@ -12,6 +12,8 @@
 // their makers own them.
 #pragma once
 
+#include "sourcesafe/uQGTLiveCounter.h"
+
 #include "sourcesafe/SSAuto.h"
 
 #include <QString>
@@ -69,8 +71,11 @@ protected:
 private:
     void LocateThroughProject(TQGTProject *project);
 
+    static int &Counter();
+
     // Keeps a folder binding made for this item alive, shared with copies.
     std::shared_ptr<TQGTProject> m_folderProject;
+    TQGTLiveCounter m_live{Counter()};
 };
 
 class TQGTB3Item : public TQGTItem {

@@ -49,7 +49,6 @@ int askYesNoAll(const QString &text)
 
 TQGTProject::TQGTProject(const QString &name) : Name(name)
 {
-    ++PCount;
     QGTAssert(name == name.trimmed(), QStringLiteral("Project name must be trimmed"), Unit);
     Bind();
 }
@@ -57,14 +56,15 @@ TQGTProject::TQGTProject(const QString &name) : Name(name)
 TQGTProject::TQGTProject(const std::shared_ptr<IVSSItem> &item, const std::shared_ptr<IVSSDatabase> &database)
     : ProjectDatabase(database), ProjectItem(item)
 {
-    ++PCount;
     QGTAssert(item != nullptr, QStringLiteral("Project item must be given"), Unit);
     Name = qgt::win::joinPath(item->WorkingFilePath(), QStringLiteral("Default"));
 }
 
-TQGTProject::~TQGTProject()
+TQGTProject::~TQGTProject() = default;
+
+int &TQGTProject::Counter()
 {
-    --PCount;
+    return PCount;
 }
 
 int TQGTProject::LiveCount()

@@ -15,6 +15,8 @@
 // factory (CreateProjectByName, CreateProjectFromItems); their makers own them.
 #pragma once
 
+#include "sourcesafe/uQGTLiveCounter.h"
+
 #include "sourcesafe/SSAuto.h"
 
 #include <QString>
@@ -50,8 +52,11 @@ public:
     static int LiveCount();
 
 private:
+    static int &Counter();
     void Bind();
     void ConvertOldFile();
+
+    TQGTLiveCounter m_live{Counter()};
 };
 
 class TQGTProjects {

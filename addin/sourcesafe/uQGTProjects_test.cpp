@@ -179,6 +179,13 @@ TEST_F(ProjectBindingTest, TheLiveCounterFollowsProjects)
     EXPECT_EQ(TQGTProject::LiveCount(), before);
 }
 
+TEST_F(ProjectBindingTest, AProjectWhoseConstructionFailsIsNotCountedAsLive)
+{
+    const int before = TQGTProject::LiveCount();
+    EXPECT_THROW(TQGTProject(QStringLiteral(" untrimmed.dpr")), EAssertionFailed);
+    EXPECT_EQ(TQGTProject::LiveCount(), before);
+}
+
 // ---------------------------------------------------------------------------
 
 class ActiveProjectsTest : public ProjectBindingTest {};

@@ -272,7 +272,15 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              r.queueDialogAction([name, &r](QDialog *dialog) {
                  auto *button = dialog->findChild<QAbstractButton *>(name);
                  if (!button) {
-                     r.out() << "error: dialog " << dialog->metaObject()->className() << " has no button " << name << "\n";
+                     r.failDialogAction(QStringLiteral("dialog %1 has no button %2")
+                                            .arg(QLatin1String(dialog->metaObject()->className()), name));
+                     return false;
+                 }
+                 // A user cannot click what is hidden or greyed, and neither can a script.
+                 if (!button->isVisible() || !button->isEnabled()) {
+                     r.failDialogAction(QStringLiteral("button %1 of dialog %2 is %3")
+                                            .arg(name, QLatin1String(dialog->metaObject()->className()),
+                                                 button->isVisible() ? u"disabled"_qs : u"hidden"_qs));
                      return false;
                  }
                  button->click();
@@ -286,7 +294,7 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                  auto *view = dialog->findChild<QAbstractItemView *>(args[0]);
                  QAbstractItemModel *model = view ? view->model() : nullptr;
                  if (!model) {
-                     r.out() << "error: dialog has no list " << args[0] << "\n";
+                     r.failDialogAction(u"dialog has no list "_qs + args[0]);
                      return false;
                  }
                  bool isRow = false;
@@ -298,7 +306,7 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                              row = i;
                  }
                  if (row < 0 || row >= model->rowCount()) {
-                     r.out() << "error: list " << args[0] << " has no row " << args[1] << "\n";
+                     r.failDialogAction(u"list "_qs + args[0] + u" has no row "_qs + args[1]);
                      return false;
                  }
                  const bool on = args.size() < 3 || args[2] != u"off";
@@ -322,7 +330,7 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                      text->setPlainText(args[1]);
                      return true;
                  }
-                 r.out() << "error: dialog has no text field " << args[0] << "\n";
+                 r.failDialogAction(u"dialog has no text field "_qs + args[0]);
                  return false;
              });
              return true;
@@ -334,10 +342,9 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
         {"dialog-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
              const QString file = a[0];
              r.queueDialogAction([file, &r](QDialog *dialog) {
-                 dialog->show();
                  QCoreApplication::processEvents();
                  if (!dialog->grab().save(file)) {
-                     r.out() << "error: cannot save " << file << "\n";
+                     r.failDialogAction(u"cannot save "_qs + file);
                      return false;
                  }
                  r.out() << "screenshot " << dialog->metaObject()->className() << " " << file << "\n";
@@ -485,14 +492,47 @@ bool ScriptRunner::run(const QString &script)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         idle();
-        if (!runCommand(splitLine(line))) {
+        m_line = i + 1;
+        const bool ok = runCommand(splitLine(line));
+        if (!m_dialogFailure.isEmpty()) {
+            m_out << "error: " << m_dialogFailure << "\n";
+            m_out.flush();
+            return false;
+        }
+        if (!ok) {
             m_out << "error: line " << (i + 1) << ": " << m_error << "\n";
             m_out.flush();
             return false;
         }
     }
     idle();
-    return true;
+    return m_dialogFailure.isEmpty();
+}
+
+void ScriptRunner::queueDialogAction(std::function<bool(QDialog *)> action)
+{
+    m_dialogActions.back().push_back({m_line, std::move(action)});
+}
+
+// Works a dialog the way a user would: it is shown first, so that whatever
+// it sets up when it appears (status line, enabled buttons, ticked options)
+// is in place before the first action, and then the actions run on the
+// visible dialog. A failing action cancels the dialog and stops the script.
+void ScriptRunner::workDialog(QDialog *dialog, std::vector<DialogAction> actions)
+{
+    dialog->show();
+    QCoreApplication::processEvents();
+    for (DialogAction &action : actions) {
+        m_actionError.clear();
+        if (action.run(dialog))
+            continue;
+        if (m_dialogFailure.isEmpty())
+            m_dialogFailure = QStringLiteral("line %1: %2").arg(action.line).arg(m_actionError);
+        dialog->setResult(QDialog::Rejected);
+        break;
+    }
+    if (dialog->isVisible())
+        dialog->hide();
 }
 
 bool ScriptRunner::runFile(const QString &fileName)
@@ -520,9 +560,7 @@ vcl::UiAnswer ScriptRunner::respond(const vcl::UiRequest &request)
             m_dialogActions.pop_front();
             if (m_dialogActions.empty())
                 m_dialogActions.emplace_back();
-            for (auto &action : actions)
-                if (!action(request.dialog))
-                    break;
+            workDialog(request.dialog, std::move(actions));
             answer.result = vcl::UiAnswer::kUseDialogResult;
             m_out.flush();
             return answer;

@@ -50,9 +50,11 @@ public:
     void setError(const QString &message) { m_error = message; }
     void queueAnswer(int result) { m_answers.push_back(result); }
     // Actions for the next modal dialog that has none yet; after
-    // nextDialog(), for the dialog after that.
-    void queueDialogAction(std::function<bool(QDialog *)> action) { m_dialogActions.back().push_back(std::move(action)); }
+    // nextDialog(), for the dialog after that. An action returns false after
+    // failDialogAction(); the script then stops at the line that queued it.
+    void queueDialogAction(std::function<bool(QDialog *)> action);
     void nextDialog() { m_dialogActions.emplace_back(); }
+    void failDialogAction(const QString &message) { m_actionError = message; }
     void idle();
 
 private:
@@ -62,8 +64,17 @@ private:
     std::deque<int> m_answers;
     // One group of actions per coming modal dialog, in order; never empty
     // (the last group collects what is queued now).
-    std::deque<std::vector<std::function<bool(QDialog *)>>> m_dialogActions{1};
+    struct DialogAction {
+        int line;                              // the script line that queued it
+        std::function<bool(QDialog *)> run;
+    };
+    std::deque<std::vector<DialogAction>> m_dialogActions{1};
     QString m_error;
+    int m_line = 0;              // the script line running now
+    QString m_actionError;       // set by a failing dialog action
+    QString m_dialogFailure;     // "line N: message" of the first failed dialog action
+
+    void workDialog(QDialog *dialog, std::vector<DialogAction> actions);
 };
 
 } // namespace qgt::ide

@@ -3,8 +3,12 @@
 #include "Script.h"
 #include "TestSupport.h"
 
+#include "vcl/Ui.h"
+
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,6 +115,69 @@ TEST_F(ScriptTest, RejectsWrongUsageAndUnknownOptions)
     EXPECT_TRUE(output.contains(u"usage: open FILE"_qs));
     EXPECT_EQ(runHost({u"--personality"_qs, u"vb6"_qs}, out), 2);
     EXPECT_EQ(runHost({u"--frobnicate"_qs}, out), 2);
+}
+
+// A dialog that, like the add-in's file lists, enables O&K only when it
+// appears, and has a button that is never enabled and one that is hidden.
+class ShowTimeDialog : public QDialog {
+public:
+    ShowTimeDialog()
+    {
+        ok = button("btnOK");
+        ok->setEnabled(false);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        button("btnNever")->setEnabled(false);
+        button("btnHidden")->setVisible(false);
+    }
+    QPushButton *ok;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        ok->setEnabled(true);
+        QDialog::showEvent(event);
+    }
+
+private:
+    QPushButton *button(const char *name)
+    {
+        auto *b = new QPushButton(QString::fromLatin1(name), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    }
+};
+
+TEST(ScriptDialogs, AreShownAsAUserSeesThemAndFailOnControlsAUserCouldNotClick)
+{
+    qgt::test::TempRegistry registry;
+    IdeHost host(Personality::delphi3());
+    const struct {
+        const char *script;
+        int result;
+        const char *failure; // empty: the script goes on
+    } cases[] = {
+        {"echo one\ndialog-click btnOK\n", QDialog::Accepted, ""},
+        {"echo one\ndialog-click btnNever\n", QDialog::Rejected,
+         "error: line 2: button btnNever of dialog QDialog is disabled"},
+        {"dialog-click btnHidden\n", QDialog::Rejected, "error: line 1: button btnHidden of dialog QDialog is hidden"},
+        {"dialog-click btnMissing\n", QDialog::Rejected, "error: line 1: dialog QDialog has no button btnMissing"},
+        {"dialog-tick lbFiles 1\n", QDialog::Rejected, "error: line 1: dialog has no list lbFiles"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QString output;
+        QTextStream out(&output);
+        ScriptRunner runner(host, out);
+        ASSERT_TRUE(runner.run(QString::fromLatin1(c.script)));
+        ShowTimeDialog dialog;
+        EXPECT_EQ(qgt::vcl::showModal(&dialog), c.result);
+        EXPECT_FALSE(dialog.isVisible());
+        const bool goesOn = runner.run(u"echo after\n"_qs);
+        out.flush();
+        const QString failure = QString::fromLatin1(c.failure);
+        EXPECT_EQ(goesOn, failure.isEmpty()) << output.toStdString();
+        EXPECT_TRUE(failure.isEmpty() ? !output.contains(u"error:"_qs) : output.contains(failure)) << output.toStdString();
+    }
 }
 
 TEST(ScriptLine, SplitsOnBlanksAndKeepsQuotedArguments)

@@ -2,6 +2,7 @@
 
 #include "vcl/CodeStart.h"
 
+#include <dwarf.h>
 #include <elfutils/libdw.h>
 #include <gelf.h>
 #include <libelf.h>
@@ -143,10 +144,16 @@ std::vector<PublicSymbol> readPublics(Elf *elf, const CodeRange &code, const Rea
     return publics;
 }
 
-std::string displayName(const char *file, const ReadOptions &options)
+// `file` as the line table names it; a relative name (a compiler given
+// relative paths, as ccache's base_dir makes them) is relative to the
+// compilation folder of its unit.
+std::string displayName(const char *file, const char *compilationFolder, const ReadOptions &options)
 {
     namespace fs = std::filesystem;
-    const fs::path path = fs::path(file).lexically_normal();
+    fs::path path(file);
+    if (path.is_relative() && compilationFolder != nullptr)
+        path = fs::path(compilationFolder) / path;
+    path = path.lexically_normal();
     if (!options.sourceRoot.empty()) {
         const fs::path root = fs::path(options.sourceRoot).lexically_normal();
         const fs::path relative = path.lexically_relative(root);
@@ -177,6 +184,9 @@ std::map<std::uint64_t, LineRow> readLineRows(Dwarf *dwarf, const CodeRange &cod
         size_t count = 0;
         if (dwarf_getsrclines(&unitDie, &lines, &count) != 0)
             continue;
+        Dwarf_Attribute folderAttribute;
+        const char *compilationFolder = dwarf_formstring(dwarf_attr(&unitDie, DW_AT_comp_dir, &folderAttribute));
+        names.clear(); // relative names mean something else in another unit
         for (size_t i = 0; i < count; ++i) {
             Dwarf_Line *line = dwarf_onesrcline(lines, i);
             Dwarf_Addr address = 0;
@@ -192,7 +202,7 @@ std::map<std::uint64_t, LineRow> readLineRows(Dwarf *dwarf, const CodeRange &cod
                 continue;
             auto known = names.find(file);
             if (known == names.end())
-                known = names.emplace(file, displayName(file, options)).first;
+                known = names.emplace(file, displayName(file, compilationFolder, options)).first;
             rows[address - code.start] = {known->second, number};
         }
     }

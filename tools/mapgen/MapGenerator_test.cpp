@@ -204,6 +204,34 @@ TEST_F(MapOfFixture, HasSortedPublicsAndLineBlocksInTheLinkersShape)
         << map.headings.join(QLatin1Char('\n')).toStdString();
 }
 
+// A compiler given relative paths (as ccache's base_dir rewrites them) writes
+// relative names into the line table; the map names the files from the
+// source root all the same.
+TEST(MapOfRelativelyCompiledModule, NamesItsFilesFromTheSourceRoot)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("src/unit")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("build/dev")));
+    QFile source(root.filePath(QStringLiteral("src/unit/uSmall.cpp")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("int qgt_small(int x)\n{\n    return x * 3 + 1;\n}\n");
+    source.close();
+    QProcess compiler;
+    compiler.setWorkingDirectory(root.filePath(QStringLiteral("build/dev")));
+    compiler.start(QStringLiteral("c++"), {QStringLiteral("-g"), QStringLiteral("-O0"), QStringLiteral("-shared"),
+                                           QStringLiteral("-fPIC"), QStringLiteral("../../src/unit/uSmall.cpp"),
+                                           QStringLiteral("-o"), QStringLiteral("small.so")});
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+
+    const QString module = root.filePath(QStringLiteral("build/dev/small.so"));
+    const ParsedMap map = parseMap(generateMap(module, root.filePath(QStringLiteral("small.map")),
+                                               {QStringLiteral("--source-root"), root.path()}));
+    EXPECT_TRUE(map.headings.contains(QStringLiteral("Line numbers for uSmall(src/unit/uSmall.cpp) segment .text")))
+        << map.headings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(MapOfFixture, ListsDemangledFunctionsIncludingFileLocalOnes)
 {
     for (const char *name : {"qgt::mapfixture::alpha(int)", "qgt::mapfixture::gamma(bool)",
@@ -339,7 +367,6 @@ TEST(ElfReader, CutsOverlongNamesSoTheyStillEndOnTheirLine)
     EXPECT_TRUE(cut);
 }
 
-#if defined(QGT_HAS_VssD3) || defined(QGT_HAS_VssB3)
 class MapOfAddinLibrary : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(MapOfAddinLibrary, IsInstalledBesideTheLibraryAndAgreesWithAddr2Line)
@@ -369,16 +396,6 @@ TEST_P(MapOfAddinLibrary, IsInstalledBesideTheLibraryAndAgreesWithAddr2Line)
     }
 }
 
-const char *const kAddinLibraries[] = {
-#if defined(QGT_HAS_VssD3)
-    "VssD3",
-#endif
-#if defined(QGT_HAS_VssB3)
-    "VssB3",
-#endif
-};
-
-INSTANTIATE_TEST_SUITE_P(BothVariants, MapOfAddinLibrary, ::testing::ValuesIn(kAddinLibraries));
-#endif
+INSTANTIATE_TEST_SUITE_P(BothVariants, MapOfAddinLibrary, ::testing::Values("VssD3", "VssB3"));
 
 } // namespace

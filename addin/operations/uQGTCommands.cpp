@@ -1,0 +1,32 @@
+#include "uQGTCommands.h"
+
+#include "core/uQGTException.h"
+#include "core/uQGTGlobals.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegOptions.h"
+#include "settings/uRegQGT.h"
+#include "win/FileNames.h"
+#include "win/Processes.h"
+
+#include <QCoreApplication>
+
+void TQGTCommands::CheckForUpdates(bool quiet)
+{
+    const QString installPath = QGTRegFactory().CreateProductSettings()->InstallPath();
+    const QString program = qgt::win::joinPath(installPath, qgt::win::programFileName(QStringLiteral("QGTUpd.exe")));
+    // Without an install folder the bare name would run whatever QGTUpd the
+    // search path finds first.
+    if (installPath.isEmpty())
+        throw EQGTException(QStringLiteral("Can not run '") + program
+                            + QStringLiteral("' - the installation folder of Quillgate is not known"));
+    QStringList arguments{QGTGlobals().IdeKey, QString::number(QCoreApplication::applicationPid())};
+    if (quiet)
+        arguments << QStringLiteral("Quiet");
+    try {
+        qgt::win::startProgram(program, arguments);
+    } catch (const qgt::win::ProcessStartError &e) {
+        throw EQGTException(QStringLiteral("Can not run '") + program + QStringLiteral("' - ") + e.message());
+    }
+    if (quiet)
+        QGTRegFactory().CreateOptionsSettings()->WriteLastCheck();
+}

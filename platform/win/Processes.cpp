@@ -1,0 +1,42 @@
+#include "win/Processes.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+
+namespace qgt::win {
+
+qint64 startProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        throw ProcessStartError(process.errorString());
+    return pid;
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(pid_t(pid), 0) != 0)
+        return false; // gone, or not ours to examine
+    // /proc/<pid>/stat: "pid (name) S ..."; the name may hold blanks and
+    // parentheses, so the state is the first field after the last ')'.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true; // exists, but /proc says no more
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace qgt::win

@@ -1,0 +1,108 @@
+// What the update checker's tests share: a loopback web server, a
+// publisher's key pair made with minisign, update folders made by the
+// publisher's script, and an installation of the add-in to update.
+#pragma once
+
+#include "uUpdateChecker.h"
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace qgt::updtest {
+
+// UpdateTestServer.py serving `folder` on 127.0.0.1; it stops when this
+// object goes (or after two minutes on its own).
+class UpdateServer {
+public:
+    explicit UpdateServer(const QString &folder);
+    ~UpdateServer();
+    int port() const { return m_port; }
+    QString url(const QString &path) const; // "http://127.0.0.1:<port>/" + path
+    QStringList requests();                 // paths asked for so far
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QStringList m_requests;
+};
+
+// A minisign key pair without a password, made once per test program.
+struct PublisherKey {
+    QString secretKeyFile;
+    QString publicKeyText;
+    static const PublisherKey &main();
+    static const PublisherKey &other(); // a stranger's key
+private:
+    static PublisherKey make(const QString &folder);
+};
+
+// Records the windows shown while it lives (object names) and calls a
+// handler for each, so a test can reach into a window the checker made.
+class WindowWatcher : public QObject {
+public:
+    WindowWatcher();
+    ~WindowWatcher() override;
+    QStringList shown;
+    std::function<void(QWidget *)> onShow;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+};
+
+class UpdateFixture : public ::testing::Test {
+public:
+    static void writeFile(const QString &path, const QByteArray &content);
+
+protected:
+    UpdateFixture();
+    ~UpdateFixture() override;
+
+    // The add-in installed for Delphi 3: "VssD3.so" of `version` and the
+    // given other files, with "DllName" and "Path" in the registry.
+    void installAddin(const QString &version, const QStringList &otherFiles = {});
+    // A build folder: "VssD3.so" restamped with `version` plus other files
+    // (name = content).
+    QString makeBuild(const QString &version, const QList<std::pair<QString, QByteArray>> &otherFiles = {});
+    // Runs tools/publish-update into site/<folder> for the files given;
+    // QGTUpd.dat points at site/<folder>/Update.ini. `urlPrefix` goes in
+    // front of the folder in Url (e.g. "slow/").
+    void publish(const QString &folder, const QStringList &files, const QStringList &extraArguments = {},
+                 const QString &urlPrefix = {});
+    // Signs a file of the site again (after a test changed it).
+    void resign(const QString &file, const QString &serverName, const QString &build,
+                const PublisherKey &key = PublisherKey::main());
+    // Points QGTUpd.dat at an address.
+    void writeDat(const QString &address);
+
+    // TUpdateChecker::Run with this fixture's setup.
+    int runChecker(const QStringList &arguments);
+    TUpdaterSetup setup() const;
+
+    QString installed(const QString &name) const;
+    QString site(const QString &path) const;
+    QString fileText(const QString &path) const;
+    bool privateTempIsEmpty() const; // nothing of any run left behind
+
+    qgt::test::TempRegistry registry;
+    QTemporaryDir tmp;      // TMPDIR of the checker
+    QTemporaryDir root;     // install/, program/, site/, builds
+    QByteArray previousTmp;
+    std::unique_ptr<qgt::test::RecordingResponder> ui;
+    std::unique_ptr<UpdateServer> server;
+    WindowWatcher windows;
+    QString installFolder, programFolder, siteFolder;
+    QString publicKey;
+};
+
+QString fixtureLibrary();       // the version fixture from the build
+QString restamped(const QString &library, const QString &version, const QString &folder); // a copy
+
+} // namespace qgt::updtest

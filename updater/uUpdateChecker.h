@@ -1,0 +1,123 @@
+// TUpdateChecker: one run of QGTUpd. Reads the installation of the add-in
+// for one IDE, fetches the update description from the publisher's server,
+// offers a different build, downloads it, checks every file's signature,
+// waits for the IDE to close and replaces the installed files, keeping the
+// previous version of each as "<name>old<ext>".
+//
+// Command line: QGTUpd <IDE key> <IDE process id> [Quiet]. Quiet silences
+// only what happens before an update is found.
+//
+// Every question and message goes through the UI seam; temporary files
+// live in a private folder of this run and are deleted when the checker is
+// destroyed (the RunAfter program stays: it is running).
+#pragma once
+
+#include "uMinisign.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class TFrmStatus;
+class THttpTransfer;
+struct TUpdateDescription;
+
+// What the program brings along besides its arguments.
+struct TUpdaterSetup {
+    QString ProgramFolder;   // where "QGTUpd.dat" lives
+    QString PublicKey;       // the publisher's minisign public key; empty: none
+    quint16 DatKey = 0;      // start key of the scrambled "QGTUpd.dat"
+    QStringList CommandLine; // the program's whole command line, program first
+    QString TextViewer = QStringLiteral("xdg-open"); // shows the readme
+};
+
+class TUpdateChecker {
+public:
+    // `arguments` without the program name. Reads the installation; throws
+    // std::runtime_error when the private temporary folder cannot be made.
+    TUpdateChecker(const QStringList &arguments, const TUpdaterSetup &setup);
+    ~TUpdateChecker();
+    TUpdateChecker(const TUpdateChecker &) = delete;
+    TUpdateChecker &operator=(const TUpdateChecker &) = delete;
+
+    // The whole check and, when the user agrees, the installation.
+    void Check();
+
+    // The program: nothing without two arguments; errors of the creation
+    // always shown, errors of the check unless Quiet. Returns the exit code.
+    static int Run(const QStringList &arguments, const TUpdaterSetup &setup);
+
+    // Decodes QGTUpd.dat's content: the scrambler's decoding from `key`,
+    // cut at the first zero.
+    static QString DecodeAddress(const QByteArray &content, quint16 key);
+
+    // "VssD3.so" -> "VssD3old.so" (in the same folder).
+    static QString BackupName(const QString &target);
+
+    // Read-only views for tests and the gallery.
+    TFrmStatus *StatusWindow() const { return FrmStatus.get(); }
+    QString InstalledVersion() const { return Version; }
+    bool IsQuiet() const { return Quiet; }
+    qint64 IdeProcess() const { return IdeProcessId; }
+    QString TempFolder() const { return RunFolder; }
+
+private:
+    enum class TTransfer { Succeeded, Aborted, Failed };
+
+    void ReadInstallation();
+    QString MakeTempName(const QString &name);
+    void DeleteTempFile(const QString &path);
+
+    // One GET into `file`; the progress window shows it when `show`.
+    TTransfer Transfer(const QString &url, const QString &file, bool show);
+    // The file's ".minisig" next to it on the server, then the check.
+    // Empty when the signature holds; otherwise the message to show.
+    QString FetchAndVerify(const QString &url, const QString &file, const QString &name, bool show);
+    QString SignatureMessage(const QString &name, const QString &reason) const;
+    QString TransferErrorText() const;
+
+    void SetStatus(const QString &text, bool raise = true);
+    void SetProgress(int percent);
+    void ShowStatusWindow();
+    void HideStatusWindow();
+
+    // Downloads and verifies an optional auxiliary file; empty when not set,
+    // not fetched or not genuine (a message has been shown then).
+    QString FetchAuxiliary(const QString &name);
+    bool RunVerifiedProgram(const QString &file, const QStringList &arguments);
+
+    bool Install();
+    bool DownloadFiles();
+    bool VerifyDownloads();
+    bool ExpandFiles();
+    bool WaitForIde();
+    bool ReplaceFiles();
+    // Empty on success, else the system's account of the failure.
+    QString ReplaceOne(const QString &source, const QString &target, bool &existed);
+    void RestoreReplaced(const QList<std::pair<QString, bool>> &replaced);
+
+    int Message(const QString &text, int flags, const QString &caption = QStringLiteral("Auto Update"));
+
+    // Fields in the order the program keeps them.
+    std::unique_ptr<THttpTransfer> Http;
+    QString IdeKey;
+    QString Version;
+    std::unique_ptr<TFrmStatus> FrmStatus;
+    bool TransferSucceeded = false;
+    int FilesDownloaded = 0;
+    QString InstallPath;
+    QStringList DownloadList;
+    QStringList TargetList;
+    qint64 IdeProcessId = 0;
+    bool Quiet = false;
+
+    TUpdaterSetup Setup;
+    std::optional<TMinisignPublicKey> PublicKey;
+    std::unique_ptr<TUpdateDescription> Update;
+    QString RunFolder;
+    QStringList TempFiles;  // every temporary file handed out
+    QStringList KeptFiles;  // RunAfter program and readme, left for their processes
+    QString ErrorText;      // the last transfer's failure
+    bool Aborted = false;
+};

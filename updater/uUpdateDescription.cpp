@@ -1,0 +1,60 @@
+#include "uUpdateDescription.h"
+
+#include "vcl/IniFile.h"
+
+namespace {
+
+const QString AllSection = QStringLiteral("ALL");
+
+} // namespace
+
+TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QString &ideKey)
+{
+    qgt::vcl::IniFile ini(iniFile);
+    TUpdateDescription d;
+    d.Build = ini.readString(AllSection, QStringLiteral("Build"), {});
+    d.ShowBefore = ini.readString(AllSection, QStringLiteral("ShowBefore"), {});
+    d.RunBefore = ini.readString(AllSection, QStringLiteral("RunBefore"), {});
+    d.ShowAfter = ini.readString(AllSection, QStringLiteral("ShowAfter"), {});
+    d.RunAfter = ini.readString(AllSection, QStringLiteral("RunAfter"), {});
+    d.Url = ini.readString(ideKey, QStringLiteral("Url"), {});
+    const int count = ini.readInteger(ideKey, QStringLiteral("FileCount"), 0);
+    for (int i = 0; i < count; ++i) {
+        d.Files << ini.readString(ideKey, QStringLiteral("File_%1").arg(i), {});
+        d.CFiles << ini.readString(ideKey, QStringLiteral("CFile_%1").arg(i), {});
+    }
+    return d;
+}
+
+bool IsPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QString TUpdateDescription::CheckNames() const
+{
+    auto refuse = [](const QString &key, const QString &name) {
+        return QStringLiteral("The update description names \"%1\" as %2; only a file name without a folder is "
+                              "allowed. Nothing was downloaded.")
+            .arg(name, key);
+    };
+    const std::pair<const char *, const QString *> optional[] = {
+        {"ShowBefore", &ShowBefore}, {"RunBefore", &RunBefore}, {"ShowAfter", &ShowAfter}, {"RunAfter", &RunAfter}};
+    for (const auto &[key, value] : optional) {
+        if (!value->isEmpty() && !IsPlainFileName(*value))
+            return refuse(QString::fromLatin1(key), *value);
+    }
+    for (int i = 0; i < Files.size(); ++i) {
+        if (!IsPlainFileName(Files[i]))
+            return refuse(QStringLiteral("File_%1").arg(i), Files[i]);
+        if (!IsPlainFileName(CFiles[i]))
+            return refuse(QStringLiteral("CFile_%1").arg(i), CFiles[i]);
+    }
+    return {};
+}
