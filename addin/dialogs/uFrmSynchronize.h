@@ -21,6 +21,7 @@ QString SynchronizeOperationText(TQGTItem &item);
 
 class TFrmSynchronize : public TFrmFileList {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmSynchronize")
 public:
     explicit TFrmSynchronize(QWidget *owner = nullptr);
     ~TFrmSynchronize() override;

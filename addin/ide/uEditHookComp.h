@@ -18,6 +18,7 @@ class TQGTFilesCommands;
 
 class TEditHookComp : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uEditHookComp")
 public:
     explicit TEditHookComp(QWidget *owner);
     ~TEditHookComp() override;

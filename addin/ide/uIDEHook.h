@@ -33,12 +33,14 @@ class TQGTFilesCommands;
 // Marks the project manager window as seen; nothing more.
 class TProjectHookComp : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uIDEHook")
 public:
     explicit TProjectHookComp(QWidget *owner);
 };
 
 class TIDEHook : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uIDEHook")
 public:
     TIDEHook(TQGTActiveFiles *activeFiles, TQGTActiveProjects *activeProjects);
     ~TIDEHook() override;
