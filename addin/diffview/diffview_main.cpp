@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -68,6 +69,10 @@ int run(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // A picture needs no screen: draw it off screen unless told otherwise.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--screenshot" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int status = 1;
     try {

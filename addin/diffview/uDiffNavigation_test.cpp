@@ -24,8 +24,8 @@ TEST(NextDifferenceRow, GoesToTheStartOfTheNextBlockAndNoFurther)
     const NavCase cases[] = {
         {"1133", -1, 0},    // the first block starts at row 0
         {"3313", -1, 2},    // nothing selected: the first block
-        {"3110233", 1, 4},  // from inside a block: passes its rest
-        {"3110233", 4, -1}, // on the last block: nothing
+        {"3113033", 1, 4},  // from inside a block: passes its rest
+        {"3113033", 4, -1}, // on the last block: nothing
         {"3112033", 0, 1},  // kinds 1, 2, 0 form one block
         {"3333", 0, -1},    // no differences
         {"", -1, -1},
@@ -58,8 +58,7 @@ TEST(PreviousDifferenceRow, GoesToTheStartOfThisOrTheEarlierBlock)
     for (const PrevCase &c : cases) {
         const TPreviousDifference p = PreviousDifferenceRow(rowsOf(c.kinds), c.selected);
         EXPECT_EQ(p.Row, c.row) << c.kinds << " from " << c.selected;
-        if (p.Row >= 0)
-            EXPECT_EQ(p.Centre, c.centre) << c.kinds << " from " << c.selected;
+        EXPECT_EQ(p.Centre, c.centre) << c.kinds << " from " << c.selected;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kToolBarHeight = 31;
@@ -99,7 +101,7 @@ TFrmCustomDiff::TFrmCustomDiff(QWidget *owner) : TQGTForm(owner)
 
 TFrmCustomDiff::~TFrmCustomDiff() = default;
 
-QToolButton *TFrmCustomDiff::AddToolButton(const QString &name, const QString &hint, const QIcon &icon)
+QToolButton *TFrmCustomDiff::AddToolButton(const QString &name, const QString &hint, const QIcon &icon, int position)
 {
     auto *button = new QToolButton(PanelToolBar);
     button->setObjectName(name);
@@ -110,17 +112,17 @@ QToolButton *TFrmCustomDiff::AddToolButton(const QString &name, const QString &h
     button->setFixedSize(25, 25);
     button->installEventFilter(this);
     // Before the stretch that closes the bar, when there is one.
-    const int stretchAt = m_toolLayout->count() > 0 && m_toolLayout->itemAt(m_toolLayout->count() - 1)->spacerItem()
-                              ? m_toolLayout->count() - 1
-                              : m_toolLayout->count();
-    m_toolLayout->insertWidget(stretchAt, button);
+    const int end = m_toolLayout->count() > 0 && m_toolLayout->itemAt(m_toolLayout->count() - 1)->spacerItem()
+                        ? m_toolLayout->count() - 1
+                        : m_toolLayout->count();
+    m_toolLayout->insertWidget(position < 0 ? end : std::min(position, end), button);
     return button;
 }
 
 void TFrmCustomDiff::SetStatusBar(TStatusBar *bar)
 {
     bar->setObjectName(QStringLiteral("StatusBar"));
-    m_layout->replaceWidget(StatusBar, bar);
+    delete m_layout->replaceWidget(StatusBar, bar);
     delete StatusBar;
     StatusBar = bar;
 }
@@ -149,7 +151,12 @@ void TFrmCustomDiff::SelectRow(int row)
 
 void TFrmCustomDiff::GoToRow(int row)
 {
-    const int top = CentredTopRow(row, lbLeftPane->viewport()->height(), lbLeftPane->ItemHeight());
+    if (!isVisible()) {
+        m_pendingCentre = row;
+        SelectRow(row);
+        return;
+    }
+    const int top = CentredTopRow(row, lbLeftPane->height(), lbLeftPane->ItemHeight());
     lbLeftPane->setTopIndex(top);
     lbRightPane->setTopIndex(top);
     SelectRow(row);
@@ -213,4 +220,22 @@ void TFrmCustomDiff::keyPressEvent(QKeyEvent *event)
         return;
     }
     TQGTForm::keyPressEvent(event);
+}
+
+void TFrmCustomDiff::showEvent(QShowEvent *event)
+{
+    TQGTForm::showEvent(event);
+    if (m_pendingCentre >= 0) {
+        const int row = m_pendingCentre;
+        m_pendingCentre = -1;
+        LayoutPanes();
+        GoToRow(row);
+    }
+}
+
+void TFrmCustomDiff::resizeEvent(QResizeEvent *event)
+{
+    // The layout has placed the bars by now; the panes follow the caption bar.
+    TQGTForm::resizeEvent(event);
+    LayoutPanes();
 }

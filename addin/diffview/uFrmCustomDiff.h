@@ -15,7 +15,9 @@
 #include "dialogs/uQGTForm.h"
 #include "uDiffNavigation.h"
 
+class QHBoxLayout;
 class QToolButton;
+class QVBoxLayout;
 class TStatusBar;
 
 // One pane: the add-in's list control, telling when the mouse picked a row.
@@ -47,7 +49,9 @@ public:
     int DifferenceCount() const { return m_differenceCount; }
 
     // Centres `row` as far as possible (top row = row - half the rows the left
-    // pane shows, not below 0) and selects it in both panes.
+    // pane shows, not below 0) and selects it in both panes. Before the
+    // window is shown the row is selected and centred when it shows, once
+    // the panes have their size.
     void GoToRow(int row);
     // Selects `row` in both panes without moving their top rows on purpose.
     void SelectRow(int row);
@@ -67,8 +71,9 @@ protected:
     void LayoutPanes();
     // A previewed key's action; `pane` is the pane with the focus or none.
     virtual void KeyAction(TDiffKeyAction action, TDiffPane *pane);
-    // Makes a flat tool-bar button (no focus, like a speed button).
-    QToolButton *AddToolButton(const QString &name, const QString &hint, const QIcon &icon);
+    // Makes a flat tool-bar button (no focus, like a speed button) at
+    // `position` on the bar, or after the buttons there are (-1).
+    QToolButton *AddToolButton(const QString &name, const QString &hint, const QIcon &icon, int position = -1);
     // Replaces the bottom status bar (derived windows draw their own panels).
     void SetStatusBar(TStatusBar *bar);
 
@@ -77,6 +82,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     int m_differenceCount = 0;
 
@@ -84,6 +91,7 @@ private:
     void mouseSelectedIn(TDiffPane *pane);
 
     QWidget *m_paneArea = nullptr;
-    class QVBoxLayout *m_layout = nullptr;
-    class QHBoxLayout *m_toolLayout = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QHBoxLayout *m_toolLayout = nullptr;
+    int m_pendingCentre = -1; // the row GoToRow centres when the window shows
 };

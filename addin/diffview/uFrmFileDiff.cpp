@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <algorithm>
@@ -105,15 +106,12 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
     : TFrmCustomDiff(owner), m_leftFile(leftFile), m_rightFile(rightFile)
 {
     setObjectName(QStringLiteral("FrmFileDiff"));
-    btnFind = AddToolButton(QStringLiteral("btnFind"), QStringLiteral("Find (CTRL-F)"), searchIcon(false));
-    btnFindNext = AddToolButton(QStringLiteral("btnFindNext"), QStringLiteral("Find Next (F3)"), searchIcon(true));
-    btnOptions = AddToolButton(QStringLiteral("btnOptions"), QStringLiteral("Options"),
-                               style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     // The search buttons come first on the bar, the options after the
     // difference buttons.
-    auto *bar = static_cast<QHBoxLayout *>(PanelToolBar->layout());
-    for (QToolButton *b : {btnFindNext, btnFind})
-        bar->insertWidget(0, b);
+    btnFind = AddToolButton(QStringLiteral("btnFind"), QStringLiteral("Find (CTRL-F)"), searchIcon(false), 0);
+    btnFindNext = AddToolButton(QStringLiteral("btnFindNext"), QStringLiteral("Find Next (F3)"), searchIcon(true), 1);
+    btnOptions = AddToolButton(QStringLiteral("btnOptions"), QStringLiteral("Options"),
+                               style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(btnFind, &QToolButton::clicked, this, [this] {
         if (TDiffPane *pane = focusedPane())
             Find(pane);

@@ -142,9 +142,11 @@ TEST_F(FileDiffTest, RandomPairsLineUpThroughTheWindow)
         ASSERT_EQ(l.Count(), r.Count()) << "round " << round;
         ASSERT_EQ(form->lbLeftPane->count(), l.Count());
         ASSERT_EQ(form->lbRightPane->count(), r.Count());
+        QList<int> unequal; // unchanged rows whose texts differ
         for (int i = 0; i < l.Count(); ++i)
-            if (l.At(i).Kind == dkUnchanged)
-                ASSERT_EQ(l.At(i).Text, r.At(i).Text) << "round " << round << " row " << i;
+            if (l.At(i).Kind == dkUnchanged && l.At(i).Text != r.At(i).Text)
+                unequal << i;
+        ASSERT_TRUE(unequal.isEmpty()) << "round " << round << " row " << unequal.value(0);
         ASSERT_EQ(diffcheck::alignmentFault(l, r, pair.left, pair.right, false), "") << "round " << round;
         EXPECT_EQ(form->DifferenceCount(), listingEntries(listing)) << "round " << round;
         ASSERT_EQ(form->LeftSyntax()->RowCount(), l.Count());
@@ -176,7 +178,7 @@ TEST_F(FileDiffTest, NavigationWalksTheBlocksAndStopsAtBothEnds)
     auto [l, r] = numbered(200, {20, 21, 22, 120, 121});
     auto form = open(l, r);
     EXPECT_EQ(form->SelectedRow(), 19) << "the first block";
-    const int visible = form->lbLeftPane->viewport()->height() / form->lbLeftPane->ItemHeight();
+    const int visible = form->lbLeftPane->height() / form->lbLeftPane->ItemHeight();
     EXPECT_EQ(form->lbLeftPane->TopIndex(), std::max(0, 19 - visible / 2)) << "centred";
     form->NextDifference();
     EXPECT_EQ(form->SelectedRow(), 119);
@@ -247,11 +249,10 @@ TEST_F(FileDiffTest, SearchFindsLineNumbersGoesForwardAndDoesNotWrap)
     EXPECT_EQ(ui.requests.back().value, QStringLiteral("7"));
     EXPECT_EQ(form->SearchText(), QStringLiteral("LINE 19"));
     EXPECT_EQ(form->SelectedRow(), 18);
-    form->btnFindNext->click();
-    EXPECT_EQ(form->SelectedRow(), 189) << "line 190";
-    form->btnFindNext->click();
-    form->btnFindNext->click();
-    EXPECT_EQ(form->SelectedRow(), 198) << "line 199, the last match";
+    for (int line = 190; line <= 199; ++line) {
+        form->btnFindNext->click();
+        EXPECT_EQ(form->SelectedRow(), line - 1);
+    }
     form->btnFindNext->click();
     EXPECT_EQ(form->SelectedRow(), 198) << "no wrap-around";
 
@@ -364,6 +365,7 @@ TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
 
     form->resize(801, 500);
     QApplication::processEvents();
+    ASSERT_EQ(form->width(), 801);
     const int half = form->stbarFileNames->width() / 2;
     EXPECT_EQ(form->stbarFileNames->panelWidth(0), half);
     EXPECT_EQ(form->stbarFileNames->panelWidth(1), half);

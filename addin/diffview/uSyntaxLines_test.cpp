@@ -114,9 +114,9 @@ TEST(SyntaxCharacterClasses, FollowTheCodeTable)
 {
     const QString symbols = QStringLiteral("!\"$%&'()*+,-./:;<=>?[\\]^`{|}~");
     for (QChar c : symbols)
-        EXPECT_TRUE(IsSyntaxSymbol(c)) << c.unicode();
+        EXPECT_TRUE(IsSyntaxSymbol(c)) << int(c.unicode());
     for (QChar c : QStringLiteral("aZ09#@_ \t\x7f\u00e9"))
-        EXPECT_FALSE(IsSyntaxSymbol(c)) << c.unicode();
+        EXPECT_FALSE(IsSyntaxSymbol(c)) << int(c.unicode());
     EXPECT_TRUE(IsSyntaxBlank(QLatin1Char(' ')));
     EXPECT_FALSE(IsSyntaxBlank(QLatin1Char('\t')));
 }
