@@ -49,6 +49,11 @@ QImage viewer(const std::function<void(TFrmFileDiff &)> &prepare)
     qgt::reg::Registry r;
     r.openKey(QGTGlobals().RegKey, true);
     r.writeString(QStringLiteral("PATH"), QCoreApplication::applicationDirPath());
+    // The IDE's own editor colours: comments navy and italic, reserved words bold.
+    r.openKey(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Highlight"), true);
+    r.writeString(QStringLiteral("Comment"), QStringLiteral("8388608,16777215,I,0,0,0,0"));
+    r.writeString(QStringLiteral("Reserved_word"), QStringLiteral("0,16777215,B,0,0,0,0"));
+    r.writeString(QStringLiteral("Identifier"), QStringLiteral("0,16777215,,0,0,0,0"));
     const QString left = dir.filePath(QStringLiteral("Util.pas")), right = dir.filePath(QStringLiteral("Util~.pas"));
     const QString listing = dir.filePath(QStringLiteral("Diff.txt"));
     write(left, kLeft);
