@@ -200,23 +200,29 @@ void TFrmFileDiff::fillPane(TDiffPane *pane, const TDiffSideList &rows)
 
 int TFrmFileDiff::widestText(const TDiffSideList &rows) const
 {
-    // A row of n characters is at most n times the font's widest character:
-    // only rows that could beat the widest measured so far are measured, the
-    // longest first.
+    // Measuring every row of a long file would take longer than everything
+    // else the window does. A row can be no wider than its length times the
+    // widest character it may hold (the widest printable ASCII character for
+    // a row of those only, the font's widest otherwise), so the longest row
+    // is measured first and then only rows that could still beat it.
     const QFontMetrics metrics(lbLeftPane->font());
-    const int maxChar = std::max(1, metrics.maxWidth());
-    int longest = 0;
+    int widestAscii = 1;
+    for (char16_t c = 32; c < 127; ++c)
+        widestAscii = std::max(widestAscii, metrics.horizontalAdvance(QChar(c)));
+    const int widestAny = std::max(widestAscii, metrics.maxWidth());
+    auto bound = [&](const QString &text) {
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+        return qint64(text.size()) * (ascii ? widestAscii : widestAny);
+    };
+    int longest = -1;
     for (int i = 0; i < rows.Count(); ++i)
-        longest = std::max(longest, int(rows.At(i).Text.size()));
-    int widest = 0;
-    for (int i = 0; i < rows.Count(); ++i)
-        if (rows.At(i).Text.size() == longest) {
-            widest = metrics.horizontalAdvance(rows.At(i).Text);
-            break;
-        }
+        if (longest < 0 || rows.At(i).Text.size() > rows.At(longest).Text.size())
+            longest = i;
+    int widest = longest >= 0 ? metrics.horizontalAdvance(rows.At(longest).Text) : 0;
     for (int i = 0; i < rows.Count(); ++i) {
         const QString &text = rows.At(i).Text;
-        if (qint64(text.size()) * maxChar > widest)
+        if (qint64(text.size()) * widestAny > widest && bound(text) > widest)
             widest = std::max(widest, metrics.horizontalAdvance(text));
     }
     return widest;

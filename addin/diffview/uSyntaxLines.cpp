@@ -116,9 +116,11 @@ bool TSyntaxDescription::IsReserved(QStringView word) const
     return it != ReservedWords.end() && QStringView(*it).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-std::vector<TSyntaxToken> SplitSyntaxTokens(QStringView text, const TSyntaxDescription &syntax)
+namespace {
+
+// Appends the tokens of one row to `tokens` (see SplitSyntaxTokens).
+void appendTokens(QStringView text, const TSyntaxDescription &syntax, std::vector<TSyntaxToken> &tokens)
 {
-    std::vector<TSyntaxToken> tokens;
     CharClass current = CharClass::Word;
     int start = 0;
     auto close = [&](int end) {
@@ -140,17 +142,18 @@ std::vector<TSyntaxToken> SplitSyntaxTokens(QStringView text, const TSyntaxDescr
         }
     }
     close(int(text.size()));
-    return tokens;
 }
 
-void ClassifySyntaxTokens(QStringView text, std::vector<TSyntaxToken> &tokens, const TSyntaxDescription &syntax,
-                          int &openBlock)
+// Classifies the tokens [first, last) of one row (see ClassifySyntaxTokens).
+void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, const TSyntaxDescription &syntax,
+                    int &openBlock)
 {
     bool lineComment = false;
-    for (TSyntaxToken &token : tokens) {
-        const QStringView t = trimmedBlanks(text.mid(token.Start, token.Length));
+    for (TSyntaxToken *t = first; t != last; ++t) {
+        TSyntaxToken &token = *t;
+        const QStringView word = trimmedBlanks(text.mid(token.Start, token.Length));
         if (openBlock >= 0) {
-            if (token.Kind == tkSymbol && findIn(syntax.BlockClosers, t) == openBlock)
+            if (token.Kind == tkSymbol && findIn(syntax.BlockClosers, word) == openBlock)
                 openBlock = -1;
             token.Kind = tkComment;
             continue;
@@ -159,16 +162,31 @@ void ClassifySyntaxTokens(QStringView text, std::vector<TSyntaxToken> &tokens, c
             token.Kind = tkComment;
             continue;
         }
-        if (syntax.IsReserved(t))
+        if (syntax.IsReserved(word))
             token.Kind = tkReserved;
-        openBlock = findIn(syntax.BlockOpeners, t);
+        openBlock = findIn(syntax.BlockOpeners, word);
         if (openBlock >= 0)
             token.Kind = tkComment;
-        if (findIn(syntax.LineOpeners, t) >= 0) {
+        if (findIn(syntax.LineOpeners, word) >= 0) {
             lineComment = true;
             token.Kind = tkComment;
         }
     }
+}
+
+} // namespace
+
+std::vector<TSyntaxToken> SplitSyntaxTokens(QStringView text, const TSyntaxDescription &syntax)
+{
+    std::vector<TSyntaxToken> tokens;
+    appendTokens(text, syntax, tokens);
+    return tokens;
+}
+
+void ClassifySyntaxTokens(QStringView text, std::vector<TSyntaxToken> &tokens, const TSyntaxDescription &syntax,
+                          int &openBlock)
+{
+    classifyTokens(text, tokens.data(), tokens.data() + tokens.size(), syntax, openBlock);
 }
 
 QString TSyntaxLines::DefaultSyntaxIni()
@@ -209,9 +227,9 @@ void TSyntaxLines::build()
         if (!m_syntax.Known) {
             m_tokens.push_back(TSyntaxToken{0, int(text.size()), tkWord});
         } else {
-            std::vector<TSyntaxToken> tokens = SplitSyntaxTokens(text, m_syntax);
-            ClassifySyntaxTokens(text, tokens, m_syntax, openBlock);
-            m_tokens.insert(m_tokens.end(), tokens.begin(), tokens.end());
+            const size_t first = m_tokens.size();
+            appendTokens(text, m_syntax, m_tokens);
+            classifyTokens(text, m_tokens.data() + first, m_tokens.data() + m_tokens.size(), m_syntax, openBlock);
         }
         m_rowStart.push_back(int(m_tokens.size()));
     }
