@@ -269,6 +269,19 @@ TEST_F(FileDiffTest, SearchFindsLineNumbersGoesForwardAndDoesNotWrap)
     EXPECT_EQ(ui.requests.size(), asked) << "no pane active: nothing";
 }
 
+TEST_F(FileDiffTest, DigitsAreFoundInTheLineNumbersOfRowsWithoutDigits)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "text without digits\n";
+    auto form = open(text, text);
+    ASSERT_EQ(form->SelectedRow(), 0);
+    ui.typed = QStringLiteral("15");
+    form->Find(form->lbRightPane);
+    EXPECT_EQ(form->SelectedRow(), 14) << "only the display string's number holds 15";
+    EXPECT_EQ(form->lbRightPane->currentRow(), 14);
+}
+
 TEST_F(FileDiffTest, ScrollingAndClickingKeepThePanesTogether)
 {
     auto [l, r] = numbered(300, {3});
