@@ -17,11 +17,22 @@ namespace {
 
 enum class CharClass { Word, Blank, Symbol };
 
+// The class of every ASCII character, built once from the two predicates.
+struct AsciiClasses {
+    CharClass of[128];
+    AsciiClasses()
+    {
+        for (char16_t c = 0; c < 128; ++c)
+            of[c] = IsSyntaxBlank(QChar(c)) ? CharClass::Blank
+                                            : (IsSyntaxSymbol(QChar(c)) ? CharClass::Symbol : CharClass::Word);
+    }
+};
+
 CharClass classOf(QChar c)
 {
-    if (IsSyntaxBlank(c))
-        return CharClass::Blank;
-    return IsSyntaxSymbol(c) ? CharClass::Symbol : CharClass::Word;
+    static const AsciiClasses ascii;
+    // Every character from 127 up is a word character.
+    return c.unicode() < 128 ? ascii.of[c.unicode()] : CharClass::Word;
 }
 
 TTokenKind kindOf(CharClass c)
@@ -63,6 +74,40 @@ QStringView trimmedBlanks(QStringView s)
     return s.mid(begin, end - begin);
 }
 
+// Case-insensitive order of two texts, as QString's: character by character
+// on the case-folded characters, ASCII without a table look-up.
+int foldedCompare(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        x = x < 128 ? (x >= 'A' && x <= 'Z' ? char16_t(x + 32) : x) : QChar::toCaseFolded(x);
+        y = y < 128 ? (y >= 'A' && y <= 'Z' ? char16_t(y + 32) : y) : QChar::toCaseFolded(y);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// One character case-folded, ASCII without a table look-up.
+char16_t folded(char16_t c)
+{
+    return c < 128 ? (c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
+}
+
+// A hash of the case-folded characters, equal for texts that foldedCompare
+// finds equal.
+size_t foldedHash(QStringView s)
+{
+    size_t h = 14695981039346656037ull;
+    for (QChar ch : s) {
+        char16_t c = ch.unicode();
+        c = c < 128 ? (c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
 TTextStyle styleOfFont(const qgt::vcl::Font &font)
 {
     return TTextStyle{font.bold, font.italic, font.underline, font.color};
@@ -96,10 +141,29 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
         d.Known = true;
         d.ReservedWords = ini.sectionKeys(name + QStringLiteral("Words"));
         std::sort(d.ReservedWords.begin(), d.ReservedWords.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+                  [](const QString &a, const QString &b) { return foldedCompare(a, b) < 0; });
         d.LineOpeners = splitAtBlanks(ini.readString(name, QStringLiteral("LineRemark"), QString()));
         d.BlockOpeners = splitAtBlanks(ini.readString(name, QStringLiteral("BlockRemS"), QString()));
         d.BlockClosers = splitAtBlanks(ini.readString(name, QStringLiteral("BlockRemE"), QString()));
+        for (const QStringList *list : {&d.LineOpeners, &d.BlockOpeners, &d.BlockClosers})
+            for (const QString &token : *list) {
+                if (token[0].unicode() < 128)
+                    d.AsciiStarts[token[0].unicode()] = true;
+                else
+                    d.OtherStarts += token[0];
+            }
+        size_t buckets = 16;
+        while (buckets < size_t(d.ReservedWords.size()) * 2)
+            buckets *= 2;
+        d.WordBuckets.resize(buckets);
+        for (int i = 0; i < d.ReservedWords.size(); ++i) {
+            d.WordBuckets[foldedHash(d.ReservedWords[i]) & (buckets - 1)].push_back(i);
+            const char16_t first = folded(d.ReservedWords[i][0].unicode());
+            if (first < 128)
+                d.AsciiWordStarts[first] = true;
+            else
+                d.NonAsciiWordStart = true;
+        }
     } catch (const std::exception &) {
         // An unreadable description file counts as a missing one: plain rows.
         return TSyntaxDescription{};
@@ -109,11 +173,23 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
 
 bool TSyntaxDescription::IsReserved(QStringView word) const
 {
-    const auto it = std::lower_bound(ReservedWords.begin(), ReservedWords.end(), word,
-                                     [](const QString &entry, QStringView w) {
-                                         return QStringView(entry).compare(w, Qt::CaseInsensitive) < 0;
-                                     });
-    return it != ReservedWords.end() && QStringView(*it).compare(word, Qt::CaseInsensitive) == 0;
+    if (WordBuckets.empty() || word.isEmpty())
+        return false;
+    const char16_t first = folded(word[0].unicode());
+    if (first < 128 ? !AsciiWordStarts[first] : !NonAsciiWordStart)
+        return false;
+    for (int i : WordBuckets[foldedHash(word) & (WordBuckets.size() - 1)])
+        if (foldedCompare(ReservedWords[i], word) == 0)
+            return true;
+    return false;
+}
+
+bool TSyntaxDescription::MayHoldCommentToken(QStringView text) const
+{
+    for (QChar c : text)
+        if (IsTokenStart(c))
+            return true;
+    return false;
 }
 
 namespace {
@@ -123,10 +199,12 @@ void appendTokens(QStringView text, const TSyntaxDescription &syntax, std::vecto
 {
     CharClass current = CharClass::Word;
     int start = 0;
+    bool mayHold = false; // the current token has a character a comment token starts with
     auto close = [&](int end) {
         if (end > start)
             tokens.push_back(TSyntaxToken{start, end - start, kindOf(current)});
         start = end;
+        mayHold = false;
     };
     for (int i = 0; i < int(text.size()); ++i) {
         const CharClass c = classOf(text[i]);
@@ -135,10 +213,14 @@ void appendTokens(QStringView text, const TSyntaxDescription &syntax, std::vecto
             // symbol extends is looked at for comment tokens.
             close(i);
             current = c;
+            mayHold = c == CharClass::Symbol && syntax.IsTokenStart(text[i]);
         } else if (c == CharClass::Symbol) {
-            const QStringView token = text.mid(start, i + 1 - start);
-            if (containsAny(token, syntax.BlockOpeners) || containsAny(token, syntax.BlockClosers))
-                close(i + 1);
+            mayHold = mayHold || syntax.IsTokenStart(text[i]);
+            if (mayHold) {
+                const QStringView token = text.mid(start, i + 1 - start);
+                if (containsAny(token, syntax.BlockOpeners) || containsAny(token, syntax.BlockClosers))
+                    close(i + 1);
+            }
         }
     }
     close(int(text.size()));
@@ -152,8 +234,9 @@ void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, c
     for (TSyntaxToken *t = first; t != last; ++t) {
         TSyntaxToken &token = *t;
         const QStringView word = trimmedBlanks(text.mid(token.Start, token.Length));
+        const bool mayHold = syntax.MayHoldCommentToken(word);
         if (openBlock >= 0) {
-            if (token.Kind == tkSymbol && findIn(syntax.BlockClosers, word) == openBlock)
+            if (token.Kind == tkSymbol && mayHold && findIn(syntax.BlockClosers, word) == openBlock)
                 openBlock = -1;
             token.Kind = tkComment;
             continue;
@@ -164,10 +247,10 @@ void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, c
         }
         if (syntax.IsReserved(word))
             token.Kind = tkReserved;
-        openBlock = findIn(syntax.BlockOpeners, word);
+        openBlock = mayHold ? findIn(syntax.BlockOpeners, word) : -1;
         if (openBlock >= 0)
             token.Kind = tkComment;
-        if (findIn(syntax.LineOpeners, word) >= 0) {
+        if (mayHold && findIn(syntax.LineOpeners, word) >= 0) {
             lineComment = true;
             token.Kind = tkComment;
         }
@@ -220,6 +303,7 @@ void TSyntaxLines::build()
 {
     const int rows = m_side.Count();
     m_rowStart.reserve(size_t(rows) + 1);
+    m_tokens.reserve(size_t(rows) * (m_syntax.Known ? 16 : 1));
     m_rowStart.push_back(0);
     int openBlock = -1;
     for (int r = 0; r < rows; ++r) {

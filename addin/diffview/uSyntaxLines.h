@@ -50,6 +50,24 @@ struct TSyntaxDescription {
     // Reads the description of `fileName`'s extension from `iniFile`.
     static TSyntaxDescription Load(const QString &iniFile, const QString &fileName);
     bool IsReserved(QStringView word) const;
+
+    // Looking up every token of a long file must be quick. Load fills these
+    // from the lists above:
+    // - the first characters of every comment token (a text holding none of
+    //   them holds no comment token, which spares most searches);
+    bool IsTokenStart(QChar c) const
+    {
+        return c.unicode() < 128 ? AsciiStarts[c.unicode()] : OtherStarts.contains(c);
+    }
+    bool MayHoldCommentToken(QStringView text) const;
+    bool AsciiStarts[128] = {};
+    QString OtherStarts;
+    // - the reserved words hashed by their case-folded characters (indexes
+    //   into ReservedWords; the bucket count is a power of two).
+    std::vector<std::vector<int>> WordBuckets;
+    // - the case-folded first characters of the reserved words (ASCII).
+    bool AsciiWordStarts[128] = {};
+    bool NonAsciiWordStart = false;
 };
 
 // A font style and a foreground colour.

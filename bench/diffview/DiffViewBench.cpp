@@ -9,6 +9,7 @@
 #include "core/uSingleton.h"
 #include "diffview/uFrmFileDiff.h"
 #include "diffview/uSSDiffRunner.h"
+#include "diffview/uSyntaxLines.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "registry/Registry.h"
 #include "settings/uQGTRegFactory.h"
@@ -130,6 +131,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_diffview: %s\n", e.what());
         FinalizeSingletons();
         return 1;
+    }
+    // Where the viewer's time goes, each step once more on its own (info).
+    {
+        QElapsedTimer t;
+        t.start();
+        TDiffSideList leftRows, rightRows;
+        LoadNumberedRows(l, leftRows);
+        LoadNumberedRows(r, rightRows);
+        const double loadMs = ms(t);
+        int count = 0;
+        ApplyDifferenceListing(listing, leftRows, rightRows, TDiffMarkers::Default(), count, {});
+        const double applyMs = ms(t) - loadMs;
+        TSyntaxLines leftSyntax(l, leftRows), rightSyntax(r, rightRows);
+        const double syntaxMs = ms(t) - loadMs - applyMs;
+        std::printf("  steps: load %.1f ms, listing %.1f ms, tokens %.1f ms (info)\n", loadMs, applyMs, syntaxMs);
     }
     const double ratio = viewerBest / diffBest;
     std::printf("files: %d lines, %d changed lines (%.1f%%); viewer: %d rows, %d differences\n", lines, changed,
