@@ -13,6 +13,7 @@
 #include "settings/uRegDiffView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,6 +45,9 @@ int run(const QStringList &args)
                              "[--screenshot FILE]\n");
         return 2;
     }
+    // SS takes a relative name for a SourceSafe path; the files are local.
+    left = QFileInfo(left).absoluteFilePath();
+    right = QFileInfo(right).absoluteFilePath();
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw std::runtime_error("cannot make a temporary folder");
