@@ -277,17 +277,22 @@ QString TSyntaxLines::DefaultSyntaxIni()
     return qgt::win::joinPath(QGTRegFactory().CreateProductSettings()->InstallPath(), QStringLiteral("Syntax.ini"));
 }
 
-TSyntaxLines::TSyntaxLines(const QString &fileName, const TDiffSideList &side) : m_side(side)
+void TSyntaxLines::ReadIdeStyles(TTextStyle &comment, TTextStyle &reserved, TTextStyle &identifier)
 {
-    m_syntax = TSyntaxDescription::Load(DefaultSyntaxIni(), fileName);
     const std::unique_ptr<TRegIDE> ide = QGTRegFactory().CreateIdeSettings();
     qgt::vcl::Font font;
     ide->CommentFont(font);
-    m_comment = styleOfFont(font);
+    comment = styleOfFont(font);
     ide->ReservedWordFont(font);
-    m_reserved = styleOfFont(font);
+    reserved = styleOfFont(font);
     ide->IdentifierFont(font);
-    m_identifier = styleOfFont(font);
+    identifier = styleOfFont(font);
+}
+
+TSyntaxLines::TSyntaxLines(const QString &fileName, const TDiffSideList &side) : m_side(side)
+{
+    m_syntax = TSyntaxDescription::Load(DefaultSyntaxIni(), fileName);
+    ReadIdeStyles(m_comment, m_reserved, m_identifier);
     build();
 }
 

@@ -103,7 +103,8 @@ public:
     // aligned). `fileName` serves only for its extension. `side` must outlive
     // this object and not change.
     TSyntaxLines(const QString &fileName, const TDiffSideList &side);
-    // The same with the description file and styles given.
+    // The same with the description file and styles given; touches neither
+    // the registry nor any widget, so it may run on a worker thread.
     TSyntaxLines(const QString &fileName, const TDiffSideList &side, const QString &syntaxIni,
                  const TTextStyle &comment, const TTextStyle &reserved, const TTextStyle &identifier);
 
@@ -123,6 +124,9 @@ public:
 
     // The path of Syntax.ini in the install folder.
     static QString DefaultSyntaxIni();
+    // The styles of the IDE editor's "Comment", "Reserved_word" and
+    // "Identifier" elements.
+    static void ReadIdeStyles(TTextStyle &comment, TTextStyle &reserved, TTextStyle &identifier);
 
 private:
     void build();
