@@ -147,6 +147,7 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
         d.BlockClosers = splitAtBlanks(ini.readString(name, QStringLiteral("BlockRemE"), QString()));
         for (const QStringList *list : {&d.LineOpeners, &d.BlockOpeners, &d.BlockClosers})
             for (const QString &token : *list) {
+                d.WordCharStarts = d.WordCharStarts || classOf(token[0]) == CharClass::Word;
                 if (token[0].unicode() < 128)
                     d.AsciiStarts[token[0].unicode()] = true;
                 else
@@ -157,6 +158,9 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
             buckets *= 2;
         d.WordBuckets.resize(buckets);
         for (int i = 0; i < d.ReservedWords.size(); ++i) {
+            const qsizetype n = d.ReservedWords[i].size();
+            d.ShortestWord = i == 0 ? n : std::min(d.ShortestWord, n);
+            d.LongestWord = std::max(d.LongestWord, n);
             d.WordBuckets[foldedHash(d.ReservedWords[i]) & (buckets - 1)].push_back(i);
             const char16_t first = folded(d.ReservedWords[i][0].unicode());
             if (first < 128)
@@ -173,7 +177,7 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
 
 bool TSyntaxDescription::IsReserved(QStringView word) const
 {
-    if (WordBuckets.empty() || word.isEmpty())
+    if (WordBuckets.empty() || word.size() < ShortestWord || word.size() > LongestWord || word.isEmpty())
         return false;
     const char16_t first = folded(word[0].unicode());
     if (first < 128 ? !AsciiWordStarts[first] : !NonAsciiWordStart)
@@ -234,7 +238,9 @@ void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, c
     for (TSyntaxToken *t = first; t != last; ++t) {
         TSyntaxToken &token = *t;
         const QStringView word = trimmedBlanks(text.mid(token.Start, token.Length));
-        const bool mayHold = syntax.MayHoldCommentToken(word);
+        // A run of word characters holds a comment token only when one starts
+        // with a word character; blanks are trimmed away.
+        const bool mayHold = (token.Kind != tkWord || syntax.WordCharStarts) && syntax.MayHoldCommentToken(word);
         if (openBlock >= 0) {
             if (token.Kind == tkSymbol && mayHold && findIn(syntax.BlockClosers, word) == openBlock)
                 openBlock = -1;

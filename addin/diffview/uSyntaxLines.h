@@ -62,12 +62,14 @@ struct TSyntaxDescription {
     bool MayHoldCommentToken(QStringView text) const;
     bool AsciiStarts[128] = {};
     QString OtherStarts;
+    bool WordCharStarts = false; // some comment token starts with a word character
     // - the reserved words hashed by their case-folded characters (indexes
     //   into ReservedWords; the bucket count is a power of two).
     std::vector<std::vector<int>> WordBuckets;
     // - the case-folded first characters of the reserved words (ASCII).
     bool AsciiWordStarts[128] = {};
     bool NonAsciiWordStart = false;
+    qsizetype ShortestWord = 0, LongestWord = 0;
 };
 
 // A font style and a foreground colour.
