@@ -170,7 +170,7 @@ def main():
     for line in wrong:
         print(line)
     if wrong:
-        print(f"{len(wrong)} include(s) cross the layer graph the wrong way (see ARCHITECTURE.md)")
+        print(f"{len(wrong)} problem(s): see ARCHITECTURE.md for the layers and the rules")
         return 1
     print(f"the layer graph holds ({len(known)} known exception(s) left, listed in scripts/check-layers.py)")
     return 0

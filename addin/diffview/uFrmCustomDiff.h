@@ -23,6 +23,7 @@ class TStatusBar;
 // One pane: the add-in's list control, telling when the mouse picked a row.
 class TDiffPane : public TQGTListBox {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmCustomDiff")
 public:
     explicit TDiffPane(QWidget *parent = nullptr);
 
@@ -38,6 +39,7 @@ protected:
 
 class TFrmCustomDiff : public TQGTForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmCustomDiff")
 public:
     explicit TFrmCustomDiff(QWidget *owner = nullptr);
     ~TFrmCustomDiff() override;

@@ -21,6 +21,7 @@
 
 class TFrmFileDiff : public TFrmCustomDiff {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "uFrmFileDiff")
 public:
     TFrmFileDiff(QWidget *owner, const QString &leftFile, const QString &rightFile, const QString &listingFile,
                  const QString &leftCaption, const QString &rightCaption);
