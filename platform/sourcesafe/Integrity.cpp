@@ -51,6 +51,8 @@ void modelChecks(Connection &c, QStringList &problems)
         {"SELECT item FROM checkouts c JOIN items i ON i.id = c.item WHERE i.kind <> 1",
          "Item %1: a project is checked out"},
         {"SELECT project FROM entries WHERE item = 1", "Project %1 holds the root project"},
+        {"SELECT content FROM content_chunks GROUP BY content HAVING MIN(seq) <> 0 OR MAX(seq) <> COUNT(*) - 1",
+         "Content %1 has its chunks out of order"},
         {"SELECT id FROM items WHERE typeof(kind) <> 'integer' OR kind NOT IN (0, 1)", "Item %1 is of an unknown kind"},
         {"SELECT id FROM items WHERE typeof(latest) <> 'integer' OR latest < 0 OR latest > 2147483647",
          "Item %1 records an impossible version number"},

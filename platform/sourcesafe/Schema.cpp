@@ -117,9 +117,15 @@ void upgradeTo3(Connection &c)
     // their case-folded form, kept beside them. Names of an older database
     // that now collide stay as they are (lookups prefer the exact spelling;
     // ssadmin check reports the pairs).
-    c.exec("ALTER TABLE entries ADD COLUMN folded TEXT NOT NULL DEFAULT '';"
-           "UPDATE entries SET folded = qgt_fold(name);"
-           "CREATE INDEX entries_folded ON entries(project, folded);");
+    bool hasColumn = false;
+    {
+        auto q = c.query("SELECT 1 FROM pragma_table_info('entries') WHERE name = 'folded'");
+        hasColumn = q->step();
+    }
+    if (!hasColumn)
+        c.exec("ALTER TABLE entries ADD COLUMN folded TEXT NOT NULL DEFAULT ''");
+    c.exec("UPDATE entries SET folded = qgt_fold(name);"
+           "CREATE INDEX IF NOT EXISTS entries_folded ON entries(project, folded);");
 }
 
 } // namespace
