@@ -131,18 +131,26 @@ Connection::Connection(const QString &path, bool create)
         m_db = nullptr;
         throw SqliteError(rc, message);
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
-                               nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    // The journal mode is set by useWriteAheadLog(): on a file in another
-    // mode it is a write, not made before the file is known to be ours.
-    exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-    // Reads of stored contents through a read-only memory map instead of a
-    // read() per page: a get reads every chunk of a project. SQLite maps
-    // read-only, so a stray write can not reach the file; the database is
-    // always on a local disk (network file systems are refused).
-    exec("PRAGMA mmap_size=1073741824;");
+    try {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // The journal mode is set by useWriteAheadLog(): on a file in another
+        // mode it is a write, not made before the file is known to be ours.
+        exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // Reads of stored contents through a read-only memory map instead of a
+        // read() per page: a get reads every chunk of a project. SQLite maps
+        // read-only, so a stray write can not reach the file; the database is
+        // always on a local disk (network file systems are refused).
+        exec("PRAGMA mmap_size=1073741824;");
+    } catch (...) {
+        // A damaged file can fail the first statement: no destructor runs
+        // for a half-made connection, so it is closed here.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 void Connection::useWriteAheadLog()
