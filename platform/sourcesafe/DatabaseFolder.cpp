@@ -106,6 +106,8 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
     loc.dataFile = dataDir.filePath(DataFileName);
     if (!QFileInfo::exists(loc.dataFile))
         failUnreadable(loc.folder, QStringLiteral("its data file %1 is missing").arg(QDir::toNativeSeparators(loc.dataFile)));
+    if (!QFileInfo(loc.dataFile).isFile()) // a folder, or a pipe that would block the reader
+        failUnreadable(loc.folder, QStringLiteral("its data file %1 is not a file").arg(QDir::toNativeSeparators(loc.dataFile)));
     return loc;
 }
 
