@@ -6,19 +6,45 @@ function(qgt_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# qgt_add_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable per
-# component folder, registered with CTest. Every test runs offscreen with its
-# own temporary registry folder (the fixture sets QGT_REGISTRY_DIR); the
-# user's data and configuration folders point into the build tree, so no test
-# ever writes into the real home folder.
+# qgt_add_tests(<name> SOURCES ... LIBS ... [E2E <filter>] [SLOW <filter>]):
+# one GoogleTest executable per component folder, registered with CTest.
+# Every test runs offscreen with its own temporary registry folder (the
+# fixture sets QGT_REGISTRY_DIR); the shared test main points the user's
+# data and configuration folders into the build tree, so no test ever
+# writes into the real home folder.
+#
+# Each test carries one CTest label: "e2e" for the GoogleTest filter E2E
+# (tests that run whole programs: the IDE host with the add-in, SS, reg),
+# "slow" for the filter SLOW, "unit" for the rest; `ctest -L unit` is the
+# quick run for daily work.
 function(qgt_add_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "E2E;SLOW" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   qgt_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qgt_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QGT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QGT_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
-               TIMEOUT 300)
+  set(e2e "${ARG_E2E}")
+  set(slow "${ARG_SLOW}")
+  if(NOT e2e)
+    set(e2e "-none-")
+  endif()
+  if(NOT slow)
+    set(slow "-none-")
+  endif()
+  foreach(group unit e2e slow)
+    if(group STREQUAL "unit")
+      set(filter "*-${e2e}:${slow}")
+    elseif(group STREQUAL "e2e")
+      set(filter "${e2e}-${slow}")
+    else()
+      set(filter "${slow}")
+    endif()
+    if(filter MATCHES "^-none-")
+      continue()
+    endif()
+    gtest_discover_tests(${name}
+      TEST_FILTER "${filter}"
+      DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
+      PROPERTIES LABELS ${group} TIMEOUT 300)
+  endforeach()
 endfunction()

@@ -248,7 +248,7 @@ echo -- Synchronize: what differs between the project and \$/Demo
 open-project $work/Demo.dpr
 poll
 dialog-click btnSelectAll
-dialog-screenshot $shots/09-synchronize.png
+dialog-screenshot $shots/10-synchronize.png
 dialog-click btnOKToAll
 menu QGTMnuSynchronize
 open $work/Util.pas
@@ -264,6 +264,17 @@ step "SourceSafe's command line on the result"
    run "$bin/SS" History '$/Demo/Util.pas' -I- &&
    { run "$bin/SS" Diff '$/Demo/Util.pas;1' '$/Demo/Util.pas' -I- || true; } &&
    run "$bin/SS" Status '$/Demo' -R -I-)
+
+step "Show differences: Util.pas as first checked in against the edited version, in the difference viewer"
+if have qgt-diffview; then
+  first="$data/Util-version-1"
+  rm -rf "$first" && mkdir -p "$first"
+  (cd "$work" && run "$bin/SS" Get '$/Demo/Util.pas' -V1 "-GL$first" -I-)
+  run "$bin/qgt-diffview" "$first/Util.pas" "$work/Util.pas" \
+    --captions '$/Demo/Util.pas;1' "$work/Util.pas" --screenshot "$shots/09-differences.png"
+else
+  skip "qgt-diffview"
+fi
 printf '\nScreenshots: %s\n' "$shots"
 
 if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then

@@ -1,3 +1,5 @@
+#include "win/BuildVersion.h"
+#include "win/FileNames.h"
 #include "UpdateTestSupport.h"
 
 #include "uFrmStatus.h"
@@ -531,10 +533,6 @@ TEST(UpdateCheckerData, ArgumentsAreReadAsTheProgramDocumentsThem)
     }
 }
 
-#if defined(QGT_HAS_VssD3) && defined(QGT_HAS_VssB3)
-#include "win/BuildVersion.h"
-#include "win/FileNames.h"
-
 TEST(InstalledLibraries, BothAddInLibrariesCarryThisBuildsVersionString)
 {
     for (const char *library : {"VssD3", "VssB3"}) {
@@ -542,7 +540,6 @@ TEST(InstalledLibraries, BothAddInLibrariesCarryThisBuildsVersionString)
         EXPECT_EQ(fileVersionString(path), QStringLiteral(QGT_BUILD_VERSION)) << library;
     }
 }
-#endif
 
 TEST(UpdaterWindows, TheGalleryDrawsBothWindowsAtTheirSizes)
 {

@@ -26,6 +26,7 @@ class TFrmOtherFiles;
 class TFrmAddProject;
 class TFrmOpenFromVCS;
 class TFrmExecuteLog;
+class TFrmFileDiff;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -71,6 +72,13 @@ public:
     virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
+
+    // The difference viewer (diffview/uFrmFileDiff) on two files, the
+    // listing SS Diff wrote for them and a caption for each side.
+    // -- difference viewer creators --
+    virtual TQGTFormPtr<TFrmFileDiff> CreateFileDiff(const QString &leftFile, const QString &rightFile,
+                                                     const QString &listingFile, const QString &leftCaption,
+                                                     const QString &rightCaption);
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).

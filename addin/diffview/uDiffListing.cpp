@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 // Blanks and control characters, the characters a listing line is trimmed of.
@@ -30,7 +32,9 @@ QString marker(const QString &word)
 QString rowText(QByteArrayView bytes)
 {
     QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1Char('\t'), QLatin1String("  "));
+    // Most lines hold no TAB; looking first spares the replacing machinery.
+    if (std::memchr(bytes.data(), '\t', size_t(bytes.size())))
+        text.replace(QLatin1Char('\t'), QLatin1String("  "));
     return text;
 }
 

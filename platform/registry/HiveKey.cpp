@@ -2,6 +2,23 @@
 
 namespace qgt::reg::detail {
 
+namespace {
+
+// A name for a message: control characters shown as "?".
+QString printable(QString name)
+{
+    for (QChar &c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return name;
+}
+
+} // namespace
+
+} // namespace qgt::reg::detail
+
+namespace qgt::reg::detail {
+
 QStringList splitKeyPath(const QString &path)
 {
     return path.split(u'\\', Qt::SkipEmptyParts);
@@ -11,10 +28,44 @@ void checkKeyName(const QString &name)
 {
     if (name.isEmpty())
         throw RegistryError(QStringLiteral("A registry key name cannot be empty"));
+    if (name.size() > MaxKeyNameLength)
+        throw RegistryError(QStringLiteral("The registry key name \"%1...\" is longer than %2 characters")
+                                .arg(printable(name.left(32)))
+                                .arg(MaxKeyNameLength));
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             throw RegistryError(QStringLiteral("The registry key name \"%1\" holds a control character")
-                                    .arg(QString(name).replace(QChar(c), QChar(u'?'))));
+                                    .arg(printable(name)));
+}
+
+void checkKeyPath(const QStringList &segments)
+{
+    if (segments.size() > MaxKeyDepth)
+        throw RegistryError(QStringLiteral("The registry key path is %1 levels deep; at most %2 are allowed")
+                                .arg(segments.size()).arg(MaxKeyDepth));
+    for (const QString &segment : segments)
+        checkKeyName(segment);
+}
+
+void checkValueName(const QString &name)
+{
+    if (name.size() > MaxValueNameLength)
+        throw RegistryError(QStringLiteral("The registry value name \"%1...\" is longer than %2 characters")
+                                .arg(printable(name.left(32))).arg(MaxValueNameLength));
+}
+
+HiveKey::~HiveKey()
+{
+    // A deep tree freed recursively could overflow the stack: detach the
+    // sub-keys level by level and free them from a list instead.
+    std::vector<std::unique_ptr<HiveKey>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<HiveKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : key->m_children)
+            pending.push_back(std::move(child));
+        key->m_children.clear();
+    }
 }
 
 bool HiveValue::sameData(const HiveValue &other) const

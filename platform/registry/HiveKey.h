@@ -25,18 +25,34 @@ struct HiveValue {
     bool sameData(const HiveValue &other) const;
 };
 
+// Limits of what a hive holds, as Windows' registry has them: a key name of
+// at most 255 characters, keys at most 512 levels deep, value names of at
+// most 16383 characters. A hive line is at most MaxLineLength characters
+// (room for a binary value of about a megabyte on one line), so a damaged
+// file is refused with its line instead of filling the memory.
+constexpr int MaxKeyNameLength = 255;
+constexpr int MaxKeyDepth = 512;
+constexpr int MaxValueNameLength = 16383;
+constexpr qsizetype MaxLineLength = 4 * 1024 * 1024;
+
 // The form of a name used for lookups.
 inline QString foldName(const QString &name) { return name.toCaseFolded(); }
 
 // "A\B\\C\" -> {"A", "B", "C"}: empty names between separators are ignored.
 QStringList splitKeyPath(const QString &path);
-// Throws RegistryError for a name no key may have (empty, or holding a
-// control character, which the hive file could not hold on its "[...]" line).
+// Throws RegistryError for a name no key may have (empty, longer than
+// MaxKeyNameLength, or holding a control character, which the hive file
+// could not hold on its "[...]" line).
 void checkKeyName(const QString &name);
+// Every name of a key path, and its depth (at most MaxKeyDepth levels).
+void checkKeyPath(const QStringList &segments);
+// Throws RegistryError for a value name longer than MaxValueNameLength.
+void checkValueName(const QString &name);
 
 class HiveKey {
 public:
     explicit HiveKey(QString name = QString()) : m_name(std::move(name)) {}
+    ~HiveKey(); // frees the sub-tree without recursion
     HiveKey(const HiveKey &) = delete;
     HiveKey &operator=(const HiveKey &) = delete;
 

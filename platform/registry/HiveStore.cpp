@@ -61,13 +61,20 @@ std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QSt
             throw RegistryError(parseError(filePath, section.line,
                                            QStringLiteral("the key \"%1\" is not in %2").arg(section.path, hiveName(hive))));
         segments.removeFirst();
-        for (const QString &segment : segments)
-            if (segment.isEmpty())
-                throw RegistryError(parseError(filePath, section.line, QStringLiteral("empty key name in the path")));
+        try {
+            checkKeyPath(segments);
+        } catch (const RegistryError &error) {
+            throw RegistryError(parseError(filePath, section.line, error.message()));
+        }
         HiveKey &key = root->ensurePath(segments);
         for (RegEntry &entry : section.entries) {
             if (entry.remove)
                 throw RegistryError(parseError(filePath, entry.line, QStringLiteral("a hive file cannot delete values")));
+            try {
+                checkValueName(entry.value.name);
+            } catch (const RegistryError &error) {
+                throw RegistryError(parseError(filePath, entry.line, error.message()));
+            }
             key.setValue(std::move(entry.value));
         }
     }

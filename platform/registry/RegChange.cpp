@@ -44,6 +44,7 @@ HiveValue valueFromOptions(const Options &options)
 {
     HiveValue value;
     value.name = selectedValueName(options);
+    detail::checkValueName(value.name);
     const QString type = options.has("t") ? options.type.toUpper() : QStringLiteral("REG_SZ");
     if (type == u"REG_SZ") {
         value.type = ValueType::String;
@@ -65,8 +66,7 @@ HiveValue valueFromOptions(const Options &options)
 void runAdd(const Options &options, Io &io)
 {
     const KeyArgument key = parseKey(options.positional[0]);
-    for (const QString &segment : key.segments)
-        detail::checkKeyName(segment);
+    detail::checkKeyPath(key.segments);
     // Without /v or /ve, /t or /d set the unnamed value, as the Windows tool does.
     const bool setsValue = options.has("v") || options.has("ve") || options.has("t") || options.has("d");
     std::optional<HiveValue> value;

@@ -62,8 +62,9 @@ std::map<Hive, std::vector<ImportSection>> planImport(const std::vector<detail::
         Hive hive;
         try {
             hive = hiveFromName(segments.takeFirst());
-            for (const QString &segment : segments)
-                detail::checkKeyName(segment);
+            detail::checkKeyPath(segments);
+            for (const detail::RegEntry &entry : section.entries)
+                detail::checkValueName(entry.value.name);
         } catch (const RegistryError &error) {
             throw Failure{detail::parseError(fileName, section.line, error.message())};
         }

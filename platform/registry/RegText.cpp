@@ -155,6 +155,9 @@ std::vector<QStringView> splitLines(const QByteArray &data, QString &text, const
         QStringView line = end < 0 ? rest : rest.first(end);
         if (line.endsWith(u'\r'))
             line.chop(1);
+        if (line.size() > MaxLineLength)
+            throw RegistryError(parseError(fileName, int(lines.size()) + 1,
+                                           QStringLiteral("the line is longer than %1 characters").arg(MaxLineLength)));
         lines.push_back(line);
         if (end < 0)
             break;

@@ -55,8 +55,7 @@ bool Registry::openKey(const QString &path, bool canCreate)
     HiveStore::instance().read(file, m_root, true,
                                [&](const HiveKey &root) { found = root.findPath(segments) != nullptr; });
     if (!found && canCreate) {
-        for (const QString &segment : segments)
-            detail::checkKeyName(segment);
+        detail::checkKeyPath(segments);
         HiveStore::instance().write(file, m_root, [&](HiveKey &root) {
             const bool existed = root.findPath(segments) != nullptr;
             root.ensurePath(segments);
@@ -95,8 +94,7 @@ bool Registry::createKey(const QString &path)
     const QStringList segments = detail::splitKeyPath(path);
     if (keyExists(path))
         return true;
-    for (const QString &segment : segments)
-        detail::checkKeyName(segment);
+    detail::checkKeyPath(segments);
     HiveStore::instance().write(detail::hiveFilePath(m_root), m_root, [&](HiveKey &root) {
         const bool existed = root.findPath(segments) != nullptr;
         root.ensurePath(segments);
@@ -143,6 +141,7 @@ bool Registry::lookupValue(const QString &name, HiveValue &copy)
 void Registry::storeValue(const HiveValue &value)
 {
     requireOpen();
+    detail::checkValueName(value.name);
     // A key deleted by someone else since the open comes back: the value is
     // what the caller asked to keep.
     HiveStore::instance().write(m_hiveFile, m_root,

@@ -59,7 +59,14 @@ const char *MkssHelp =
     "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
     "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
     "  password unless given), registers it as <name> (default: the folder's\n"
-    "  name) and, with -current, makes it SourceSafe's current database.\n";
+    "  name) and, with -current, makes it SourceSafe's current database.\n"
+    "  <folder> must not exist or be empty; the database is built beside it\n"
+    "  and moved into place at the end, so a failed run leaves nothing behind.\n"
+    "File modes: the database is for one team group. Its folders are created\n"
+    "  with mode 2770 (group-writable; set-group-id, so new files belong to the\n"
+    "  folder's group) and its files with 0660, whatever your umask: the\n"
+    "  password hashes and every stored version are closed to other users.\n"
+    "  To share it, give the folder to the team's group (chgrp -R <group>).\n";
 
 const char *AdminHelp =
     "ssadmin - administer a SourceSafe database\n"
@@ -69,7 +76,7 @@ const char *AdminHelp =
     "  users                          list the users\n"
     "  adduser <name> [password] [-readonly]\n"
     "  deluser <name>\n"
-    "  password <name> <new password>\n"
+    "  password <name> <new password>  (-- before a password that starts with \"-\")\n"
     "  multicheckout [on|off]         show or set whether several users may check out a file\n"
     "  check                          verify the database and every stored version\n"
     "  register [folder]              register the SourceSafe programs in <folder> (default: ssadmin's\n"
@@ -84,8 +91,10 @@ struct AdminContext {
 struct AdminCommand {
     const char *name;
     int minArgs;
+    int maxArgs;
     std::function<int(AdminContext &)> run;
     bool opensDatabase = true; // false: runs without a database (db stays empty)
+    const char *switches = ""; // the "-word" options it takes, space-separated
 };
 
 // Registers an installed copy of the stand-in: the automation server of
@@ -109,28 +118,28 @@ int registerInstallation(AdminContext &c)
 const std::vector<AdminCommand> &adminCommands()
 {
     static const std::vector<AdminCommand> table = {
-        {"users", 0, [](AdminContext &c) {
+        {"users", 0, 0, [](AdminContext &c) {
              for (const QString &name : c.db->UserNames())
                  c.out << name << '\n';
              return ExitOk;
          }},
-        {"adduser", 1, [](AdminContext &c) {
+        {"adduser", 1, 2, [](AdminContext &c) {
              const bool readOnly = takeSwitch(c.args, QStringLiteral("readonly"));
              c.db->AddUser(c.args.value(0), c.args.value(1), readOnly);
              c.out << "User " << c.args.value(0) << " added\n";
              return ExitOk;
-         }},
-        {"deluser", 1, [](AdminContext &c) {
+         }, true, "readonly"},
+        {"deluser", 1, 1, [](AdminContext &c) {
              c.db->DeleteUser(c.args.value(0));
              c.out << "User " << c.args.value(0) << " deleted\n";
              return ExitOk;
          }},
-        {"password", 1, [](AdminContext &c) {
+        {"password", 2, 2, [](AdminContext &c) {
              c.db->SetUserPassword(c.args.value(0), c.args.value(1));
              c.out << "Password of " << c.args.value(0) << " changed\n";
              return ExitOk;
          }},
-        {"multicheckout", 0, [](AdminContext &c) {
+        {"multicheckout", 0, 1, [](AdminContext &c) {
              if (!c.args.isEmpty()) {
                  const QString v = c.args.value(0).toLower();
                  if (v != u"on" && v != u"off") {
@@ -142,16 +151,44 @@ const std::vector<AdminCommand> &adminCommands()
              c.out << "Multiple checkouts: " << (c.db->AllowMultipleCheckouts() ? "on" : "off") << '\n';
              return ExitOk;
          }},
-        {"check", 0, [](AdminContext &c) {
+        {"check", 0, 0, [](AdminContext &c) {
              const QStringList problems = checkIntegrity(*sessionOf(c.db)->db);
              for (const QString &p : problems)
                  c.out << p << '\n';
              c.out << (problems.isEmpty() ? "The database is sound\n" : "The database has problems\n");
              return problems.isEmpty() ? ExitOk : ExitError;
          }},
-        {"register", 0, registerInstallation, false},
+        {"register", 0, 1, registerInstallation, false},
     };
     return table;
+}
+
+// Refuses arguments a command does not take: an option it does not know
+// (after "--" every argument is a value, for a password that starts with
+// "-"), too few or too many values. Options it knows are left in `args`.
+QString argumentProblem(const AdminCommand &command, QStringList &args)
+{
+    const QStringList known = QString::fromLatin1(command.switches).split(u' ', Qt::SkipEmptyParts);
+    QStringList values;
+    bool optionsEnd = false;
+    for (const QString &arg : args) {
+        if (!optionsEnd && arg == u"--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && arg.size() > 1 && arg.startsWith(u'-')) {
+            if (!known.contains(arg.mid(1), Qt::CaseInsensitive))
+                return QStringLiteral("unknown option \"%1\" for %2").arg(arg, QLatin1String(command.name));
+            continue;
+        }
+        values.append(arg);
+    }
+    if (values.size() < command.minArgs)
+        return QStringLiteral("%1 needs %2 argument(s)").arg(QLatin1String(command.name)).arg(command.minArgs);
+    if (values.size() > command.maxArgs)
+        return QStringLiteral("unexpected argument \"%1\" for %2").arg(values.at(command.maxArgs), QLatin1String(command.name));
+    args.removeOne(QStringLiteral("--"));
+    return {};
 }
 
 } // namespace
@@ -187,9 +224,20 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return args.isEmpty() ? ExitError : ExitOk;
     }
     try {
-        QString name = takeOption(args, QStringLiteral("name"));
-        const QString password = takeOption(args, QStringLiteral("password"));
+        bool hasName = false, hasPassword = false;
+        QString name = takeOption(args, QStringLiteral("name"), &hasName);
+        const QString password = takeOption(args, QStringLiteral("password"), &hasPassword);
         const bool current = takeSwitch(args, QStringLiteral("current"));
+        if (hasName && name.trimmed().isEmpty()) {
+            err << "mkss: -name needs a name\n" << MkssHelp;
+            return ExitError;
+        }
+        for (const QString &arg : args) {
+            if (arg.size() > 1 && arg.startsWith(u'-')) {
+                err << "mkss: unknown option \"" << arg << "\"\n" << MkssHelp;
+                return ExitError;
+            }
+        }
         if (args.size() != 1) {
             err << "mkss: give exactly one folder\n" << MkssHelp;
             return ExitError;
@@ -198,9 +246,15 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
         const DatabaseLocation loc = createDatabase(folder, password);
         if (name.isEmpty())
             name = loc.name;
-        registerDatabase(name, loc.folder);
-        if (current)
-            makeCurrentDatabase(loc.folder);
+        try {
+            registerDatabase(name, loc.folder);
+            if (current)
+                makeCurrentDatabase(loc.folder);
+        } catch (...) {
+            // Not registered: the new database goes again, so a retry works.
+            QDir(loc.folder).removeRecursively();
+            throw;
+        }
         out << "Created database " << name << " in " << QDir::toNativeSeparators(loc.folder) << '\n';
         return ExitOk;
     } catch (const std::exception &e) {
@@ -236,8 +290,8 @@ int runSsAdmin(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << "ssadmin: unknown command \"" << commandName << "\"\n" << AdminHelp;
         return ExitError;
     }
-    if (args.size() < command->minArgs) {
-        err << "ssadmin: " << command->name << " needs more arguments\n" << AdminHelp;
+    if (const QString problem = argumentProblem(*command, args); !problem.isEmpty()) {
+        err << "ssadmin: " << problem << '\n' << AdminHelp;
         return ExitError;
     }
     std::shared_ptr<IVSSDatabase> db;

@@ -178,6 +178,10 @@ public:
         return guard([&] {
             std::vector<std::shared_ptr<IVSSItem>> items;
             if (itemKind(c(), m_ref.item) == VSSITEM_PROJECT) {
+                // A walk down the tree asks every project for its children:
+                // a project in a damaged tree (inside itself, or in two
+                // projects) is refused here, so no walk goes round forever.
+                projectChain(c(), m_ref.item);
                 for (const Entry &e : childEntries(c(), m_ref.item, includeDeleted))
                     items.push_back(makeItem(m_s, m_db, ItemRef{m_ref.item, e.item, e.name, 0}));
             }

@@ -134,36 +134,104 @@ StoredContent storeFile(Connection &c, const QString &path)
     return result;
 }
 
-void writeContent(Connection &c, std::int64_t id, int fd, const QString &pathForMessages)
+bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
+                 std::vector<char> &plain)
 {
-    auto q = c.query("SELECT k.size, k.data FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
-                     "WHERE cc.content = ? ORDER BY cc.seq");
-    q->bind(1, id);
-    // One decompression context for every chunk (a get writes thousands).
+    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0) || hash.size() != HashBytes)
+        return false;
+    // The frame says how much it holds: compare before decompressing, so a
+    // frame that does not match its row is never unpacked at all.
+    const unsigned long long frameSize = ZSTD_getFrameContentSize(packed ? packed : "", size_t(packedSize));
+    if (frameSize != static_cast<unsigned long long>(size))
+        return false;
+    // One decompression context for every chunk (a get unpacks thousands).
     thread_local std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context)
         fail(ESS_GENERIC, QStringLiteral("Out of memory"));
+    plain.resize(static_cast<size_t>(size));
+    const size_t n = ZSTD_decompressDCtx(context.get(), plain.data(), plain.size(), packed ? packed : "",
+                                         static_cast<size_t>(packedSize));
+    if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
+        return false;
+    return hashOf(plain.data(), size) == hash;
+}
+
+namespace {
+
+[[noreturn]] void failDamaged(const VersionLabel &label)
+{
+    fail(ESS_BAD_DATABASE,
+         QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label ? label() : QString()));
+}
+
+void writeAll(int fd, const char *data, std::int64_t size, const QString &path)
+{
+    std::int64_t done = 0;
+    while (done < size) {
+        ssize_t w = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            fail(ESS_IO, QStringLiteral("File %1 can not be written: %2")
+                             .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
+        done += w;
+    }
+}
+
+} // namespace
+
+void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, const VersionLabel &label)
+{
+    std::int64_t wantedSize = 0;
+    QByteArray wantedHash;
+    {
+        auto q = c.query("SELECT size, hash, typeof(size) FROM contents WHERE id = ?");
+        q->bind(1, id);
+        if (!q->step() || q->text(2) != u"integer")
+            failDamaged(label);
+        wantedSize = q->int64(0);
+        wantedHash = q->blob(1);
+    }
+    auto q = c.query("SELECT k.size, k.data, k.hash, cc.seq FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
+                     "WHERE cc.content = ? ORDER BY cc.seq");
+    q->bind(1, id);
     std::vector<char> plain;
+    // A content of one chunk (most source files) has its chunk's hash, just
+    // checked: only longer ones are hashed a second time as a whole.
+    const bool oneChunk = wantedSize <= ChunkSize;
+    crypto_generichash_state whole;
+    crypto_generichash_init(&whole, nullptr, 0, HashBytes);
+    QByteArray firstHash;
+    std::int64_t total = 0;
+    std::int64_t expectedSeq = 0;
     while (q->step()) {
-        const std::int64_t size = q->int64(0);
         std::int64_t packedSize = 0;
         const char *packed = q->blobData(1, packedSize);
-        plain.resize(static_cast<size_t>(size));
-        size_t n = ZSTD_decompressDCtx(context.get(), plain.data(), plain.size(), packed,
-                                       static_cast<size_t>(packedSize));
-        if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
-            fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged").arg(native(pathForMessages)));
-        std::int64_t done = 0;
-        while (done < size) {
-            ssize_t w = ::write(fd, plain.data() + done, static_cast<size_t>(size - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                fail(ESS_IO, QStringLiteral("File %1 can not be written: %2")
-                                 .arg(native(pathForMessages), QString::fromLocal8Bit(std::strerror(errno))));
-            done += w;
-        }
+        const QByteArray hash = q->blob(2);
+        if (q->int64(3) != expectedSeq++ || !unpackChunk(q->int64(0), packed, packedSize, hash, plain))
+            failDamaged(label);
+        const auto size = static_cast<std::int64_t>(plain.size());
+        if (total > wantedSize - size)
+            failDamaged(label); // more data than the content records
+        if (expectedSeq == 1)
+            firstHash = hash;
+        if (!oneChunk)
+            crypto_generichash_update(&whole, reinterpret_cast<const unsigned char *>(plain.data()),
+                                      static_cast<unsigned long long>(size));
+        total += size;
+        writeAll(fd, plain.data(), size, path);
     }
+    if (expectedSeq == 0 || total != wantedSize || (oneChunk && expectedSeq != 1))
+        failDamaged(label);
+    if (oneChunk) {
+        if (firstHash != wantedHash)
+            failDamaged(label);
+        return;
+    }
+    QByteArray wholeHash(HashBytes, Qt::Uninitialized);
+    crypto_generichash_final(&whole, reinterpret_cast<unsigned char *>(wholeHash.data()), HashBytes);
+    if (wholeHash != wantedHash)
+        failDamaged(label);
 }
 
 QByteArray hashFile(const QString &path)

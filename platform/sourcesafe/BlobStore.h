@@ -22,6 +22,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace qgt::ss {
 
@@ -39,8 +41,24 @@ struct StoredContent {
 // Stores the file at `path`; must run inside the caller's write transaction.
 StoredContent storeFile(Connection &c, const QString &path);
 
-// Writes content `id` to the open file descriptor `fd`.
-void writeContent(Connection &c, std::int64_t id, int fd, const QString &pathForMessages);
+// Names the version being read, for the message when its stored content
+// turns out damaged ("$/P/a.txt version 3"); called only then.
+using VersionLabel = std::function<QString()>;
+
+// Writes content `id` to the open file descriptor `fd`, checking every chunk
+// on the way: its recorded size (never above ChunkSize, so a damaged size
+// can not make a huge allocation), that it decompresses to exactly that
+// size, its BLAKE2b hash, the order of the chunks and the whole content's
+// size and hash. A damaged content raises ESS_BAD_DATABASE ("The stored
+// content of <label> is damaged; run `ssadmin check`") before the caller can
+// take what was written as good; `path` names the file in write errors.
+void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, const VersionLabel &label);
+
+// Unpacks one stored chunk into `plain` and checks it against its recorded
+// size and hash. False when the chunk is damaged (nothing is allocated for
+// a recorded size above ChunkSize).
+bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
+                 std::vector<char> &plain);
 
 // Hash of a local file, computed the way contents are hashed.
 QByteArray hashFile(const QString &path);

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace qgt::ss {
 
@@ -97,47 +101,168 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
     refuseNetworkFileSystem(loc.folder);
     const QString dataPath = readDataPath(ini);
     if (dataPath.isEmpty())
-        fail(ESS_BAD_DATABASE, QStringLiteral("%1 is not a SourceSafe database ini file (it has no Data_Path)")
-                                   .arg(QDir::toNativeSeparators(ini)));
+        failUnreadable(loc.folder, QStringLiteral("%1 names no data folder (Data_Path)").arg(QDir::toNativeSeparators(ini)));
     QDir dataDir(QDir(loc.folder).absoluteFilePath(dataPath));
     loc.dataFile = dataDir.filePath(DataFileName);
     if (!QFileInfo::exists(loc.dataFile))
-        fail(ESS_BAD_DATABASE, QStringLiteral("The data of the SourceSafe database %1 is missing (%2)")
-                                   .arg(QDir::toNativeSeparators(ini), QDir::toNativeSeparators(loc.dataFile)));
+        failUnreadable(loc.folder, QStringLiteral("its data file %1 is missing").arg(QDir::toNativeSeparators(loc.dataFile)));
+    if (!QFileInfo(loc.dataFile).isFile()) // a folder, or a pipe that would block the reader
+        failUnreadable(loc.folder, QStringLiteral("its data file %1 is not a file").arg(QDir::toNativeSeparators(loc.dataFile)));
     return loc;
 }
 
+void failUnreadable(const QString &folder, const QString &reason)
+{
+    fail(ESS_BAD_DATABASE, QStringLiteral("%1 does not hold a readable SourceSafe database: %2")
+                               .arg(QDir::toNativeSeparators(folder), reason));
+}
+
+void checkDataFileHeader(const DatabaseLocation &loc)
+{
+    // Checked before SQLite opens the file: a file cut short or with a
+    // damaged header must be refused without being touched.
+    QFile file(loc.dataFile);
+    if (!file.open(QIODevice::ReadOnly))
+        failUnreadable(loc.folder, QStringLiteral("its data file can not be read (%1)").arg(file.errorString()));
+    const qint64 size = file.size();
+    const QByteArray header = file.read(100);
+    const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
+    const auto word32 = [&](int i) {
+        return (quint32(byte(i)) << 24) | (quint32(byte(i + 1)) << 16) | (quint32(byte(i + 2)) << 8) | byte(i + 3);
+    };
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        failUnreadable(loc.folder, QStringLiteral("its data file is not a SourceSafe data file"));
+    const quint32 raw = (quint32(byte(16)) << 8) | byte(17);
+    const qint64 pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || byte(21) != 64 || byte(22) != 32
+        || byte(23) != 32)
+        failUnreadable(loc.folder, QStringLiteral("the header of its data file is damaged"));
+    // 1: rollback journal (as SQLite's own tools leave a file), 2: write-ahead log.
+    if (byte(18) != byte(19) || (byte(18) != 1 && byte(18) != 2))
+        failUnreadable(loc.folder, QStringLiteral("the header of its data file is damaged"));
+    // The page count in the header is valid when the two change counters agree.
+    const qint64 pages = word32(24) == word32(92) ? qint64(word32(28)) : 0;
+    if (size % pageSize != 0 || size < pages * pageSize)
+        failUnreadable(loc.folder, QStringLiteral("its data file is cut short"));
+}
+
+namespace {
+
+// Files of a database are shared by the team's group and no one else: the
+// folder is 2770 (group-writable, new files inherit its group), every file
+// 0660, whatever the umask of the user who creates it.
+constexpr mode_t FolderMode = 02770;
+constexpr mode_t FileMode = 0660;
+
+void setMode(const QString &path, mode_t mode)
+{
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        fail(ESS_IO, QStringLiteral("The permissions of %1 can not be set: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Creates `path` empty with FileMode (SQLite then gives its log files the
+// same mode).
+void createFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
+    if (fd < 0)
+        fail(ESS_IO, QStringLiteral("%1 can not be created: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    const int rc = ::fchmod(fd, FileMode);
+    ::close(fd);
+    if (rc != 0)
+        setMode(path, FileMode);
+}
+
+void writeIni(const QString &path)
+{
+    createFile(path);
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        fail(ESS_IO, ini.errorString());
+    const QByteArray text = "; SourceSafe database (Quillgate stand-in)\nData_Path = data\n";
+    if (ini.write(text) != text.size() || !ini.flush() || ::fsync(ini.handle()) != 0)
+        fail(ESS_IO, QStringLiteral("%1 can not be written: %2").arg(QDir::toNativeSeparators(path), ini.errorString()));
+}
+
+// A folder being made into a database, removed unless kept.
+class BuildFolder {
+public:
+    explicit BuildFolder(const QString &parent)
+    {
+        QByteArray pattern = QFile::encodeName(QDir(parent).absoluteFilePath(QStringLiteral(".mkss-XXXXXX")));
+        if (!::mkdtemp(pattern.data()))
+            fail(ESS_IO, QStringLiteral("A database can not be made in %1: %2")
+                             .arg(QDir::toNativeSeparators(parent), QString::fromLocal8Bit(std::strerror(errno))));
+        m_path = QFile::decodeName(pattern);
+    }
+    ~BuildFolder()
+    {
+        if (!m_kept)
+            QDir(m_path).removeRecursively();
+    }
+    BuildFolder(const BuildFolder &) = delete;
+    BuildFolder &operator=(const BuildFolder &) = delete;
+    const QString &path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// True when `path` does not exist or is an empty folder (rename replaces it).
+bool isFreeTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return info.isDir() && !info.isSymLink()
+        && QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+} // namespace
+
 DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword)
 {
-    QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("data")))
-        fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(QDir::toNativeSeparators(folder)));
-    refuseNetworkFileSystem(dir.absolutePath());
-    if (!findCaseInsensitive(dir.filePath(IniName)).isEmpty())
-        fail(ESS_EXISTS, QStringLiteral("%1 already holds a SourceSafe database")
-                             .arg(QDir::toNativeSeparators(dir.absolutePath())));
+    const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     checkPasswordLength(adminPassword);
-    const QString dataFile = dir.absoluteFilePath(QStringLiteral("data/") + DataFileName);
+    if (!findCaseInsensitive(QDir(target).filePath(IniName)).isEmpty())
+        fail(ESS_EXISTS, QStringLiteral("%1 already holds a SourceSafe database").arg(QDir::toNativeSeparators(target)));
+    if (!isFreeTarget(target))
+        fail(ESS_EXISTS, QStringLiteral("%1 exists and is not empty; a database is made in a new or empty folder")
+                             .arg(QDir::toNativeSeparators(target)));
+    const QString parent = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(parent))
+        fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(QDir::toNativeSeparators(parent)));
+    refuseNetworkFileSystem(parent);
+    // Everything is made in a new folder beside the target and renamed into
+    // place at the end: a creation that fails part-way leaves nothing, so
+    // trying again works.
+    BuildFolder build(parent);
+    setMode(build.path(), FolderMode);
+    const QString dataFolder = QDir(build.path()).filePath(QStringLiteral("data"));
+    if (!QDir().mkdir(dataFolder))
+        fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(QDir::toNativeSeparators(dataFolder)));
+    setMode(dataFolder, FolderMode);
+    const QString dataFile = QDir(dataFolder).filePath(DataFileName);
+    createFile(dataFile);
     {
-        Connection c(dataFile, true);
+        Connection c(dataFile, false);
+        c.useWriteAheadLog();
         Transaction t(c, Transaction::Write);
         createSchema(c, QDateTime::currentMSecsSinceEpoch());
         auto q = c.query("INSERT INTO users(name, pwhash) VALUES ('Admin', ?)");
         q->bind(1, hashPassword(adminPassword)).run();
         t.commit();
     }
-    // The ini is written last: a folder without it is no database, so an
-    // interrupted creation never leaves a half database that opens.
-    QSaveFile ini(dir.absoluteFilePath(IniName));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        fail(ESS_IO, ini.errorString());
-    QTextStream out(&ini);
-    out << "; SourceSafe database (Quillgate stand-in)\n"
-        << "Data_Path = data\n";
-    out.flush();
-    if (!ini.commit())
-        fail(ESS_IO, QStringLiteral("%1 can not be written: %2").arg(ini.fileName(), ini.errorString()));
-    return locateDatabase(dir.absoluteFilePath(IniName));
+    writeIni(QDir(build.path()).filePath(IniName));
+    if (::rename(QFile::encodeName(build.path()).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(ESS_IO, QStringLiteral("The database can not be put in place at %1: %2")
+                         .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+    build.keep();
+    return locateDatabase(QDir(target).absoluteFilePath(IniName));
 }
 
 } // namespace qgt::ss

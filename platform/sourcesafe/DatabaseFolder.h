@@ -23,10 +23,22 @@ struct DatabaseLocation {
 // Resolves an ini path (or a folder holding one) to the database's files.
 DatabaseLocation locateDatabase(const QString &iniPathOrFolder);
 
-// Creates a new database in `folder` (created if missing; must not already
-// hold a database) with user "Admin" and the given password. Returns the
+// Creates a new database in `folder` (which must not exist or be empty) with
+// user "Admin" and the given password, atomically: it is built in a
+// temporary folder beside it and renamed into place, so a failure leaves
+// nothing behind. The folders get mode 2770 and the files 0660 (shared by
+// the group, closed to everyone else) whatever the umask. Returns the
 // location.
 DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword);
+
+// Refuses, before SQLite may touch it, a data file that is not an intact
+// SQLite file in write-ahead-log mode (cut short, damaged header, not a
+// database). Throws ESS_BAD_DATABASE through failUnreadable.
+void checkDataFileHeader(const DatabaseLocation &loc);
+
+// Throws ESS_BAD_DATABASE "<folder> does not hold a readable SourceSafe
+// database: <reason>".
+[[noreturn]] void failUnreadable(const QString &folder, const QString &reason);
 
 // Throws ESS_BAD_DATABASE when `path` lies on a network file system.
 void refuseNetworkFileSystem(const QString &path);

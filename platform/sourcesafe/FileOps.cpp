@@ -73,9 +73,23 @@ bool alreadyUpToDate(Session &s, const VersionRow &v, const QString &path, const
     }
 }
 
+// "$/P/a.txt version 3", for the message about a damaged stored version.
+VersionLabel labelOf(Session &s, const ItemRef &ref, int version)
+{
+    return [&s, ref, version] {
+        QString name;
+        try {
+            name = itemPath(*s.db, ref);
+        } catch (const std::exception &) {
+            name = ref.name; // the tree is damaged too: the name is all we have
+        }
+        return QStringLiteral("%1 version %2").arg(name).arg(version);
+    };
+}
+
 // Writes version `v` to `path` unless a writable copy is in the way. Returns
 // false when the copy was skipped.
-bool getVersionTo(Session &s, const VersionRow &v, const QString &path, int flags, bool readOnly)
+bool getVersionTo(Session &s, const ItemRef &ref, const VersionRow &v, const QString &path, int flags, bool readOnly)
 {
     const LocalState local = statLocal(path);
     if (local.exists && local.writable) {
@@ -86,33 +100,63 @@ bool getVersionTo(Session &s, const VersionRow &v, const QString &path, int flag
             failWritableCopy(path);
     }
     if (local.exists && alreadyUpToDate(s, v, path, local, flags)) {
+        removeStaleTemporary(path);
         setReadOnly(path, readOnly);
         rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
         return true;
     }
-    writeWorkingFile(*s.db, v.content, path, readOnly, fileTimeFor(v, flags));
+    writeWorkingFile(*s.db, v.content, path, readOnly, fileTimeFor(v, flags), labelOf(s, ref, v.version));
     rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
     return true;
 }
 
-void fetchProject(Session &s, const ItemRef &ref, const QString &folder, int flags, QStringList &refused)
+// A file that could not be got, and why.
+struct FetchFailure {
+    QString path;
+    QString message;
+    bool writableCopy = false;
+};
+
+// Gets every file of the project (and, recursively, of its sub-projects):
+// a file that fails is noted and the others are still got.
+void fetchProject(Session &s, const ItemRef &ref, const QString &folder, int flags, std::vector<FetchFailure> &failed)
 {
+    projectChain(*s.db, ref.item); // refuses a project in a damaged tree (a cycle, several parents)
     for (const Entry &e : childEntries(*s.db, ref.item, false)) {
         ItemRef child{ref.item, e.item, e.name, 0};
         const QString path = QDir(folder).filePath(e.name);
         if (e.kind == VSSITEM_FILE) {
-            const VersionRow v = versionRow(*s.db, e.item, latestVersion(*s.db, e.item));
             try {
-                getVersionTo(s, v, path, flags, wantsReadOnly(flags));
+                const VersionRow v = versionRow(*s.db, e.item, latestVersion(*s.db, e.item));
+                getVersionTo(s, child, v, path, flags, wantsReadOnly(flags));
             } catch (const EVSSAutomationError &err) {
-                if (err.helpContext() != VSS_HELP_WRITABLE_COPY)
-                    throw;
-                refused.append(path);
+                failed.push_back({path, err.message(), err.helpContext() == VSS_HELP_WRITABLE_COPY});
             }
         } else if (recursive(flags)) {
-            fetchProject(s, child, path, flags, refused);
+            try {
+                fetchProject(s, child, path, flags, failed);
+            } catch (const EVSSAutomationError &err) {
+                failed.push_back({path, err.message(), false}); // a damaged sub-tree: its siblings go on
+            }
         }
     }
+}
+
+// Ends a get of a project in which some files failed: with the writable-copy
+// error when that was the only reason (callers recognise it), else with
+// every failure named.
+[[noreturn]] void failFetch(const std::vector<FetchFailure> &failed)
+{
+    QStringList paths, lines;
+    bool onlyWritable = true;
+    for (const FetchFailure &f : failed) {
+        paths.append(f.path);
+        lines.append(QStringLiteral("%1: %2").arg(native(f.path), f.message));
+        onlyWritable = onlyWritable && f.writableCopy;
+    }
+    if (onlyWritable)
+        failWritableCopy(paths.join(QStringLiteral(", ")));
+    fail(ESS_GENERIC, QStringLiteral("%1 of the files could not be got:\n%2").arg(failed.size()).arg(lines.join(u'\n')));
 }
 
 } // namespace
@@ -126,20 +170,20 @@ void fetchFile(Session &s, const ItemRef &ref, QString &localPath, int flags)
     // consistent, and makes the whole get one commit.
     Transaction t(*s.db, Transaction::Write);
     if (e.kind == VSSITEM_PROJECT) {
-        QStringList refused;
+        std::vector<FetchFailure> failed;
         if (!QDir().mkpath(path))
             fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(path)));
-        fetchProject(s, ref, path, flags, refused);
-        t.commit();
-        if (!refused.isEmpty())
-            failWritableCopy(refused.join(QStringLiteral(", ")));
+        fetchProject(s, ref, path, flags, failed);
+        t.commit(); // what the files that were got are remembered
+        if (!failed.empty())
+            failFetch(failed);
         return;
     }
     const int version = ref.pinned ? ref.pinned : latestVersion(*s.db, ref.item);
     const VersionRow v = versionRow(*s.db, ref.item, version);
     // A file I have checked out stays writable after a get.
     const bool mine = checkoutOf(*s.db, ref.item, s.user).has_value() && !ref.pinned;
-    getVersionTo(s, v, path, flags, mine ? false : wantsReadOnly(flags));
+    getVersionTo(s, ref, v, path, flags, mine ? false : wantsReadOnly(flags));
     t.commit();
 }
 
@@ -160,7 +204,7 @@ void checkOutFile(Session &s, const ItemRef &ref, const QString &comment, const 
     const int version = latestVersion(*s.db, ref.item);
     if (!(flags & VSSFLAG_GETNO)) {
         const VersionRow v = versionRow(*s.db, ref.item, version);
-        getVersionTo(s, v, path, flags, false);
+        getVersionTo(s, ref, v, path, flags, false);
     }
     setReadOnly(path, false);
     insertCheckout(*s.db, CheckoutRow{ref.item, s.user, Session::nowMs(), path, qgt::win::machineName(),
@@ -232,7 +276,8 @@ void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, 
         break;
     default: { // replace with the version checked in
         const VersionRow v = versionRow(*s.db, ref.item, latestVersion(*s.db, ref.item));
-        writeWorkingFile(*s.db, v.content, path, readOnlyOption(flags) != VSSFLAG_USERRONO, fileTimeFor(v, flags));
+        writeWorkingFile(*s.db, v.content, path, readOnlyOption(flags) != VSSFLAG_USERRONO, fileTimeFor(v, flags),
+                         labelOf(s, ref, v.version));
         rememberFile(*s.db, s.user, path, contentHash(*s.db, v.content));
         break;
     }
@@ -346,8 +391,8 @@ ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localP
     auto ins = s.db->query("INSERT INTO items(kind, binary, latest) VALUES (1, ?, 0)");
     ins->bind(1, binary ? 1 : 0).run();
     const std::int64_t item = s.db->lastInsertId();
-    auto e = s.db->query("INSERT INTO entries(project, name, item) VALUES (?, ?, ?)");
-    e->bind(1, project.item).bind(2, name).bind(3, item).run();
+    auto e = s.db->query("INSERT INTO entries(project, name, item, folded) VALUES (?, ?, ?, ?)");
+    e->bind(1, project.item).bind(2, name).bind(3, item).bind(4, foldedName(name)).run();
     const long long now = Session::nowMs();
     NewVersion created;
     created.action = QStringLiteral("Created");

@@ -95,9 +95,11 @@ std::vector<HistoryEntry> historyOf(Connection &c, const ItemRef &ref)
     // Labels of the projects above (not the item's own project chain when the
     // item is itself the project: its own labels are among its versions).
     const long long created = out.empty() ? 0 : out.back().row.date;
-    std::int64_t project = ref.isRoot() ? 0 : ref.project;
-    while (project != 0) {
-        const std::int64_t above = parentProject(c, project);
+    // The projects above, nearest first (a damaged tree is refused here).
+    std::vector<std::int64_t> chain = ref.isRoot() ? std::vector<std::int64_t>{} : projectChain(c, ref.project);
+    for (size_t i = chain.size(); i-- > 0;) {
+        const std::int64_t project = chain[i];
+        const std::int64_t above = i > 0 ? chain[i - 1] : 0;
         for (VersionRow &row : versionsOf(c, project)) {
             if (row.label.isEmpty() || row.date < created)
                 continue;
@@ -112,7 +114,6 @@ std::vector<HistoryEntry> historyOf(Connection &c, const ItemRef &ref)
             }
             out.push_back({std::move(row), owner});
         }
-        project = above;
     }
     std::stable_sort(out.begin(), out.end(), [](const HistoryEntry &a, const HistoryEntry &b) {
         if (a.row.date != b.row.date)

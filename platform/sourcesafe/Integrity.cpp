@@ -1,10 +1,14 @@
 #include "Integrity.h"
 
+#include "BlobStore.h"
+#include "Schema.h"
 #include "SqliteDb.h"
+#include "Tree.h"
+
+#include <unordered_set>
 
 #include <sodium.h>
 #include <vector>
-#include <zstd.h>
 
 namespace qgt::ss {
 
@@ -46,12 +50,70 @@ void modelChecks(Connection &c, QStringList &problems)
          "Content %1 has no data"},
         {"SELECT item FROM checkouts c JOIN items i ON i.id = c.item WHERE i.kind <> 1",
          "Item %1: a project is checked out"},
+        {"SELECT project FROM entries WHERE item = 1", "Project %1 holds the root project"},
+        {"SELECT content FROM content_chunks GROUP BY content HAVING MIN(seq) <> 0 OR MAX(seq) <> COUNT(*) - 1",
+         "Content %1 has its chunks out of order"},
+        {"SELECT id FROM items WHERE typeof(kind) <> 'integer' OR kind NOT IN (0, 1)", "Item %1 is of an unknown kind"},
+        {"SELECT id FROM items WHERE typeof(latest) <> 'integer' OR latest < 0 OR latest > 2147483647",
+         "Item %1 records an impossible version number"},
+        {"SELECT item FROM versions WHERE typeof(version) <> 'integer' OR version < 1 OR version > 2147483647",
+         "Item %1 has a version with an impossible number"},
+        {"SELECT id FROM chunks WHERE typeof(size) <> 'integer' OR size < 0 OR size > 1048576",
+         "Chunk %1 records an impossible size"},
+        {"SELECT id FROM contents WHERE typeof(size) <> 'integer' OR size < 0",
+         "Content %1 records an impossible size"},
+        {"SELECT item FROM checkouts WHERE typeof(user) <> 'text' OR typeof(version) <> 'integer' "
+         "OR version < 0 OR version > 2147483647",
+         "File %1 has a damaged check-out record"},
+        {"SELECT item FROM checkouts c WHERE typeof(user) = 'text' AND NOT EXISTS "
+         "(SELECT 1 FROM users u WHERE u.name = c.user)",
+         "File %1 is checked out by a user the database does not know"},
     };
     for (const Rule &rule : rules) {
         auto q = c.query(rule.sql);
         while (q->step())
             problems.append(QString::fromLatin1(rule.message).arg(q->int64(0)));
     }
+}
+
+// The tree as a get walks it: every stored name valid, every project
+// reachable from the root without a cycle, no two names in a project that
+// differ only in letter case (a database made before names were compared
+// for every letter may hold such pairs; lookups then take the exact
+// spelling first).
+void treeChecks(Connection &c, QStringList &problems)
+{
+    {
+        auto q = c.query("SELECT project, name, typeof(name) FROM entries ORDER BY project, rowid");
+        while (q->step()) {
+            if (q->text(2) != u"text" || !isValidName(q->text(1)))
+                problems.append(QStringLiteral("Project %1 holds an item stored with the invalid name \"%2\"")
+                                    .arg(q->int64(0)).arg(printableName(q->text(1))));
+        }
+    }
+    {
+        auto projects = c.query("SELECT id FROM items WHERE kind = 0 AND id <> 1 ORDER BY id");
+        auto parent = c.query("SELECT project FROM entries WHERE item = ? LIMIT 1");
+        while (projects->step()) {
+            const std::int64_t start = projects->int64(0);
+            std::unordered_set<std::int64_t> seen;
+            for (std::int64_t id = start; id != RootItemId;) {
+                if (!seen.insert(id).second) {
+                    problems.append(QStringLiteral("Project %1 is inside itself (the tree has a cycle)").arg(start));
+                    break;
+                }
+                parent->bind(1, id);
+                const bool found = parent->step();
+                id = found ? parent->int64(0) : RootItemId; // one in no project is reported above
+                parent->reset();
+            }
+        }
+    }
+    auto q = c.query("SELECT project, group_concat(name, '\", \"') FROM entries "
+                     "GROUP BY project, qgt_fold(name) HAVING COUNT(*) > 1");
+    while (q->step())
+        problems.append(QStringLiteral("Project %1 holds names that differ only in letter case: \"%2\"")
+                            .arg(q->int64(0)).arg(printableName(q->text(1))));
 }
 
 void contentChecks(Connection &c, QStringList &problems)
@@ -69,21 +131,15 @@ void contentChecks(Connection &c, QStringList &problems)
         bool ok = true;
         chunks->bind(1, id);
         while (chunks->step()) {
-            const std::int64_t size = chunks->int64(2);
-            const QByteArray packed = chunks->blob(3);
-            plain.resize(size_t(size));
-            size_t n = ZSTD_decompress(plain.data(), plain.size(), packed.constData(), size_t(packed.size()));
-            unsigned char hash[32];
-            crypto_generichash(hash, 32, reinterpret_cast<unsigned char *>(plain.data()), (unsigned long long)size,
-                               nullptr, 0);
-            if (ZSTD_isError(n) || std::int64_t(n) != size ||
-                QByteArray(reinterpret_cast<char *>(hash), 32) != chunks->blob(1)) {
+            std::int64_t packedSize = 0;
+            const char *packed = chunks->blobData(3, packedSize);
+            if (!unpackChunk(chunks->int64(2), packed, packedSize, chunks->blob(1), plain)) {
                 problems.append(QStringLiteral("Chunk %1 is damaged").arg(chunks->int64(0)));
                 ok = false;
                 continue;
             }
-            crypto_generichash_update(&whole, reinterpret_cast<unsigned char *>(plain.data()), (unsigned long long)size);
-            total += size;
+            crypto_generichash_update(&whole, reinterpret_cast<unsigned char *>(plain.data()), plain.size());
+            total += std::int64_t(plain.size());
         }
         chunks->reset();
         unsigned char hash[32];
@@ -101,6 +157,7 @@ QStringList checkIntegrity(Connection &c)
     Transaction t(c, Transaction::Read);
     sqliteChecks(c, problems);
     modelChecks(c, problems);
+    treeChecks(c, problems);
     contentChecks(c, problems);
     t.commit();
     return problems;

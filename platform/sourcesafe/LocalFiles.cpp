@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -115,28 +117,98 @@ LocalState statLocal(const QString &path)
     return s;
 }
 
-void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs)
+namespace {
+
+// The temporary file beside a working file: ".~ss" and 16 hex digits of the
+// name's hash, so it fits the file system's 255-byte limit for every name a
+// working file can have, and the next write of the same file finds (and
+// removes) one left behind by a get that was killed.
+QByteArray temporaryNameFor(const QFileInfo &info)
+{
+    const QByteArray name = QFile::encodeName(info.fileName());
+    unsigned char hash[8];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(name.constData()),
+                       static_cast<unsigned long long>(name.size()), nullptr, 0);
+    return QFile::encodeName(info.absolutePath()) + "/.~ss" +
+           QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + ".tmp";
+}
+
+// Creates `temp` exclusively and returns it open and locked. A writer holds
+// the lock until its rename is done, so a temporary file whose lock is free
+// was left by a writer that died: it is removed and made anew. One that is
+// locked belongs to a live writer of the same file, which is waited for.
+// -1 with errno set when the file can not be made.
+int createLockedTemporary(const QByteArray &temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+                return fd;
+            ::close(fd); // removed as stale in the moment before the lock was taken
+            continue;
+        }
+        if (errno != EEXIST)
+            return -1;
+        int old = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (old < 0) {
+            if (errno == ENOENT)
+                continue; // its writer just renamed it
+            return -1;
+        }
+        if (::flock(old, LOCK_EX | LOCK_NB) != 0)
+            ::flock(old, LOCK_EX); // a live writer: wait until it is done
+        struct stat held {}, now {};
+        if (::fstat(old, &held) == 0 && ::lstat(temp.constData(), &now) == 0 && held.st_ino == now.st_ino
+            && held.st_dev == now.st_dev)
+            ::unlink(temp.constData()); // still there under its name: its writer is gone
+        ::close(old);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+void removeStaleTemporary(const QString &path)
+{
+    const QByteArray temp = temporaryNameFor(QFileInfo(path));
+    int old = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (old < 0)
+        return;
+    struct stat held {}, now {};
+    if (::flock(old, LOCK_EX | LOCK_NB) == 0 && ::fstat(old, &held) == 0 && ::lstat(temp.constData(), &now) == 0
+        && held.st_ino == now.st_ino && held.st_dev == now.st_dev)
+        ::unlink(temp.constData());
+    ::close(old);
+}
+
+void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
+                      const VersionLabel &label)
 {
     const QFileInfo info(path);
-    const QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.~ss") + info.fileName() +
-                                                 QStringLiteral(".XXXXXX"));
-    QByteArray temp = pattern;
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const QByteArray temp = temporaryNameFor(info);
+    int fd = createLockedTemporary(temp);
     if (fd < 0 && errno == ENOENT) {
         // The folder is missing (in a get, the folder is there for all but
         // the first file, so it is created only when needed).
         if (!QDir().mkpath(info.absolutePath()))
             fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
-        temp = pattern;
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        fd = createLockedTemporary(temp);
     }
     if (fd < 0)
         ioFail(QStringLiteral("Can not write into the folder of"), path);
-    try {
-        writeContent(c, contentId, fd, path);
-    } catch (...) {
-        ::close(fd);
+    // The descriptor (and with it the lock) is closed only after the rename
+    // or the removal of the temporary file.
+    auto discard = [&] {
         ::unlink(temp.constData());
+        ::close(fd);
+    };
+    try {
+        writeContent(c, contentId, fd, path, label);
+    } catch (...) {
+        discard();
         throw;
     }
     const mode_t mask = [] { mode_t m = ::umask(0); ::umask(m); return m; }();
@@ -148,14 +220,14 @@ void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path
         times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((mtimeMs % 1000) * 1000000);
         ::futimens(fd, times);
     }
-    if (::close(fd) != 0) {
-        ::unlink(temp.constData());
-        ioFail(QStringLiteral("Can not write"), path);
-    }
     if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temp.constData());
+        const int error = errno;
+        discard();
+        errno = error;
         ioFail(QStringLiteral("Can not replace"), path);
     }
+    if (::close(fd) != 0)
+        ioFail(QStringLiteral("Can not write"), path);
 }
 
 void setReadOnly(const QString &path, bool readOnly)

@@ -10,6 +10,8 @@
 // so it is hashed again.
 #pragma once
 
+#include "BlobStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -40,8 +42,15 @@ LocalState statLocal(const QString &path);
 // Writes content `id` to `path` through a temporary file in the same folder
 // and a rename, so a killed get leaves the old file or the new one; then sets
 // the read-only bit and the modification time (ms since the epoch; 0 = now).
-// Creates missing folders. Throws ESS_IO.
-void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs);
+// The temporary file has a short name of its own (".~ss" + 16 hex digits +
+// ".tmp", whatever the length of the file's name); one left behind by a
+// killed writer of the same file is removed. Creates missing folders.
+// Throws ESS_IO, or ESS_BAD_DATABASE naming `label` for damaged content
+// (then `path` is left as it was).
+void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
+                      const VersionLabel &label);
+// Removes the temporary file of `path` when the writer that made it is gone.
+void removeStaleTemporary(const QString &path);
 
 void setReadOnly(const QString &path, bool readOnly);
 void removeLocalFile(const QString &path);

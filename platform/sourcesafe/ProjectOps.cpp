@@ -6,6 +6,8 @@
 #include "Flags.h"
 #include "History.h"
 
+#include <algorithm>
+
 namespace qgt::ss {
 
 namespace {
@@ -43,8 +45,8 @@ std::int64_t newProject(Session &s, std::int64_t parent, const QString &name, co
     requireFreeName(s, parent, name);
     s.db->exec("INSERT INTO items(kind, latest) VALUES (0, 0)");
     const std::int64_t id = s.db->lastInsertId();
-    auto e = s.db->query("INSERT INTO entries(project, name, item) VALUES (?, ?, ?)");
-    e->bind(1, parent).bind(2, name).bind(3, id).run();
+    auto e = s.db->query("INSERT INTO entries(project, name, item, folded) VALUES (?, ?, ?, ?)");
+    e->bind(1, parent).bind(2, name).bind(3, id).bind(4, foldedName(name)).run();
     NewVersion created;
     created.action = QStringLiteral("Created");
     created.comment = comment;
@@ -58,8 +60,8 @@ void shareOne(Session &s, std::int64_t target, const Entry &source, const QStrin
 {
     if (source.kind == VSSITEM_FILE) {
         requireFreeName(s, target, source.name);
-        auto e = s.db->query("INSERT INTO entries(project, name, item) VALUES (?, ?, ?)");
-        e->bind(1, target).bind(2, source.name).bind(3, source.item).run();
+        auto e = s.db->query("INSERT INTO entries(project, name, item, folded) VALUES (?, ?, ?, ?)");
+        e->bind(1, target).bind(2, source.name).bind(3, source.item).bind(4, foldedName(source.name)).run();
         noteInProject(s, target, QStringLiteral("Shared ") + sourcePath, comment);
         return;
     }
@@ -164,8 +166,9 @@ void attachLabel(Session &s, const ItemRef &ref, const QString &label, const QSt
 {
     s.requireWrite();
     const QString name = label.trimmed();
-    if (name.isEmpty() || name.size() > 31 || name.contains(u';') || name.startsWith(u'$'))
-        fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid label").arg(label));
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 32 || ch.unicode() == 127; });
+    if (name.isEmpty() || name.size() > 31 || name.contains(u';') || name.startsWith(u'$') || control)
+        fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid label").arg(printableName(label)));
     bool numeric = false;
     name.toInt(&numeric);
     if (numeric)

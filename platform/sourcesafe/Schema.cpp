@@ -24,8 +24,10 @@ CREATE TABLE entries(
   name TEXT NOT NULL COLLATE NOCASE,
   item INTEGER NOT NULL REFERENCES items(id),
   deleted INTEGER NOT NULL DEFAULT 0,
+  folded TEXT NOT NULL DEFAULT '',    -- the name case-folded for every letter: what lookups compare
   PRIMARY KEY(project, name));
 CREATE INDEX entries_item ON entries(item);
+CREATE INDEX entries_folded ON entries(project, folded);
 CREATE TABLE chunks(
   id INTEGER PRIMARY KEY,
   hash BLOB NOT NULL UNIQUE,          -- BLAKE2b-256 of the plain chunk
@@ -109,12 +111,37 @@ void upgradeTo2(Connection &c)
            "ALTER TABLE got_files ADD COLUMN settled_ns INTEGER NOT NULL DEFAULT 0;");
 }
 
+void upgradeTo3(Connection &c)
+{
+    // SQLite's NOCASE folds ASCII letters only; names are now compared in
+    // their case-folded form, kept beside them. Names of an older database
+    // that now collide stay as they are (lookups prefer the exact spelling;
+    // ssadmin check reports the pairs).
+    bool hasColumn = false;
+    {
+        auto q = c.query("SELECT 1 FROM pragma_table_info('entries') WHERE name = 'folded'");
+        hasColumn = q->step();
+    }
+    if (!hasColumn)
+        c.exec("ALTER TABLE entries ADD COLUMN folded TEXT NOT NULL DEFAULT ''");
+    c.exec("UPDATE entries SET folded = qgt_fold(name);"
+           "CREATE INDEX IF NOT EXISTS entries_folded ON entries(project, folded);");
+}
+
 } // namespace
 
 bool hasSchema(Connection &c)
 {
     const int version = storedVersion(c);
     return version >= 1 && version <= SchemaVersion;
+}
+
+int schemaVersionOf(Connection &c)
+{
+    auto tables = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+    if (!tables->step())
+        return 0;
+    return storedVersion(c);
 }
 
 void upgradeSchema(Connection &c)
@@ -125,6 +152,8 @@ void upgradeSchema(Connection &c)
     const int version = storedVersion(c); // again, under the write lock
     if (version == 1)
         upgradeTo2(c);
+    if (version >= 1 && version <= 2)
+        upgradeTo3(c);
     if (version < SchemaVersion) {
         auto q = c.query("UPDATE meta SET value = ? WHERE key = 'schema'");
         q->bind(1, QString::number(SchemaVersion)).run();

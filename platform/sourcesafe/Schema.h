@@ -27,7 +27,9 @@ class Connection;
 // 1: first release. 2: got_files also keeps the inode and the file system
 // time before which a change had settled when the record was taken
 // (settled_ns), so a record is trusted only for a file already settled then.
-constexpr int SchemaVersion = 2;
+// 3: entries keep their name case-folded for every letter (folded), which
+// lookups compare.
+constexpr int SchemaVersion = 3;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's
@@ -36,6 +38,9 @@ void createSchema(Connection &c, long long nowMs);
 // Throws SqliteError / returns false when the file holds no database of ours
 // or one of a later version than this program knows.
 bool hasSchema(Connection &c);
+// The format version the file holds: 0 when it holds no database of ours.
+// Throws SqliteError when the file can not be read.
+int schemaVersionOf(Connection &c);
 // Brings a database of an earlier version up to SchemaVersion in one write
 // transaction (a no-op when it is current; safe when another process
 // upgrades it at the same time). Throws SqliteError.

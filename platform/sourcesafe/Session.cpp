@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <memory>
 
 namespace qgt::ss {
 
@@ -14,16 +15,39 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
     checkPasswordLength(password);
     auto s = std::make_shared<Session>();
     s->location = locateDatabase(iniPath);
+    checkDataFileHeader(s->location);
     try {
         s->db = std::make_unique<Connection>(s->location.dataFile, false);
-        if (!hasSchema(*s->db))
-            fail(ESS_BAD_DATABASE, QStringLiteral("%1 is not a SourceSafe database of a known version")
-                                       .arg(QDir::toNativeSeparators(s->location.dataFile)));
-        upgradeSchema(*s->db);
+        const int version = schemaVersionOf(*s->db);
+        if (version > SchemaVersion)
+            failUnreadable(s->location.folder, QStringLiteral("it was made by a later version of SourceSafe "
+                                                              "(format %1; this one reads up to %2)")
+                                                   .arg(version).arg(SchemaVersion));
+        if (version < 1)
+            failUnreadable(s->location.folder, QStringLiteral("its data file holds no SourceSafe data"));
     } catch (const SqliteError &e) {
-        fail(ESS_BAD_DATABASE, QStringLiteral("The SourceSafe database %1 can not be opened: %2")
-                                   .arg(QDir::toNativeSeparators(s->location.iniPath), QString::fromUtf8(e.what())));
+        s->db.reset();
+        if (e.isBusy())
+            fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        failUnreadable(s->location.folder, QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
     }
+    try {
+        logIn(s, user, password);
+        // Only a database that opened, for a user who logged in, is written
+        // to: switched to the write-ahead log (if SQLite's own tools left it
+        // in another mode) and brought up to this program's format.
+        s->db->useWriteAheadLog();
+        upgradeSchema(*s->db);
+        return s;
+    } catch (const SqliteError &e) {
+        if (e.isBusy())
+            fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        failUnreadable(s->location.folder, QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
+    }
+}
+
+std::shared_ptr<Session> Session::logIn(const std::shared_ptr<Session> &s, const QString &user, const QString &password)
+{
     QString hash;
     {
         auto q = s->db->query("SELECT name, pwhash, readonly FROM users WHERE name = ?");

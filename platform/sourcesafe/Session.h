@@ -22,6 +22,9 @@ struct Session {
     static std::shared_ptr<Session> open(const QString &iniPath, const QString &user, const QString &password);
 
     bool isAdmin() const;
+    // Checks the password of `user` on the open session `s`; returns `s`.
+    static std::shared_ptr<Session> logIn(const std::shared_ptr<Session> &s, const QString &user,
+                                          const QString &password);
     void requireWrite() const;  // ESS_ACCESS_DENIED for read-only users
     void requireAdmin() const;  // ESS_ACCESS_DENIED unless Admin
     static long long nowMs();

@@ -1,6 +1,7 @@
 #include "SqliteDb.h"
 
 #include <sqlite3.h>
+#include <limits>
 #include <tuple>
 
 namespace qgt::ss {
@@ -13,8 +14,18 @@ constexpr int BusyTimeoutMs = 60000;
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const char *what)
 {
-    std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    throw SqliteError(rc, message);
+    const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw SqliteError(rc, std::string(what) + ": " + reason, reason);
+}
+
+// qgt_fold(text): the text case-folded for every letter, as names are
+// compared (SQLite's own NOCASE folds ASCII letters only).
+void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray folded =
+        QString::fromUtf8(text ? text : "", sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -75,6 +86,14 @@ void Statement::run()
 
 std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
+int Statement::integer(int column) const
+{
+    const std::int64_t value = int64(column);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw SqliteError(SQLITE_RANGE, "a stored number is out of range");
+    return static_cast<int>(value);
+}
+
 QString Statement::text(int column) const
 {
     auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -112,14 +131,35 @@ Connection::Connection(const QString &path, bool create)
         m_db = nullptr;
         throw SqliteError(rc, message);
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-    // Reads of stored contents through a read-only memory map instead of a
-    // read() per page: a get reads every chunk of a project. SQLite maps
-    // read-only, so a stray write can not reach the file; the database is
-    // always on a local disk (network file systems are refused).
-    exec("PRAGMA mmap_size=1073741824;");
+    try {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // The journal mode is set by useWriteAheadLog(): on a file in another
+        // mode it is a write, not made before the file is known to be ours.
+        exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // Reads of stored contents through a read-only memory map instead of a
+        // read() per page: a get reads every chunk of a project. SQLite maps
+        // read-only, so a stray write can not reach the file; the database is
+        // always on a local disk (network file systems are refused).
+        exec("PRAGMA mmap_size=1073741824;");
+    } catch (...) {
+        // A damaged file can fail the first statement: no destructor runs
+        // for a half-made connection, so it is closed here.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Connection::useWriteAheadLog()
+{
+    auto q = query("PRAGMA journal_mode");
+    if (q->step() && q->text(0).compare(u"wal", Qt::CaseInsensitive) == 0)
+        return;
+    q->reset();
+    exec("PRAGMA journal_mode=WAL");
 }
 
 Connection::~Connection()

@@ -3,7 +3,8 @@
 // statements cached per connection, and transactions that roll back unless
 // committed.
 //
-// Settings (applied on every open): WAL journal, so readers never block the
+// Settings (applied on every open; the WAL journal once the file is known to
+// be a database of ours, see useWriteAheadLog): WAL journal, so readers never block the
 // writer and the writer never blocks readers; synchronous=FULL, so a
 // reported check-in survives a power loss; busy_timeout, so concurrent
 // writers (the IDE, SS, another user) wait for each other instead of failing;
@@ -33,12 +34,16 @@ namespace qgt::ss {
 
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string &message) : std::runtime_error(message), m_code(code) {}
+    SqliteError(int code, const std::string &message, const std::string &reason = {})
+        : std::runtime_error(message), m_code(code), m_reason(reason.empty() ? message : reason) {}
     int code() const { return m_code; }
     bool isBusy() const;
+    // SQLite's own words for the failure, without the statement.
+    QString reason() const { return QString::fromStdString(m_reason); }
 
 private:
     int m_code;
+    std::string m_reason;
 };
 
 class Statement {
@@ -54,7 +59,9 @@ public:
     bool step();
     void run(); // steps to completion, for statements without rows
     std::int64_t int64(int column) const;
-    int integer(int column) const { return static_cast<int>(int64(column)); }
+    // An int column; throws SqliteError (SQLITE_RANGE) when the stored
+    // number does not fit, as only a damaged database can hold.
+    int integer(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
     // A blob without copying it: valid until the next step or reset.
@@ -89,6 +96,9 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // Switches the file to the write-ahead log (the mode every user of a
+    // database shares) unless it is in it already.
+    void useWriteAheadLog();
     void exec(const char *sql); // one or more statements, no results
     Query query(const char *sql); // cached prepared statement
     std::int64_t lastInsertId() const;

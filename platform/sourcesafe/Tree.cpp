@@ -5,6 +5,8 @@
 #include "Schema.h"
 #include "SqliteDb.h"
 
+#include <unordered_set>
+
 namespace qgt::ss {
 
 ParsedPath parsePath(const QString &path)
@@ -46,17 +48,65 @@ bool isValidName(const QString &name)
 void checkName(const QString &name)
 {
     if (!isValidName(name))
-        fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid SourceSafe name").arg(name));
+        fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid SourceSafe name").arg(printableName(name)));
+    if (name.toUtf8().size() > MaxNameBytes)
+        fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is longer than %2 bytes, the longest name a file or folder can have")
+                               .arg(name.left(40) + QStringLiteral("...")).arg(MaxNameBytes));
 }
+
+QString foldedName(const QString &name) { return name.toCaseFolded(); }
+
+QString printableName(const QString &name)
+{
+    QString out = name;
+    for (QChar &ch : out)
+        if (ch.unicode() < 32 || ch.unicode() == 127)
+            ch = u'?';
+    return out;
+}
+
+namespace {
+
+// Ends a command that met a damaged tree: the message names the place, and
+// the way to a full report.
+[[noreturn]] void failDamagedTree(const QString &what)
+{
+    fail(ESS_BAD_DATABASE, QStringLiteral("%1; the database is damaged, run `ssadmin check`").arg(what));
+}
+
+// A row of the tree as read, checked as strictly as a name being added: a
+// stored name that could lead a get outside its folder ("..", "/etc/x") or
+// a kind that is neither project nor file is damage, never followed.
+Entry checkedEntry(Connection &c, std::int64_t project, std::int64_t item, const QString &name, bool deleted, int kind)
+{
+    if (!isValidName(name)) {
+        QString where;
+        try {
+            where = projectPath(c, project);
+        } catch (const EVSSAutomationError &) {
+            where = QStringLiteral("project %1").arg(project);
+        }
+        failDamagedTree(QStringLiteral("%1 holds an item stored with the invalid name \"%2\"")
+                            .arg(where, printableName(name)));
+    }
+    if (kind != 0 && kind != 1)
+        failDamagedTree(QStringLiteral("The item %1 has an unknown kind").arg(printableName(name)));
+    return Entry{project, item, name, deleted, kind};
+}
+
+} // namespace
 
 std::optional<Entry> findEntry(Connection &c, std::int64_t project, const QString &name)
 {
+    // Names match without regard to case, for every letter. A database made
+    // before that rule may hold two names that now match: the one spelled
+    // exactly as asked is taken first (ssadmin check reports such pairs).
     auto q = c.query("SELECT e.item, e.name, e.deleted, i.kind FROM entries e JOIN items i ON i.id = e.item "
-                     "WHERE e.project = ? AND e.name = ?");
-    q->bind(1, project).bind(2, name);
+                     "WHERE e.project = ?1 AND e.folded = ?2 ORDER BY e.name = ?3 DESC, e.rowid LIMIT 1");
+    q->bind(1, project).bind(2, foldedName(name)).bind(3, name);
     if (!q->step())
         return std::nullopt;
-    return Entry{project, q->int64(0), q->text(1), q->integer(2) != 0, q->integer(3)};
+    return checkedEntry(c, project, q->int64(0), q->text(1), q->integer(2) != 0, q->integer(3));
 }
 
 Entry currentEntry(Connection &c, const ItemRef &ref)
@@ -68,7 +118,7 @@ Entry currentEntry(Connection &c, const ItemRef &ref)
     q->bind(1, ref.project).bind(2, ref.item);
     if (!q->step())
         fail(ESS_ITEM_DESTROYED, QStringLiteral("%1 has been destroyed or moved").arg(ref.name));
-    return Entry{ref.project, ref.item, q->text(0), q->integer(1) != 0, q->integer(2)};
+    return checkedEntry(c, ref.project, ref.item, q->text(0), q->integer(1) != 0, q->integer(2));
 }
 
 int itemKind(Connection &c, std::int64_t item)
@@ -86,31 +136,61 @@ std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includ
                      "WHERE e.project = ? AND (? OR e.deleted = 0) ORDER BY i.kind, e.name");
     q->bind(1, project).bind(2, includeDeleted ? 1 : 0);
     std::vector<Entry> out;
-    while (q->step())
-        out.push_back(Entry{project, q->int64(0), q->text(1), q->integer(2) != 0, q->integer(3)});
+    while (q->step()) {
+        out.push_back(checkedEntry(c, project, q->int64(0), q->text(1), q->integer(2) != 0, q->integer(3)));
+        if (out.back().item == RootItemId)
+            failDamagedTree(QStringLiteral("%1 holds the root project $/ as \"%2\"")
+                                .arg(projectPath(c, project), out.back().name));
+    }
     return out;
 }
+
+namespace {
+
+struct ParentLink {
+    std::int64_t project = 0; // 0 when the item is in no project
+    QString name;
+};
+
+// The one project `item` (a project other than the root) is in. A project
+// in two places would make the tree a graph (a get could go round forever).
+ParentLink parentLink(Connection &c, std::int64_t item)
+{
+    auto q = c.query("SELECT project, name FROM entries WHERE item = ? LIMIT 2");
+    q->bind(1, item);
+    if (!q->step())
+        return {};
+    ParentLink link{q->int64(0), q->text(1)};
+    if (q->step() && itemKind(c, item) == 0)
+        failDamagedTree(QStringLiteral("The project \"%1\" is stored in more than one project")
+                            .arg(printableName(link.name)));
+    return link;
+}
+
+} // namespace
 
 std::int64_t parentProject(Connection &c, std::int64_t project)
 {
     if (project == RootItemId)
         return 0;
-    auto q = c.query("SELECT project FROM entries WHERE item = ?");
-    q->bind(1, project);
-    return q->step() ? q->int64(0) : 0;
+    return parentLink(c, project).project;
 }
 
 QString projectPath(Connection &c, std::int64_t project)
 {
     QStringList names;
-    std::int64_t id = project;
-    while (id != RootItemId) {
-        auto q = c.query("SELECT project, name FROM entries WHERE item = ?");
-        q->bind(1, id);
-        if (!q->step())
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t id = project; id != RootItemId;) {
+        if (!seen.insert(id).second)
+            failDamagedTree(QStringLiteral("The project \"%1\" is inside itself").arg(printableName(names.first())));
+        const ParentLink link = parentLink(c, id);
+        if (link.project == 0)
             fail(ESS_ITEM_DESTROYED, QStringLiteral("The project has been destroyed"));
-        names.prepend(q->text(1));
-        id = q->int64(0);
+        if (!isValidName(link.name))
+            failDamagedTree(QStringLiteral("A project is stored with the invalid name \"%1\"")
+                                .arg(printableName(link.name)));
+        names.prepend(link.name);
+        id = link.project;
     }
     return QStringLiteral("$/") + names.join(u'/');
 }
@@ -148,8 +228,12 @@ ItemRef resolve(Connection &c, const QString &path, bool includeDeleted)
 std::vector<std::int64_t> projectChain(Connection &c, std::int64_t project)
 {
     std::vector<std::int64_t> chain;
-    for (std::int64_t id = project; id != 0; id = parentProject(c, id))
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t id = project; id != 0; id = parentProject(c, id)) {
+        if (!seen.insert(id).second)
+            failDamagedTree(QStringLiteral("The project %1 is inside itself").arg(id));
         chain.insert(chain.begin(), id);
+    }
     return chain;
 }
 

@@ -40,20 +40,36 @@ struct ParsedPath {
 };
 
 ParsedPath parsePath(const QString &path); // throws ESS_BAD_NAME for an empty name inside
+// The longest name a file or folder can have on the local file system.
+constexpr int MaxNameBytes = 255;
+
+// A name as stored: not empty, ".", "..", no separator, wildcard or control
+// character, no blanks around it. Stored names are checked with this when
+// they are read.
 bool isValidName(const QString &name);
-void checkName(const QString &name);       // throws ESS_BAD_NAME
+// A new name: valid, and no longer than MaxNameBytes in UTF-8 (a longer one
+// could never be got as a file). Throws ESS_BAD_NAME.
+void checkName(const QString &name);
+// The form in which names are compared: case-folded for every letter, so
+// "Äpfel.txt" and "äpfel.txt" are one name.
+QString foldedName(const QString &name);
+// The name with control characters shown as "?", for messages.
+QString printableName(const QString &name);
 
 std::optional<Entry> findEntry(Connection &c, std::int64_t project, const QString &name);
 // The entry an item object refers to, as it is now; throws ESS_ITEM_DESTROYED when gone.
 Entry currentEntry(Connection &c, const ItemRef &ref);
 int itemKind(Connection &c, std::int64_t item); // throws ESS_ITEM_DESTROYED
 std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includeDeleted);
-std::int64_t parentProject(Connection &c, std::int64_t project); // 0 for the root
+// 0 for the root; ESS_BAD_DATABASE for a project stored in two projects.
+std::int64_t parentProject(Connection &c, std::int64_t project);
 QString projectPath(Connection &c, std::int64_t project); // "$/A/B", "$/" for the root
 QString itemPath(Connection &c, const ItemRef &ref);
 ItemRef resolve(Connection &c, const QString &path, bool includeDeleted); // ESS_NOT_FOUND
 ItemRef rootRef();
-// Projects from the root down to `project` (inclusive).
+// Projects from the root down to `project` (inclusive). Throws
+// ESS_BAD_DATABASE for a damaged tree: a project in more than one project,
+// or inside itself.
 std::vector<std::int64_t> projectChain(Connection &c, std::int64_t project);
 
 } // namespace qgt::ss

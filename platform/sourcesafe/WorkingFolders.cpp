@@ -1,5 +1,6 @@
 #include "WorkingFolders.h"
 
+#include "Errors.h"
 #include "SqliteDb.h"
 
 #include <QDir>
@@ -9,10 +10,13 @@ namespace qgt::ss {
 
 QString workingFolder(Connection &c, const QString &user, std::int64_t project)
 {
+    // From the project up to the root (a damaged tree is refused on the way):
+    // the nearest project with a working folder, and the names below it.
+    const std::vector<std::int64_t> chain = projectChain(c, project);
     QStringList below;
-    for (std::int64_t id = project; id != 0; id = parentProject(c, id)) {
+    for (auto id = chain.rbegin(); id != chain.rend(); ++id) {
         auto q = c.query("SELECT path FROM working_folders WHERE user = ? AND project = ?");
-        q->bind(1, user).bind(2, id);
+        q->bind(1, user).bind(2, *id);
         if (q->step()) {
             QString folder = q->text(0);
             for (const QString &name : below)
@@ -20,9 +24,14 @@ QString workingFolder(Connection &c, const QString &user, std::int64_t project)
             return QDir::cleanPath(folder);
         }
         auto n = c.query("SELECT name FROM entries WHERE item = ?");
-        n->bind(1, id);
-        if (n->step())
-            below.prepend(n->text(0));
+        n->bind(1, *id);
+        if (n->step()) {
+            const QString name = n->text(0);
+            if (!isValidName(name))
+                fail(ESS_BAD_DATABASE, QStringLiteral("A project is stored with the invalid name \"%1\"; the database "
+                                                      "is damaged, run `ssadmin check`").arg(printableName(name)));
+            below.prepend(name);
+        }
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace qgt::test {
 
@@ -106,7 +107,14 @@ QString binDir()
 
 QString testDataDir()
 {
-    return qEnvironmentVariable("QGT_TESTDATA_DIR");
+    // The test data lives beside the repository, not in it; a test that
+    // needs it fails with this message rather than on a missing file.
+    const QString folder = qEnvironmentVariable("QGT_TESTDATA_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        ADD_FAILURE() << "the test data folder '" << folder.toStdString()
+                      << "' is missing: check out the shared test data beside the repository "
+                         "(../shared/testdata) or point QGT_TESTDATA_DIR at it";
+    return folder;
 }
 
 QString programPath(const QString &baseName)

@@ -33,25 +33,25 @@ const SsCommand Table[] = {
     {"Add", ssAdd, "SS Add <local file>... [-C<comment>] [-B|-B-]",
      "add files to the current project",
      "  -C<comment>  comment for the new files (-C- none)\n"
-     "  -B / -B-     store as binary / as text (default: detect)\n"},
+     "  -B / -B-     store as binary / as text (default: detect)\n", "CB", 1, -1},
     {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>]",
      "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
      "  -K           keep the files checked out\n"
-     "  -GL<folder>  the local copies are in this folder (default: working folder)\n"},
+     "  -GL<folder>  the local copies are in this folder (default: working folder)\n", "CKG", 1, -1},
     {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M]",
      "check out files for editing",
      "  -C<comment>  check-out comment\n"
      "  -GL<folder>  put the local copies in this folder (default: working folder)\n"
      "  -G-          do not get the file, only check it out\n"
      "  -GWR         replace a writable local copy\n"
-     "  -M           allow others to check the file out too (if the database allows)\n"},
-    {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", ""},
-    {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n"},
-    {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", ""},
+     "  -M           allow others to check the file out too (if the database allows)\n", "CGM", 1, -1},
+    {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", "", "", 0, 1},
+    {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n", "C", 1, -1},
+    {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", "", "", 1, -1},
     {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]",
      "destroy items permanently",
-     "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n"},
+     "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n", "", 1, -1},
     {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>]",
      "show the differences between two files",
      "  Each side is a local file or a SourceSafe file ($/P/f.pas, -V for a version).\n"
@@ -66,39 +66,39 @@ const SsCommand Table[] = {
      "  -O@<file>    write the report to <file> (replacing it) instead of the screen;\n"
      "  -O&<file>    the same (both may name the same file)\n"
      "  Exit code 0 when the files are the same, 1 when they differ.\n"
-     "  Two local files are compared without logging in to the database.\n"},
+     "  Two local files are compared without logging in to the database.\n", "DBOV", 0, -1},
     {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]",
      "list the contents of a project",
      "  -R   include subprojects\n"
      "  -E   show who has files checked out\n"
-     "  -F-  list projects only\n"},
+     "  -F-  list projects only\n", "REF", 0, -1},
     {"Get", ssGet, "SS Get <item>... [-R] [-GL<folder>] [-GWR|-GWS] [-W] [-V<version>]",
      "get read-only copies of files or projects",
      "  -R           get subprojects too\n"
      "  -GL<folder>  into this folder (default: working folder, else current folder)\n"
      "  -GWR / -GWS  replace / skip writable local copies (default: refuse)\n"
      "  -W           leave the copies writable\n"
-     "  -V<version>  that version (a number, or L<label>)\n"},
+     "  -V<version>  that version (a number, or L<label>)\n", "RGWV", 0, -1},
     {"History", ssHistory, "SS History <item> [-#<count>] [-L-]",
      "show the history of a file or project",
      "  -#<count>  show only the newest <count> entries\n"
-     "  -L-        leave labels out\n"},
+     "  -L-        leave labels out\n", "#L", 0, -1},
     {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]",
-     "put a label on the current version", "  -L<label>    the label\n  -C<comment>  label comment\n"},
-    {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", ""},
+     "put a label on the current version", "  -L<label>    the label\n  -C<comment>  label comment\n", "LC", 0, -1},
+    {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", "", "", 1, -1},
     {"Share", ssShare, "SS Share <item>... [-C<comment>]",
-     "share files into the current project", "  -C<comment>  comment\n"},
+     "share files into the current project", "  -C<comment>  comment\n", "C", 1, -1},
     {"Status", ssStatus, "SS Status [<item>...] [-R] [-U[<user>]]",
      "list checked-out files",
      "  -R          include subprojects\n"
-     "  -U[<user>]  only files checked out by you (or by <user>)\n"},
+     "  -U[<user>]  only files checked out by you (or by <user>)\n", "RU", 0, -1},
     {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>]",
      "undo check-outs, restoring the local copies",
-     "  -G-  leave the local copy as it is\n"},
-    {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", ""},
+     "  -G-  leave the local copy as it is\n", "G", 1, -1},
+    {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", "", "", 0, 0},
     {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]",
      "set (or show) a project's working folder",
-     "  With a folder only, sets the current project's working folder.\n"},
+     "  With a folder only, sets the current project's working folder.\n", "", 0, 2},
 };
 
 const SsCommand *findCommand(const QString &name)
@@ -127,6 +127,36 @@ void printCommandHelp(QTextStream &out, const SsCommand &c)
     if (*c.details)
         out << "\n" << c.details;
     out << "  -Yuser[,password], -I-: see SS Help\n";
+}
+
+// A -G switch is "-G-", "-GWR", "-GWS" or "-GL<folder>".
+bool isKnownGetForm(const QString &value)
+{
+    return value == QLatin1String("-") || value.compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0
+        || (value.size() > 1 && value.startsWith(QLatin1Char('L'), Qt::CaseInsensitive));
+}
+
+// Refuses, before anything is opened, a command line the command does not
+// understand: a switch it does not take, a missing item, an extra argument.
+// A mistyped command must change nothing.
+QString commandLineProblem(const SsCommand &command, const SsOptions &options)
+{
+    const QString allowed = QLatin1String(command.switches) + QLatin1String("YI");
+    for (const auto &[letter, value] : options.switches()) {
+        if (!allowed.contains(letter))
+            return QStringLiteral("Invalid option for %1: -%2%3").arg(QLatin1String(command.name), letter, value);
+        if (letter == QLatin1Char('G') && !isKnownGetForm(value))
+            return QStringLiteral("Invalid option for %1: -G%2").arg(QLatin1String(command.name), value);
+    }
+    const qsizetype count = options.operands().size();
+    if (count < command.minOperands)
+        return QStringLiteral("%1: name the item to work on (%2)").arg(QLatin1String(command.name),
+                                                                       QLatin1String(command.syntax));
+    if (command.maxOperands >= 0 && count > command.maxOperands)
+        return QStringLiteral("%1: unexpected argument \"%2\" (%3)")
+            .arg(QLatin1String(command.name), options.operands().at(command.maxOperands), QLatin1String(command.syntax));
+    return {};
 }
 
 int run(const SsCommand &command, SsContext &context)
@@ -194,6 +224,10 @@ int runSs(const QStringList &args, QTextStream &out, QTextStream &err)
     if (options.helpRequested()) {
         printCommandHelp(out, *command);
         return SsExitOk;
+    }
+    if (const QString problem = commandLineProblem(*command, options); !problem.isEmpty()) {
+        err << problem << "\nSS Help " << command->name << " explains the command.\n";
+        return SsExitError;
     }
     SsContext context{options, out, err};
     const int code = run(*command, context);

@@ -20,6 +20,9 @@ struct SsCommand {
     const char *syntax;   // one line
     const char *summary;  // one line for the command list
     const char *details;  // the switches, for "SS Help <command>" and "-?"
+    const char *switches; // the switch letters it takes besides -Y and -I
+    int minOperands;      // items or files it needs
+    int maxOperands;      // -1: any number
 };
 
 const std::vector<SsCommand> &ssCommands();

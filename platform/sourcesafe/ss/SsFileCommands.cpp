@@ -30,22 +30,48 @@ QString versionSuffix(const SsOptions &o)
     return o.has(QLatin1Char('V')) ? QLatin1Char(';') + o.value(QLatin1Char('V')) : QString();
 }
 
-void getInto(SsContext &c, IVSSItem &item, const QString &folder, int flags)
+// Gets a file, or every file of a project (-R: and of its sub-projects).
+// A file that fails is reported ("<local path>: <why>") and the others are
+// still got; returns false when any failed.
+bool getSubproject(SsContext &c, IVSSItem &project, const QString &parentFolder, int flags);
+
+bool getInto(SsContext &c, IVSSItem &item, const QString &folder, int flags)
 {
     if (item.ItemKind() == VSSITEM_FILE) {
         QString local = QDir(folder).filePath(item.ShortName());
-        makeFolderOf(local);
-        item.FetchFile(local, flags);
+        try {
+            makeFolderOf(local);
+            item.FetchFile(local, flags);
+        } catch (const EVSSAutomationError &e) {
+            c.err << QDir::toNativeSeparators(local) << ": " << e.message() << '\n';
+            return false;
+        }
         c.out << "Getting " << QDir::toNativeSeparators(local) << '\n';
-        return;
+        return true;
     }
+    bool allGot = true;
     auto children = item.ChildItems(false);
     for (int i = 1; i <= children->EntryCount(); ++i) {
         auto child = children->EntryAt(i);
         if (child->ItemKind() == VSSITEM_FILE)
-            getInto(c, *child, folder, flags);
+            allGot = getInto(c, *child, folder, flags) && allGot;
         else if (c.options.isOn(QLatin1Char('R')))
-            getInto(c, *child, QDir(folder).filePath(child->ShortName()), flags);
+            allGot = getSubproject(c, *child, folder, flags) && allGot;
+    }
+    return allGot;
+}
+
+bool getSubproject(SsContext &c, IVSSItem &project, const QString &parentFolder, int flags)
+{
+    QString folder = parentFolder;
+    try {
+        folder = QDir(parentFolder).filePath(project.ShortName());
+        return getInto(c, project, folder, flags);
+    } catch (const EVSSAutomationError &e) {
+        // A project that can not be walked (a damaged tree) is reported and
+        // its siblings are still got.
+        c.err << QDir::toNativeSeparators(folder) << ": " << e.message() << '\n';
+        return false;
     }
 }
 
@@ -83,10 +109,12 @@ int ssAdd(SsContext &c)
 int ssGet(SsContext &c)
 {
     int flags = replaceFlag(c.options) | (c.options.isOn(QLatin1Char('W')) ? VSSFLAG_USERRONO : VSSFLAG_USERROYES);
-    return forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
+    bool allGot = true;
+    const int code = forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
         auto item = c.database().LookUpItem(c.absolutePath(operand) + versionSuffix(c.options));
-        getInto(c, *item, defaultFolderOf(c, *item), flags);
+        allGot = getInto(c, *item, defaultFolderOf(c, *item), flags) && allGot;
     });
+    return allGot ? code : SsExitError;
 }
 
 int ssCheckout(SsContext &c)

@@ -30,6 +30,14 @@ SsOptions SsOptions::parse(const QStringList &args)
     return o;
 }
 
+std::vector<std::pair<QChar, QString>> SsOptions::switches() const
+{
+    std::vector<std::pair<QChar, QString>> out;
+    for (const Switch &s : m_switches)
+        out.emplace_back(s.letter, s.value);
+    return out;
+}
+
 bool SsOptions::has(QChar letter) const
 {
     for (const Switch &s : m_switches)

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace qgt::ss {
@@ -23,6 +24,8 @@ public:
     QStringList rawValues(QChar letter) const;     // every value given, in order
     bool isOn(QChar letter) const;                 // given, and its value is not "-"
     bool helpRequested() const { return m_help; }  // -? or -H or --help
+    // Every switch as given ("-GWR" -> 'G', "WR"), in order.
+    std::vector<std::pair<QChar, QString>> switches() const;
 
     // -I-, -I-Y, -I-N: never ask; the answer to a yes/no question.
     bool noInput() const;

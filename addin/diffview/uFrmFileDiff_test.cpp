@@ -1,0 +1,434 @@
+// The viewer window, offscreen, on real files with the listing SS's line
+// difference writes for them (run in process).
+#include "diffview/uFrmFileDiff.h"
+
+#include "DiffAlignmentCheck.h"
+#include "core/SingletonTestSupport.h"
+#include "core/uQGTException.h"
+#include "core/uQGTGlobals.h"
+#include "diff/DiffListing.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "registry/Registry.h"
+#include "vcl/StatusBar.h"
+#include "vcl/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace qgt::vcl;
+
+class Recorder : public UiResponder {
+public:
+    UiAnswer respond(const UiRequest &request) override
+    {
+        requests.push_back(request);
+        return UiAnswer{answerOk ? mrOk : mrCancel, typed, {}};
+    }
+    std::vector<UiRequest> requests;
+    bool answerOk = true;
+    QString typed;
+};
+
+class FileDiffTest : public FreshSingletonsTest {
+protected:
+    void SetUp() override
+    {
+        FreshSingletonsTest::SetUp();
+        previous = setUiResponder(&ui);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QGT_SYNTAX_INI), dir.filePath(QStringLiteral("Syntax.ini"))));
+        putString(QGTGlobals().RegKey, QStringLiteral("PATH"), dir.path());
+    }
+    void TearDown() override
+    {
+        setUiResponder(previous);
+        FreshSingletonsTest::TearDown();
+    }
+
+    static void putString(const QString &key, const QString &name, const QString &value)
+    {
+        qgt::reg::Registry r;
+        ASSERT_TRUE(r.openKey(key, true));
+        r.writeString(name, value);
+    }
+    static void putInteger(const QString &key, const QString &name, int value)
+    {
+        qgt::reg::Registry r;
+        ASSERT_TRUE(r.openKey(key, true));
+        r.writeInteger(name, value);
+    }
+
+    QString write(const QString &name, const std::string &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        return path;
+    }
+
+    // Writes both files and SS's listing for them; returns the listing.
+    QString prepare(const std::string &left, const std::string &right)
+    {
+        leftPath = write(QStringLiteral("left.pas"), left);
+        rightPath = write(QStringLiteral("right.pas"), right);
+        const QString listing = dir.filePath(QStringLiteral("Diff.txt"));
+        namespace sd = qgt::ssdiff;
+        sd::TextLines l = sd::TextLines::fromFile(leftPath.toStdString());
+        sd::TextLines r = sd::TextLines::fromFile(rightPath.toStdString());
+        const auto hunks = sd::diffLines(l.lines(), r.lines(), {false});
+        sd::writeTextFile(listing.toStdString(),
+                          sd::formatListing({leftPath.toStdString(), rightPath.toStdString(), &l, &r, &hunks},
+                                            sd::ListingFormat::SourceSafe));
+        return listing;
+    }
+
+    TQGTFormPtr<TFrmFileDiff> open(const std::string &left, const std::string &right)
+    {
+        const QString listing = prepare(left, right);
+        auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, listing, QStringLiteral("Left side"),
+                                                                QStringLiteral("Right side"));
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+
+    // n numbered lines; the lines in `changed` (1-based) altered on the right.
+    static std::pair<std::string, std::string> numbered(int n, std::initializer_list<int> changed)
+    {
+        std::string l, r;
+        for (int i = 1; i <= n; ++i) {
+            const std::string line = "line " + std::to_string(i) + "\n";
+            l += line;
+            r += std::find(changed.begin(), changed.end(), i) != changed.end() ? "other " + std::to_string(i) + "\n"
+                                                                                : line;
+        }
+        return {l, r};
+    }
+
+    Recorder ui;
+    UiResponder *previous = nullptr;
+    QTemporaryDir dir;
+    QString leftPath, rightPath;
+};
+
+int listingEntries(const QString &listing)
+{
+    QFile f(listing);
+    f.open(QIODevice::ReadOnly);
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    static const QRegularExpression entry(QStringLiteral("^\\s*\\d+\\s+(Change|Del|Ins):"));
+    int n = 0;
+    for (int i = 2; i < lines.size(); ++i)
+        n += entry.match(lines[i]).hasMatch();
+    return n;
+}
+
+TEST_F(FileDiffTest, RandomPairsLineUpThroughTheWindow)
+{
+    for (int round = 0; round < 120; ++round) {
+        const diffcheck::TextPair pair = diffcheck::randomPair(5000u + unsigned(round), round);
+        const QString listing = prepare(pair.left, pair.right);
+        auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, listing, QString(), QString());
+        const TDiffSideList &l = form->LeftRows();
+        const TDiffSideList &r = form->RightRows();
+        ASSERT_EQ(l.Count(), r.Count()) << "round " << round;
+        ASSERT_EQ(form->lbLeftPane->count(), l.Count());
+        ASSERT_EQ(form->lbRightPane->count(), r.Count());
+        QList<int> unequal; // unchanged rows whose texts differ
+        for (int i = 0; i < l.Count(); ++i)
+            if (l.At(i).Kind == dkUnchanged && l.At(i).Text != r.At(i).Text)
+                unequal << i;
+        ASSERT_TRUE(unequal.isEmpty()) << "round " << round << " row " << unequal.value(0);
+        ASSERT_EQ(diffcheck::alignmentFault(l, r, pair.left, pair.right, false), "") << "round " << round;
+        EXPECT_EQ(form->DifferenceCount(), listingEntries(listing)) << "round " << round;
+        ASSERT_EQ(form->LeftSyntax()->RowCount(), l.Count());
+    }
+}
+
+TEST_F(FileDiffTest, ABlockAtRowZeroIsSelectedWithTheTopRowZero)
+{
+    auto [l, r] = numbered(80, {1, 2});
+    auto form = open(l, r);
+    EXPECT_EQ(form->SelectedRow(), 0);
+    EXPECT_EQ(form->lbRightPane->currentRow(), 0);
+    EXPECT_EQ(form->lbLeftPane->TopIndex(), 0);
+    EXPECT_EQ(form->lbLeftPane->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(FileDiffTest, IdenticalFilesOpenOnRowZeroWithoutDifferences)
+{
+    auto [l, r] = numbered(10, {});
+    auto form = open(l, r);
+    EXPECT_EQ(form->DifferenceCount(), 0);
+    EXPECT_EQ(form->SelectedRow(), 0);
+    for (int i = 0; i < form->LeftRows().Count(); ++i)
+        EXPECT_EQ(form->KindColor(form->LeftRows().At(i).Kind), form->KindColor(dkUnchanged));
+}
+
+TEST_F(FileDiffTest, NavigationWalksTheBlocksAndStopsAtBothEnds)
+{
+    auto [l, r] = numbered(200, {20, 21, 22, 120, 121});
+    auto form = open(l, r);
+    EXPECT_EQ(form->SelectedRow(), 19) << "the first block";
+    const int visible = form->lbLeftPane->height() / form->lbLeftPane->ItemHeight();
+    EXPECT_EQ(form->lbLeftPane->TopIndex(), std::max(0, 19 - visible / 2)) << "centred";
+    form->NextDifference();
+    EXPECT_EQ(form->SelectedRow(), 119);
+    EXPECT_EQ(form->lbLeftPane->TopIndex(), 119 - visible / 2);
+    EXPECT_EQ(form->lbRightPane->TopIndex(), form->lbLeftPane->TopIndex());
+    form->NextDifference();
+    EXPECT_EQ(form->SelectedRow(), 119) << "next on the last block does nothing";
+
+    form->SelectRow(120); // inside the last block
+    form->PreviousDifference();
+    EXPECT_EQ(form->SelectedRow(), 119) << "previous from inside a block goes to its start";
+    form->PreviousDifference();
+    EXPECT_EQ(form->SelectedRow(), 19);
+    form->PreviousDifference();
+    EXPECT_EQ(form->SelectedRow(), 19) << "nothing before the first block";
+    form->SelectRow(5);
+    form->PreviousDifference();
+    EXPECT_EQ(form->SelectedRow(), 5) << "previous above the first block does nothing";
+}
+
+TEST_F(FileDiffTest, KeysAndButtonsOfTheTable)
+{
+    auto [l, r] = numbered(200, {20, 120, 160});
+    auto form = open(l, r);
+    ASSERT_EQ(form->SelectedRow(), 19);
+    form->lbRightPane->setFocus();
+    QTest::keyClick(form->lbRightPane, Qt::Key_F7);
+    EXPECT_EQ(form->SelectedRow(), 119);
+    QTest::keyClick(form->lbRightPane, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(form->SelectedRow(), 119) << "Ctrl+F7 does nothing";
+    QTest::keyClick(form->lbRightPane, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(form->SelectedRow(), 19) << "Shift+F6 goes back";
+    QTest::keyClick(form->lbLeftPane, Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(form->SelectedRow(), 19);
+    form->btnNextDiff->click();
+    EXPECT_EQ(form->SelectedRow(), 119);
+    form->btnNextDiff->click();
+    EXPECT_EQ(form->SelectedRow(), 159);
+    form->btnPrevDiff->click();
+    EXPECT_EQ(form->SelectedRow(), 119);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(form->SelectedRow(), 159) << "F7 works where no pane has the focus";
+    QTest::keyClick(form->lbLeftPane, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+TEST_F(FileDiffTest, SearchFindsLineNumbersGoesForwardAndDoesNotWrap)
+{
+    auto [l, r] = numbered(200, {150});
+    auto form = open(l, r);
+    form->SelectRow(0);
+    ui.typed = QStringLiteral("7");
+    form->lbLeftPane->setFocus();
+    QTest::keyClick(form->lbLeftPane, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].kind, UiRequest::InputQuery);
+    EXPECT_EQ(ui.requests[0].caption, QStringLiteral("Quillgate"));
+    EXPECT_EQ(ui.requests[0].text, QStringLiteral("Text to find:"));
+    EXPECT_EQ(form->SearchText(), QStringLiteral("7"));
+    EXPECT_EQ(form->SelectedRow(), 6) << "line 7";
+    QTest::keyClick(form->lbLeftPane, Qt::Key_F3);
+    EXPECT_EQ(form->SelectedRow(), 16) << "line 17";
+
+    // The previous text is offered again; a new one is kept in capitals.
+    ui.typed = QStringLiteral("line 19");
+    form->btnFind->click();
+    EXPECT_EQ(ui.requests.back().value, QStringLiteral("7"));
+    EXPECT_EQ(form->SearchText(), QStringLiteral("LINE 19"));
+    EXPECT_EQ(form->SelectedRow(), 18);
+    for (int line = 190; line <= 199; ++line) {
+        form->btnFindNext->click();
+        EXPECT_EQ(form->SelectedRow(), line - 1);
+    }
+    form->btnFindNext->click();
+    EXPECT_EQ(form->SelectedRow(), 198) << "no wrap-around";
+
+    ui.answerOk = false;
+    QTest::keyClick(form->lbLeftPane, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(form->SearchText(), QStringLiteral("LINE 19")) << "cancel keeps the text";
+    EXPECT_EQ(form->SelectedRow(), 198);
+
+    // The buttons search in the active pane only.
+    form->lbLeftPane->clearFocus();
+    form->setFocus();
+    const size_t asked = ui.requests.size();
+    form->btnFind->click();
+    EXPECT_EQ(ui.requests.size(), asked) << "no pane active: nothing";
+}
+
+TEST_F(FileDiffTest, DigitsAreFoundInTheLineNumbersOfRowsWithoutDigits)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "text without digits\n";
+    auto form = open(text, text);
+    ASSERT_EQ(form->SelectedRow(), 0);
+    ui.typed = QStringLiteral("15");
+    form->Find(form->lbRightPane);
+    EXPECT_EQ(form->SelectedRow(), 14) << "only the display string's number holds 15";
+    EXPECT_EQ(form->lbRightPane->currentRow(), 14);
+}
+
+TEST_F(FileDiffTest, ScrollingAndClickingKeepThePanesTogether)
+{
+    auto [l, r] = numbered(300, {3});
+    auto form = open(l, r);
+    int echoes = 0;
+    QObject::connect(form->lbRightPane, &TQGTListBox::scrolled, [&echoes] { ++echoes; });
+    form->lbLeftPane->verticalScrollBar()->setValue(57);
+    EXPECT_EQ(form->lbRightPane->verticalScrollBar()->value(), 57);
+    EXPECT_EQ(echoes, 0) << "the partner does not pass the scroll back";
+
+    QWheelEvent wheel(QPointF(20, 20), form->lbRightPane->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->lbRightPane->viewport(), &wheel);
+    EXPECT_GT(form->lbRightPane->verticalScrollBar()->value(), 57);
+    EXPECT_EQ(form->lbLeftPane->verticalScrollBar()->value(), form->lbRightPane->verticalScrollBar()->value());
+
+    form->lbLeftPane->setFocus();
+    QTest::keyClick(form->lbLeftPane, Qt::Key_PageDown);
+    EXPECT_EQ(form->lbRightPane->verticalScrollBar()->value(), form->lbLeftPane->verticalScrollBar()->value());
+
+    const int row = form->lbRightPane->TopIndex() + 2;
+    const QRect rect = form->lbRightPane->visualItemRect(form->lbRightPane->item(row));
+    QTest::mouseClick(form->lbRightPane->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(form->lbRightPane->currentRow(), row);
+    EXPECT_EQ(form->SelectedRow(), row) << "a click selects in both panes";
+    EXPECT_EQ(form->lbLeftPane->TopIndex(), form->lbRightPane->TopIndex());
+}
+
+TEST_F(FileDiffTest, ALongLineGivesBothPanesTheSameHorizontalRange)
+{
+    auto form = open("short\n" + std::string(400, 'x') + "\n", "short\n");
+    EXPECT_EQ(form->lbLeftPane->HorizontalExtent(), form->lbRightPane->HorizontalExtent());
+    EXPECT_GT(form->lbRightPane->HorizontalExtent(),
+              QFontMetrics(form->lbRightPane->font()).horizontalAdvance(QString(400, QLatin1Char('x'))));
+    EXPECT_GT(form->lbRightPane->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->lbLeftPane->horizontalScrollBar()->maximum(), form->lbRightPane->horizontalScrollBar()->maximum());
+    form->lbRightPane->horizontalScrollBar()->setValue(100);
+    EXPECT_EQ(form->lbLeftPane->horizontalScrollBar()->value(), 100);
+}
+
+int pixelsNear(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                     std::abs(p.blue() - colour.blue()) < 40;
+        }
+    return n;
+}
+
+TEST_F(FileDiffTest, TurningSyntaxOffRepaintsThePanesPlain)
+{
+    const QColor purple(160, 0, 160);
+    putString(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Highlight"), QStringLiteral("Reserved_word"),
+              QStringLiteral("10485920,16777215,B,0,0,0,0")); // 0xA000A0
+    auto form = open("begin\nbegin\nend.\n", "begin\nbegin\nend.\n");
+    ASSERT_TRUE(form->SyntaxOn());
+    EXPECT_GT(pixelsNear(form->lbLeftPane->viewport()->grab().toImage(), purple), 10);
+    putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("Syntax"), 0);
+    form->SettingsChanged();
+    EXPECT_FALSE(form->SyntaxOn());
+    EXPECT_EQ(pixelsNear(form->lbLeftPane->viewport()->grab().toImage(), purple), 0);
+}
+
+TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
+{
+    auto [l, r] = numbered(30, {4});
+    auto form = open(l, r);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Difference Viewer"));
+    const std::pair<QToolButton *, const char *> hints[] = {
+        {form->btnPrevDiff, "Previous Difference (F6)"}, {form->btnNextDiff, "Next Difference (F7)"},
+        {form->btnFind, "Find (CTRL-F)"}, {form->btnFindNext, "Find Next (F3)"}, {form->btnOptions, "Options"}};
+    for (const auto &[button, hint] : hints)
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(hint));
+    // Find and Find Next first on the bar, Options after the difference buttons.
+    EXPECT_LT(form->btnFind->x(), form->btnFindNext->x());
+    EXPECT_LT(form->btnFindNext->x(), form->btnPrevDiff->x());
+    EXPECT_LT(form->btnNextDiff->x(), form->btnOptions->x());
+
+    EXPECT_EQ(form->stbarFileNames->panelText(0), QStringLiteral("Left side"));
+    EXPECT_EQ(form->stbarFileNames->panelText(1), QStringLiteral("Right side"));
+    ASSERT_EQ(form->StatusBar->panelCount(), 4);
+    const char *legend[] = {"Deleted Lines", "Changed Lines", "Inserted Lines", ""};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(form->StatusBar->panelText(i), QString::fromLatin1(legend[i]));
+        EXPECT_EQ(form->StatusBar->panelWidth(i), 80);
+    }
+    EXPECT_EQ(form->LegendColor(0), QColor(0, 255, 255)) << "aqua";
+    EXPECT_EQ(form->LegendColor(1), QColor(255, 0, 0));
+    EXPECT_EQ(form->LegendColor(2), QColor(0, 255, 0));
+    EXPECT_EQ(form->LegendColor(3), QColor(Qt::black));
+
+    form->resize(801, 500);
+    QApplication::processEvents();
+    ASSERT_EQ(form->width(), 801);
+    const int half = form->stbarFileNames->width() / 2;
+    EXPECT_EQ(form->stbarFileNames->panelWidth(0), half);
+    EXPECT_EQ(form->stbarFileNames->panelWidth(1), half);
+    EXPECT_EQ(form->lbLeftPane->width(), half - 1);
+    EXPECT_EQ(form->lbRightPane->width(), half - 1);
+
+    form->btnOptions->click();
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].kind, UiRequest::MessageBox);
+    EXPECT_EQ(ui.requests[0].text, QStringLiteral("The viewer options are not available yet."));
+    EXPECT_EQ(ui.requests[0].caption, QStringLiteral("Quillgate"));
+}
+
+TEST_F(FileDiffTest, AnotherLanguagesChangeWordIsReadFromTheLanguageSettings)
+{
+    // The listing says "Änderung:"; the SourceSafe language table says so too.
+    putString(QGTGlobals().RegKey + QStringLiteral("\\Intl"), QStringLiteral("SSLang"), QStringLiteral("Deutsch"));
+    putString(QGTGlobals().RegKey + QStringLiteral("\\Intl\\SourceSafe\\Deutsch"), QStringLiteral("Change"),
+              QStringLiteral("Änderung"));
+    leftPath = write(QStringLiteral("left.pas"), "a\nb\n");
+    rightPath = write(QStringLiteral("right.pas"), "a\nB\n");
+    const QString listing =
+        write(QStringLiteral("Diff.txt"), "Diffing: left\nAgainst: right\n\n2  Änderung: b\n     To: B\n1 Change: a\n");
+    auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, listing, QString(), QString());
+    EXPECT_EQ(form->DifferenceCount(), 1);
+    EXPECT_EQ(form->LeftRows().At(1).Kind, dkChanged);
+    EXPECT_EQ(form->LeftRows().At(0).Kind, dkUnchanged);
+}
+
+TEST_F(FileDiffTest, AMissingListingIsReportedAndTheWindowStillOpens)
+{
+    leftPath = write(QStringLiteral("left.pas"), "a\n");
+    rightPath = write(QStringLiteral("right.pas"), "b\n");
+    auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, dir.filePath(QStringLiteral("gone.txt")),
+                                                            QString(), QString());
+    EXPECT_EQ(form->DifferenceCount(), 0);
+    EXPECT_EQ(form->LeftRows().Count(), 1);
+    EXPECT_EQ(form->SelectedRow(), 0);
+    QFile log(dir.filePath(QStringLiteral("QGTDebug.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "the exception handler wrote its log";
+    EXPECT_TRUE(log.readAll().contains("gone.txt"));
+}
+
+TEST_F(FileDiffTest, AFileThatCannotBeReadEndsTheConstructor)
+{
+    rightPath = write(QStringLiteral("right.pas"), "b\n");
+    EXPECT_THROW(TQGTFormFactory::_Instance().CreateFileDiff(dir.filePath(QStringLiteral("absent.pas")), rightPath,
+                                                             dir.filePath(QStringLiteral("Diff.txt")), QString(),
+                                                             QString()),
+                 EQGTException);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "diffview/uSyntaxLines.h"
+
+#include "core/SingletonTestSupport.h"
+#include "core/uQGTGlobals.h"
+#include "registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+// A description with the Pascal comment pairs and a few words.
+const char *const kTestIni = "[types]\n.pas=Std\n.PP=Std\n\n[Std]\nLineRemark=//\nBlockRemS={ (*\nBlockRemE=} *)\n\n"
+                             "[StdWords]\nbegin=\nend=\nprocedure=\n";
+
+const TTextStyle kComment{false, true, false, QColor(255, 0, 0)};
+const TTextStyle kReserved{true, false, false, QColor(0, 128, 0)};
+const TTextStyle kIdentifier{false, false, false, QColor(0, 0, 255)};
+
+class SyntaxLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = dir.filePath(QStringLiteral("Syntax.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kTestIni);
+    }
+
+    // Tokenises `lines` ("" for a filler row when `filler` names it) and
+    // describes each row as "text:kind text:kind ...".
+    QStringList tokens(const QStringList &lines, const QString &fileName = QStringLiteral("u.pas"),
+                       const QString &iniFile = QString())
+    {
+        side.Clear();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i] == QLatin1String("<filler>"))
+                side.InsertFiller(side.Count());
+            else
+                side.Append(TDiffRow{i + 1, lines[i], dkUnchanged});
+        }
+        syntax = std::make_unique<TSyntaxLines>(fileName, side, iniFile.isEmpty() ? ini : iniFile, kComment,
+                                                kReserved, kIdentifier);
+        QStringList rows;
+        for (int r = 0; r < syntax->RowCount(); ++r) {
+            QStringList row;
+            for (const TSyntaxToken &t : syntax->Tokens(r))
+                row << syntax->TokenText(r, t) + QLatin1Char(':') + QString::number(t.Kind);
+            rows << row.join(QLatin1Char(' '));
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QString ini;
+    TDiffSideList side;
+    std::unique_ptr<TSyntaxLines> syntax;
+};
+
+// Kinds: 0 word, 1 comment, 2 blank, 3 symbol, 4 reserved.
+TEST_F(SyntaxLinesTest, ABraceCommentEndsAtItsClosingBrace)
+{
+    EXPECT_EQ(tokens({"{ word } second", "next"}),
+              (QStringList{"{:1  :1 word:1  :1 }:1  :2 second:0", "next:0"}));
+}
+
+TEST_F(SyntaxLinesTest, AnOpenBlockCommentRunsOnAcrossEmptyAndFillerRows)
+{
+    EXPECT_EQ(tokens({"x { open", "<filler>", "", "still open", "done } y"}),
+              (QStringList{"x:0  :2 {:1  :1 open:1", "", "", "still:1  :1 open:1", "done:1  :1 }:1  :2 y:0"}));
+}
+
+TEST_F(SyntaxLinesTest, AnOpenerIsClosedOnlyByItsOwnCloser)
+{
+    EXPECT_EQ(tokens({"(* a } b", "c *) d"}),
+              (QStringList{"(*:1  :1 a:1  :1 }:1  :1 b:1", "c:1  :1 *):1  :2 d:0"}));
+    EXPECT_EQ(tokens({"{ a *) b", "} c"}), (QStringList{"{:1  :1 a:1  :1 *):1  :1 b:1", "}:1  :2 c:0"}));
+}
+
+TEST_F(SyntaxLinesTest, ALineCommentColoursTheRestOfItsRowOnly)
+{
+    EXPECT_EQ(tokens({"x := 1; // y { z", "begin"}),
+              (QStringList{"x:0  :2 :=:3  :2 1:0 ;:3  :2 //:1  :1 y:1  :1 {:1  :1 z:1", "begin:4"}));
+}
+
+TEST_F(SyntaxLinesTest, ASymbolRunHoldingAnOpenerIsOneCommentToken)
+{
+    EXPECT_EQ(tokens({"a:={b}c", "d"}), (QStringList{"a:0 :={:1 b:1 }:1 c:0", "d:0"}));
+    // A run is cut right after the opener; what follows starts a new run.
+    EXPECT_EQ(tokens({"x(*)y*)z"}), (QStringList{"x:0 (*:1 ):1 y:1 *):1 z:0"}));
+}
+
+TEST_F(SyntaxLinesTest, ReservedWordsAreFoundInAnyCase)
+{
+    EXPECT_EQ(tokens({"BEGIN End beginning Procedure"}),
+              (QStringList{"BEGIN:4  :2 End:4  :2 beginning:0  :2 Procedure:4"}));
+}
+
+TEST_F(SyntaxLinesTest, AnExtensionTheDescriptionDoesNotListGivesOnePlainTokenPerRow)
+{
+    EXPECT_EQ(tokens({"begin { x", "end"}, QStringLiteral("notes.txt")), (QStringList{"begin { x:0", "end:0"}));
+    EXPECT_FALSE(syntax->HasSyntax());
+    EXPECT_EQ(tokens({"begin"}, QStringLiteral("u.pas"), dir.filePath(QStringLiteral("missing.ini"))),
+              QStringList{"begin:0"});
+    // Extensions are ini keys: found without regard to case.
+    EXPECT_EQ(tokens({"begin"}, QStringLiteral("U.PP")), QStringList{"begin:4"});
+}
+
+TEST(SyntaxCharacterClasses, FollowTheCodeTable)
+{
+    const QString symbols = QStringLiteral("!\"$%&'()*+,-./:;<=>?[\\]^`{|}~");
+    for (QChar c : symbols)
+        EXPECT_TRUE(IsSyntaxSymbol(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("aZ09#@_ \t\x7f\u00e9"))
+        EXPECT_FALSE(IsSyntaxSymbol(c)) << int(c.unicode());
+    EXPECT_TRUE(IsSyntaxBlank(QLatin1Char(' ')));
+    EXPECT_FALSE(IsSyntaxBlank(QLatin1Char('\t')));
+}
+
+TEST(ShippedSyntaxIni, DescribesPascalAndCWithTheirWordsAndComments)
+{
+    struct Case {
+        const char *file;
+        const char *reserved;
+        const char *notReserved;
+        QStringList line, blockOpen, blockClose;
+    } cases[] = {
+        {"Main.pas", "implementation", "writeln", {"//"}, {"{", "(*"}, {"}", "*)"}},
+        {"Demo.dpr", "program", "Application", {"//"}, {"{", "(*"}, {"}", "*)"}},
+        {"Pkg.dpk", "resourcestring", "contains2", {"//"}, {"{", "(*"}, {"}", "*)"}},
+        {"defs.inc", "threadvar", "Result", {"//"}, {"{", "(*"}, {"}", "*)"}},
+        {"main.c", "volatile", "printf", {"//"}, {"/*"}, {"*/"}},
+        {"unit.cpp", "reinterpret_cast", "std", {"//"}, {"/*"}, {"*/"}},
+        {"unit.h", "#include", "include", {"//"}, {"/*"}, {"*/"}},
+        {"unit.hpp", "__fastcall", "TForm", {"//"}, {"/*"}, {"*/"}},
+    };
+    for (const Case &c : cases) {
+        const TSyntaxDescription d = TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QString::fromLatin1(c.file));
+        ASSERT_TRUE(d.Known) << c.file;
+        EXPECT_TRUE(d.IsReserved(QString::fromLatin1(c.reserved))) << c.file;
+        EXPECT_TRUE(d.IsReserved(QString::fromLatin1(c.reserved).toUpper())) << c.file;
+        EXPECT_FALSE(d.IsReserved(QString::fromLatin1(c.notReserved))) << c.file;
+        EXPECT_EQ(d.LineOpeners, c.line) << c.file;
+        EXPECT_EQ(d.BlockOpeners, c.blockOpen) << c.file;
+        EXPECT_EQ(d.BlockClosers, c.blockClose) << c.file;
+    }
+    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.pas")).ReservedWords.size(), 65);
+    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.cpp")).ReservedWords.size(), 70);
+    EXPECT_FALSE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("readme.txt")).Known);
+}
+
+// Painting: each token in its style, the canvas's font and pen put back.
+class SyntaxPaintTest : public FreshSingletonsTest {};
+
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                     std::abs(p.blue() - colour.blue()) < 60;
+        }
+    return n;
+}
+
+TEST_F(SyntaxPaintTest, RowsArePaintedInTheIdeStylesAndTheCanvasIsRestored)
+{
+    // The IDE's colours: comments red, reserved words green, identifiers blue.
+    qgt::reg::Registry r;
+    ASSERT_TRUE(r.openKey(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Highlight"), true));
+    r.writeString(QStringLiteral("Comment"), QStringLiteral("255,16777215,I,0,0,0,0"));
+    r.writeString(QStringLiteral("Reserved_word"), QStringLiteral("32768,16777215,B,0,0,0,0"));
+    r.writeString(QStringLiteral("Identifier"), QStringLiteral("16711680,16777215,,0,0,0,0"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QGT_SYNTAX_INI), dir.filePath(QStringLiteral("Syntax.ini"))));
+    ASSERT_TRUE(r.openKey(QGTGlobals().RegKey, true));
+    r.writeString(QStringLiteral("PATH"), dir.path());
+
+    TDiffSideList side;
+    side.Append(TDiffRow{1, QStringLiteral("begin xxxxxxxx { comment comment }"), dkUnchanged});
+    const TSyntaxLines lines(QStringLiteral("u.pas"), side);
+    ASSERT_TRUE(lines.HasSyntax());
+    EXPECT_EQ(lines.StyleOf(tkComment).Color, QColor(255, 0, 0));
+    EXPECT_TRUE(lines.StyleOf(tkComment).Italic);
+    EXPECT_TRUE(lines.StyleOf(tkReserved).Bold);
+    EXPECT_EQ(lines.StyleOf(tkWord).Color, QColor(0, 0, 255));
+
+    QImage image(600, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("monospace"), 14);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    painter.setPen(QColor(1, 2, 3));
+    painter.setBrush(QColor(4, 5, 6));
+    const QFontMetrics metrics(font);
+    lines.PaintLine(painter, QRect(0, 0, 600, 24), 0);
+    EXPECT_EQ(painter.font(), font);
+    EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
+    EXPECT_EQ(painter.brush().color(), QColor(4, 5, 6));
+    painter.end();
+
+    const int begin = metrics.horizontalAdvance(QStringLiteral("begin"));
+    const int word = metrics.horizontalAdvance(QStringLiteral("begin xxxxxxxx"));
+    const QRect beginArea(0, 0, begin, 24), wordArea(begin, 0, word - begin, 24),
+        commentArea(word, 0, 600 - word, 24);
+    EXPECT_GT(pixelsNear(image, beginArea, QColor(0, 128, 0)), 10);
+    EXPECT_EQ(pixelsNear(image, beginArea, QColor(0, 0, 255)), 0);
+    EXPECT_GT(pixelsNear(image, wordArea, QColor(0, 0, 255)), 10);
+    EXPECT_GT(pixelsNear(image, commentArea, QColor(255, 0, 0)), 10);
+    EXPECT_EQ(pixelsNear(image, commentArea, QColor(0, 0, 255)), 0);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// Times the difference viewer the way the add-in opens it: RunSourceSafeDiff
+// (the real SS program writing its listing), then the viewer window built -
+// both files loaded into rows, the listing applied, every row tokenised for
+// the syntax colours - against GNU diff --side-by-side of the same pair, in
+// the same run. Each figure is the best of several repetitions, the two
+// alternating. The time until the built window has painted once is printed
+// as well, for information.
+#include "core/uQGTGlobals.h"
+#include "core/uSingleton.h"
+#include "diffview/uFrmFileDiff.h"
+#include "diffview/uSSDiffRunner.h"
+#include "diffview/uSyntaxLines.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "registry/Registry.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegVSS.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+QByteArray randomLine(std::mt19937 &rng, int n)
+{
+    static const char *const words[] = {"begin", "end;", "Result", ":=", "if", "then", "else", "Inc(I);",
+                                        "Writeln", "FList", "Count", "nil", "Exit;", "Self", "Assigned"};
+    QByteArray line = "  ";
+    const int count = 3 + int(rng() % 6);
+    for (int i = 0; i < count; ++i)
+        line += QByteArray(words[rng() % 15]) + ' ';
+    line += "{" + QByteArray::number(n) + "}";
+    return line;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    // A private registry: where SS is, and the add-in's install folder (for
+    // Syntax.ini), as an installed copy has them.
+    qputenv("QGT_REGISTRY_DIR", dir.filePath(QStringLiteral("registry")).toLocal8Bit());
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? atoi(argv[1]) : 100000;
+    const double percent = argc > 2 ? atof(argv[2]) : 1.0;
+    const int repetitions = argc > 3 ? atoi(argv[3]) : 5;
+
+    const QString bin = QCoreApplication::applicationDirPath();
+    QGTRegFactory().CreateSourceSafeSettings()->SetSourceSafeDir(bin);
+    {
+        qgt::reg::Registry r;
+        r.openKey(QGTGlobals().RegKey, true);
+        r.writeString(QStringLiteral("PATH"), bin);
+    }
+
+    std::mt19937 rng(42);
+    QByteArray left, right;
+    int changed = 0;
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray line = randomLine(rng, i);
+        left += line + '\n';
+        if (std::uniform_real_distribution<double>(0, 100)(rng) < percent) {
+            ++changed;
+            switch (rng() % 3) {
+            case 0: right += randomLine(rng, -i) + '\n'; break;         // changed
+            case 1: break;                                              // deleted
+            default: right += line + '\n' + randomLine(rng, -i) + '\n'; // inserted after
+            }
+        } else {
+            right += line + '\n';
+        }
+    }
+    const QString l = dir.filePath(QStringLiteral("left.pas")), r = dir.filePath(QStringLiteral("right.pas"));
+    const QString listing = dir.filePath(QStringLiteral("Diff.txt"));
+    writeFile(l, left);
+    writeFile(r, right);
+
+    double viewerBest = 1e30, paintBest = 1e30, diffBest = 1e30, ssBest = 1e30;
+    int differences = 0, rows = 0;
+    try {
+        for (int i = 0; i < repetitions; ++i) {
+            QElapsedTimer t;
+            t.start();
+            RunSourceSafeDiff(l, r, listing, false);
+            const double ssMs = ms(t);
+            auto viewer = TQGTFormFactory::_Instance().CreateFileDiff(l, r, listing, l, r);
+            const double readyMs = ms(t);
+            viewer->show();
+            QApplication::processEvents();
+            viewer->repaint();
+            const double paintedMs = ms(t);
+            differences = viewer->DifferenceCount();
+            rows = viewer->LeftRows().Count();
+            viewer.reset();
+            ssBest = std::min(ssBest, ssMs);
+            viewerBest = std::min(viewerBest, readyMs);
+            paintBest = std::min(paintBest, paintedMs);
+
+            QProcess diff;
+            diff.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer d;
+            d.start();
+            diff.start(QStringLiteral("diff"), {QStringLiteral("--side-by-side"), l, r});
+            if (!diff.waitForFinished(-1) || diff.exitCode() != 1)
+                throw std::runtime_error("GNU diff did not report differences");
+            diffBest = std::min(diffBest, ms(d));
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_diffview: %s\n", e.what());
+        FinalizeSingletons();
+        return 1;
+    }
+    // Where the viewer's time goes, each step once more on its own (info).
+    {
+        QElapsedTimer t;
+        t.start();
+        TDiffSideList leftRows, rightRows;
+        LoadNumberedRows(l, leftRows);
+        LoadNumberedRows(r, rightRows);
+        const double loadMs = ms(t);
+        int count = 0;
+        ApplyDifferenceListing(listing, leftRows, rightRows, TDiffMarkers::Default(), count, {});
+        const double applyMs = ms(t) - loadMs;
+        TSyntaxLines leftSyntax(l, leftRows), rightSyntax(r, rightRows);
+        const double syntaxMs = ms(t) - loadMs - applyMs;
+        std::printf("  steps: load %.1f ms, listing %.1f ms, tokens %.1f ms (info)\n", loadMs, applyMs, syntaxMs);
+    }
+    const double ratio = viewerBest / diffBest;
+    std::printf("files: %d lines, %d changed lines (%.1f%%); viewer: %d rows, %d differences\n", lines, changed,
+                percent, rows, differences);
+    std::printf("SS Diff alone:                     %8.1f ms\n", ssBest);
+    std::printf("SS Diff to viewer ready to show:   %8.1f ms\n", viewerBest);
+    std::printf("  ... and painted once (info):     %8.1f ms\n", paintBest);
+    std::printf("GNU diff --side-by-side:           %8.1f ms\n", diffBest);
+    std::printf("ratio viewer / GNU diff: %.2f (target <= 3, %s; under 500 ms: %s)\n", ratio,
+                ratio <= 3 ? "met" : "NOT met", viewerBest < 500 ? "met" : "NOT met");
+    FinalizeSingletons();
+    return differences > 0 ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Tests of check-layers.py on a copy of the project's sources: the copy as it
+is passes, and each deliberately wrong include makes it fail, naming the file
+and line."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+SCRIPT = os.path.join(HERE, "check-layers.py")
+
+
+def run_check(root):
+    result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True, timeout=120)
+    return result.returncode, result.stdout
+
+
+class CheckLayers(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        ignore = shutil.ignore_patterns("build", "*.png")
+        for top in ("addin", "platform"):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(self.work, top), ignore=ignore)
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def add_include(self, relative, include):
+        path = os.path.join(self.work, relative)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(f'#include "{include}"\n' + text)
+
+    def test_the_sources_as_they_are_pass(self):
+        code, out = run_check(self.work)
+        self.assertEqual(code, 0, out)
+
+    def test_each_wrong_include_fails_with_its_file_and_line(self):
+        cases = [
+            ("addin/settings/uRegOptions.cpp", "dialogs/uQGTForm.h", "higher dialogs layer"),
+            ("addin/core/uQGTGlobals.cpp", "ide/uQGTMenu.h", "higher integration layer"),
+            ("addin/sourcesafe/uQGTItems.cpp", "operations/uQGTExecute.h", "higher operations layer"),
+            ("addin/operations/uQGTExecute.cpp", "dialogs/uFrmExecuteLog.h", "higher dialogs layer"),
+            ("addin/dialogs/uFrmFileList.cpp", "core/uQGTClient.h", "higher entry layer"),
+            ("platform/vcl/Ui.cpp", "core/uQGTGlobals.h", "higher foundation layer"),
+            ("platform/ide/IdeHost.cpp", "sourcesafe/uQGTItems.h", "not its own"),
+            ("platform/sourcesafe/Session.cpp", "ide/IdeInterfaces.h", "not its own"),
+            ("addin/sourcesafe/uQGTItems.cpp", "sourcesafe/Session.h", "stand-in"),
+        ]
+        for source, include, reason in cases:
+            with self.subTest(source=source, include=include):
+                self.setUp()
+                self.add_include(source, include)
+                code, out = run_check(self.work)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{source}:1: ", out)
+                self.assertIn(reason, out)
+                self.tearDown()
+        self.setUp()  # for tearDown
+
+    def test_a_class_with_a_meta_object_must_name_its_unit(self):
+        path = os.path.join(self.work, "addin/dialogs/uFrmExecuteLog.h")
+        with open(path, encoding="utf-8") as f:
+            text = f.read().replace('Q_CLASSINFO("Unit", "uFrmExecuteLog")', 'Q_CLASSINFO("Unit", "uFrmOther")')
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        code, out = run_check(self.work)
+        self.assertEqual(code, 1, out)
+        self.assertIn('addin/dialogs/uFrmExecuteLog.h: each Q_OBJECT class needs Q_CLASSINFO("Unit", "uFrmExecuteLog")', out)
+
+    def test_a_known_exception_that_is_gone_must_be_removed(self):
+        path = os.path.join(self.work, "addin/operations/uQGTExecuteAddFile.cpp")
+        with open(path, encoding="utf-8") as f:
+            text = f.read().replace('#include "dialogs/uFrmAddProject.h"\n', "")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        code, out = run_check(self.work)
+        self.assertEqual(code, 1, out)
+        self.assertIn("no longer needed", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
