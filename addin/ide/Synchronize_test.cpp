@@ -68,7 +68,7 @@ TEST_F(SynchronizeTest, OpeningABoundProjectOffersWhatIsNewOrChangedInSourceSafe
     EXPECT_EQ(dialogRows.size(), 2) << dialogRows.join(u", "_qs).toStdString();
     EXPECT_EQ(readFile(work(u"Util.pas"_qs)), QByteArray("unit Util;\n\n{ changed by Other }\n\nend.\n"));
     EXPECT_EQ(readFile(work(u"New.pas"_qs)), QByteArray("unit New;\n\nend.\n"));
-    EXPECT_EQ(ui.unexpectedCount(), 0);
+    EXPECT_EQ(ui.unexpectedCount(), 0) << ui.messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(SynchronizeTest, AnsweringNoLeavesTheProjectAsItWas)

@@ -211,11 +211,18 @@ void TQGTFilesCommands::OfferProjectSync(TQGTItems *files, TQGTExecute *operatio
     if (qgt::vcl::messageBox(question, globals.ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION)
         != qgt::vcl::mrYes)
         return;
-    TQGTFormPtr<TFrmFileList> dialog = MakeDialog({ListKind::NoComment, PanelKind::Get, SyncProjectCaption});
-    dialog->Init(files, operation);
-    dialog->CheckAll(true);
-    dialog->UpdateStatus();
-    dialog->ShowModal();
+    // The operation reports into the log window, which stays on screen
+    // until the synchronization is done.
+    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
+    operation->Log = log.get();
+    {
+        TQGTFormPtr<TFrmFileList> dialog = MakeDialog({ListKind::NoComment, PanelKind::Get, SyncProjectCaption});
+        dialog->Init(files, operation);
+        dialog->CheckAll(true);
+        dialog->UpdateStatus();
+        dialog->ShowModal();
+    }
+    operation->Log = nullptr;
 }
 
 QString TQGTFilesCommands::ProjectTitle() const
