@@ -9,8 +9,11 @@
 #      SourceSafe, checks a unit out, edits it, checks it in and gets the
 #      latest version, printing each step and saving a picture of each dialog
 #      it passes;
-#   3. SourceSafe's own command line on the result: history and differences;
-#   4. with a display, the IDE stays open on the project for the user.
+#   3. another user changes a unit and adds a new one through SS; the IDE
+#      synchronizes the project and gets both, with a picture of the
+#      synchronize dialog;
+#   4. SourceSafe's own command line on the result: history and differences;
+#   5. with a display, the IDE stays open on the project for the user.
 # Steps that need parts of the product that are not built yet say so.
 set -euo pipefail
 
@@ -214,6 +217,46 @@ screenshot editor $shots/08-editor.png
 close-project
 SCRIPT
 run "$bin/ide-host" --script "$script"
+
+step "Another user changes Util.pas and adds Notes.pas through SS; Synchronize gets them"
+other="$data/other"
+rm -rf "$other"
+mkdir -p "$other"
+run "$bin/ssadmin" -s "$db" adduser Other other-pw
+as_other() { (cd "$other" && SSUSER=Other SSPWD=other-pw run "$bin/SS" "$@" -I-); }
+as_other CP '$/Demo'
+as_other Checkout Util.pas
+chmod u+w "$other/Util.pas"
+sed -i 's/Hello, /Hello there, /' "$other/Util.pas"
+as_other Checkin Util.pas '-CFriendlier still'
+cat > "$other/Notes.pas" <<'PAS'
+unit Notes;
+
+interface
+
+const
+  Note = 'Added by another user';
+
+implementation
+
+end.
+PAS
+as_other Add Notes.pas '-CA new unit'
+sync_script="$data/synchronize.script"
+cat > "$sync_script" <<SCRIPT
+echo -- Synchronize: what differs between the project and \$/Demo
+open-project $work/Demo.dpr
+poll
+dialog-click btnSelectAll
+dialog-screenshot $shots/10-synchronize.png
+dialog-click btnOKToAll
+menu QGTMnuSynchronize
+open $work/Util.pas
+print-editor
+close-project
+SCRIPT
+run "$bin/ide-host" --script "$sync_script"
+ls "$work"
 
 step "SourceSafe's command line on the result"
 (cd "$work" &&

@@ -2,9 +2,9 @@
 # Installs what is missing, builds the product and runs the demo: a demo
 # SourceSafe database and Delphi project under the user's data folder, the
 # add-in installed into the IDE host, and a walk through its SourceSafe menu:
-# add the project, check out, edit, check in, get latest, then the difference
-# viewer on the edited unit. Without a display it
-# runs offscreen and saves a picture of each dialog.
+# add the project, check out, edit, check in, get latest, the difference
+# viewer on the edited unit, then synchronize after another user's changes.
+# Without a display it runs offscreen and saves a picture of each dialog.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

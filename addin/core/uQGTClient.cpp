@@ -3,8 +3,10 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "ide/uIDEHook.h"
 #include "ide/uQGTCommandsFactory.h"
 #include "ide/uQGTMenu.h"
+#include "ide/uQGTNotifier.h"
 #include "operations/uQGTCommands.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
@@ -27,17 +29,20 @@ TQGTClient::TQGTClient()
     ActiveProjects = QGTFactory().CreateActiveProjects();
     ActiveFiles = QGTFactory().CreateActiveFiles(ActiveProjects.get());
     Menu = QGTFactory().CreateMenu(ActiveProjects.get(), ActiveFiles.get());
-    // Here the client creates, through the factory and in this order, the
-    // notifier (attached to the IDE at once) and the IDE hook, as their units
-    // join the add-in.
+    Notifier.reset(QGTFactory().CreateNotifier(ActiveProjects.get(), ActiveFiles.get()));
+    IdeHook = QGTFactory().CreateIdeHook(ActiveFiles.get(), ActiveProjects.get());
+    if (Services)
+        Services->AttachNotifier(Notifier.get());
     AutomaticUpdateCheck();
 }
 
 TQGTClient::~TQGTClient()
 {
-    // Here the notifier is detached from the IDE and released (first), and
-    // the IDE hook freed (after the menu), as their units join the add-in.
+    if (Notifier && Services)
+        Services->DetachNotifier(Notifier.get());
+    Notifier.reset();
     Menu.reset();
+    IdeHook.reset();
     ActiveFiles.reset();
     ActiveProjects.reset();
 }

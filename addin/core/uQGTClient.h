@@ -11,10 +11,9 @@
 // exception handler with the client as the sender. The constructor lets the
 // automatic update check's exceptions leave (the entry reports them).
 //
-// The objects the client creates and owns (active project and file lists,
-// menu builder, add-in notifier, IDE hook) join it as their units land; each
-// takes its place in the constructor, the destructor and the protected
-// operations below, which are the client's only contact with them.
+// The objects the client creates and owns: the active project and file
+// lists, the menu builder, the add-in notifier (attached to the IDE for the
+// client's life) and the IDE hook.
 #pragma once
 
 #include "ide/IdeInterfaces.h"
@@ -26,6 +25,8 @@
 class TQGTActiveProjects;
 class TQGTActiveFiles;
 class TQGTMenu;
+class TQGTNotifier;
+class TIDEHook;
 
 class TQGTClient : public TIVCSClient {
 public:
@@ -67,4 +68,6 @@ protected:
     std::unique_ptr<TQGTActiveProjects> ActiveProjects; // owned
     std::unique_ptr<TQGTActiveFiles> ActiveFiles;       // owned
     std::unique_ptr<TQGTMenu> Menu;                     // owned
+    TInterfacePtr<TQGTNotifier> Notifier;               // owned; an IDE interface object, freed with Free
+    std::unique_ptr<TIDEHook> IdeHook;                  // owned
 };

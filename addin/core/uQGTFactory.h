@@ -25,6 +25,14 @@ class TQGTActiveFiles;
 class TQGTAssoc;
 class TQGTDontCheckIn;
 class TQGTMenu;
+class TQGTNotifier;
+class TQGTModuleNotifier;
+class TIDEHook;
+class TEditHookComp;
+class TProjectHookComp;
+class TIModuleInterface;
+class QAction;
+class QWidget;
 
 class TQGTFactory : public TSingleton {
     QGT_SINGLETON(TQGTFactory, TSingleton)
@@ -53,6 +61,19 @@ public:
     // The add-in's menu in the IDE, for the client's active lists (not
     // owned; defined in ide/uQGTMenuFactory.cpp).
     virtual std::unique_ptr<TQGTMenu> CreateMenu(TQGTActiveProjects *projects, TQGTActiveFiles *files);
+
+    // The IDE's notifiers and hooks (defined in ide/uQGTHookFactory.cpp).
+    // The add-in notifier, reference count 1: the caller frees it (Free).
+    virtual TQGTNotifier *CreateNotifier(TQGTActiveProjects *projects, TQGTActiveFiles *files);
+    virtual std::unique_ptr<TIDEHook> CreateIdeHook(TQGTActiveFiles *files, TQGTActiveProjects *projects);
+    // Components owned by `owner`, an IDE window.
+    virtual TEditHookComp *CreateEditHook(QWidget *owner);
+    virtual TProjectHookComp *CreateProjectHook(QWidget *owner);
+    // A module notifier for `module` (whose reference it takes), the item of
+    // the module's form file and the IDE's lock item (none allowed);
+    // reference count 1 (defined in ide/uQGTModuleNotifier.cpp).
+    TQGTModuleNotifier *CreateModuleNotifier(TIModuleInterface *module, std::unique_ptr<TQGTItem> item,
+                                             QAction *lockItem);
 };
 
 class TQGTB3Factory : public TQGTFactory {

@@ -146,8 +146,10 @@ void THQGTListbox::rebuildHeader()
     for (int i = 0; i < m_sections.size(); ++i) {
         const THeaderSection &section = m_sections[i];
         m_headerModel->setHeaderData(i, Qt::Horizontal, section.text);
-        m_headerModel->setHeaderData(i, Qt::Horizontal,
-                                     QVariant::fromValue(section.alignment | Qt::AlignVCenter),
+        // A plain int, which the header reads as well: a flags type would be
+        // registered with Qt from this library and left dangling in Qt's type
+        // registry once the IDE unloads the add-in.
+        m_headerModel->setHeaderData(i, Qt::Horizontal, int(section.alignment | Qt::AlignVCenter),
                                      Qt::TextAlignmentRole);
         const bool fixed = section.minWidth == section.maxWidth;
         m_header->setSectionResizeMode(i, fixed ? QHeaderView::Fixed : QHeaderView::Interactive);

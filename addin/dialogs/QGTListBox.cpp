@@ -14,8 +14,25 @@
 
 namespace {
 
-// Where a row keeps its TVssListDataWrapper.
+// Where a row keeps its TVssListDataWrapper, packed into a plain number: a
+// type of this library's own in a QVariant would be registered with Qt and
+// left dangling in Qt's type registry once the IDE unloads the add-in.
 constexpr int kRowDataRole = Qt::UserRole + 0x5153;
+
+QVariant packRow(const TVssListDataWrapper &row)
+{
+    return QVariant(qulonglong(row.data) | (qulonglong(row.state) << 32) | (qulonglong(row.enabled ? 1 : 0) << 40));
+}
+
+TVssListDataWrapper unpackRow(const QVariant &stored)
+{
+    const qulonglong packed = stored.toULongLong();
+    TVssListDataWrapper row;
+    row.data = quint32(packed & 0xFFFFFFFFu);
+    row.state = quint8((packed >> 32) & 0xFF);
+    row.enabled = ((packed >> 40) & 1) != 0;
+    return row;
+}
 
 // Hands painting and row sizes back to the list, which owns both rules.
 class RowDelegate : public QStyledItemDelegate {
@@ -175,7 +192,7 @@ int TQGTListBox::AddRow(const QString &text, quint32 data)
     if (data != 0) {
         TVssListDataWrapper wrapper;
         wrapper.data = data;
-        row->setData(kRowDataRole, QVariant::fromValue(wrapper));
+        row->setData(kRowDataRole, packRow(wrapper));
     }
     addItem(row);
     return QListWidget::row(row);
@@ -187,7 +204,7 @@ void TQGTListBox::InsertRow(int row, const QString &text, quint32 data)
     if (data != 0) {
         TVssListDataWrapper wrapper;
         wrapper.data = data;
-        newRow->setData(kRowDataRole, QVariant::fromValue(wrapper));
+        newRow->setData(kRowDataRole, packRow(wrapper));
     }
     insertItem(row, newRow);
 }
@@ -217,13 +234,13 @@ TVssListDataWrapper TQGTListBox::RowData(int row) const
     if (!r)
         return {};
     const QVariant stored = r->data(kRowDataRole);
-    return stored.isValid() ? stored.value<TVssListDataWrapper>() : TVssListDataWrapper{};
+    return stored.isValid() ? unpackRow(stored) : TVssListDataWrapper{};
 }
 
 void TQGTListBox::writeRow(int row, const TVssListDataWrapper &data)
 {
     if (QListWidgetItem *r = item(row))
-        r->setData(kRowDataRole, QVariant::fromValue(data));
+        r->setData(kRowDataRole, packRow(data));
 }
 
 quint32 TQGTListBox::ItemData(int row) const

@@ -62,6 +62,10 @@ public:
     virtual TQGTFormPtr<TFrmAdvanced> CreateAdvancedCheckOut(QWidget *owner);
     virtual TQGTFormPtr<TFrmAdvanced> CreateAdvancedUndo(QWidget *owner);
 
+    // The synchronize dialog (uFrmSynchronize), without a project.
+    // -- synchronize creators --
+    virtual TQGTFormPtr<TFrmFileList> CreateSynchronize();
+
     // The project tree dialogs (uFrmAddProject, uFrmOpenFromVCS,
     // uFrmOtherFiles): made under the hourglass with the tree filled from "/".
     // -- tree creators --

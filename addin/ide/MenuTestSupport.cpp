@@ -60,6 +60,7 @@ RESDEPEN = $(RESFILES) Main.dfm
 void AddinInIdeTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
+    installFolder = qgt::test::binDir();
     m_hadUser = qEnvironmentVariableIsSet("SSUSER");
     m_savedUser = qgetenv("SSUSER");
     qputenv("SSUSER", "Admin"); // the automatic login's account
@@ -102,7 +103,7 @@ qgt::ide::IdeHost &AddinInIdeTest::startIde(const qgt::ide::Personality &persona
     const bool b3 = ideKey.startsWith(u"C++Builder"_qs);
     reg.writeString(u"VcsManager"_qs, library(b3 ? u"QGTB3"_qs : u"QGTD3"_qs));
     EXPECT_TRUE(reg.openKey(u"Software\\Tessaline\\Quillgate\\"_qs + ideKey, true));
-    reg.writeString(u"Path"_qs, qgt::test::binDir());
+    reg.writeString(u"Path"_qs, installFolder);
     reg.writeString(u"DllName"_qs, library(b3 ? u"VssB3"_qs : u"VssD3"_qs));
     // The tip after the first build is not what these tests are about.
     EXPECT_TRUE(reg.openKey(u"Software\\Tessaline\\Quillgate\\"_qs + ideKey + u"\\Tips"_qs, true));

@@ -47,6 +47,7 @@ protected:
 
     qgt::test::TempRegistry registry;
     QTemporaryDir dir;
+    QString installFolder; // "Path" as Setup writes it; the built programs' folder unless a test says otherwise
     QString iniPath;
     std::unique_ptr<qgt::ide::IdeHost> host;
     qgt::test::RecordingResponder ui;

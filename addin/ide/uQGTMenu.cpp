@@ -152,9 +152,9 @@ void TQGTMenuD3::BuildItems()
     QGTMenuUndoCheckFiles = AddItem(QGTMnuUndoCheckOut, sub, files(&C::UndoAllFiles), u"QGTMenuUndoCheckFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
-    // Synchronize runs with the synchronize dialog, which joins the add-in
-    // with the synchronization; until then the item has no command.
-    QGTMnuSynchronize = AddItem(TopItem, top, nullptr, u"QGTMnuSynchronize"_qs, u"Synchroni&ze Project..."_qs);
+    // Synchronize works on the current file's context and preselects nothing.
+    QGTMnuSynchronize = AddItem(TopItem, top, [this] { RunFileCommand(&TQGTFilesCommands::SynchronizeFiles, true, true); },
+                                u"QGTMnuSynchronize"_qs, u"Synchroni&ze Project..."_qs);
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
 
     QGTMnuAddToControl = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenAddToSourceSafe, u"QGTMnuAddToControl"_qs, u"&Add To SourceSafe"_qs);

@@ -5,6 +5,7 @@
 #include "operations/uQGTExecuteCheckOut.h"
 #include "operations/uQGTExecuteDelete.h"
 #include "operations/uQGTExecuteGet.h"
+#include "operations/uQGTExecuteSynchronize.h"
 #include "operations/uQGTExecuteUndoCheckOut.h"
 
 QGT_DEFINE_SINGLETON(TQGTExecuteFactory, TSingleton)
@@ -42,6 +43,16 @@ std::unique_ptr<TQGTExecute> TQGTExecuteFactory::MakeAddFile()
 std::unique_ptr<TQGTExecute> TQGTExecuteFactory::MakeRemoveFile()
 {
     return std::make_unique<TQGTExecuteRemoveFile>();
+}
+
+std::unique_ptr<TQGTExecute> TQGTExecuteFactory::MakeSynchronize()
+{
+    return std::make_unique<TQGTExecuteSynchronize>();
+}
+
+std::unique_ptr<TQGTExecute> TQGTExecuteFactory::MakeSyncClose()
+{
+    return std::make_unique<TQGTExecuteSyncClose>();
 }
 
 std::unique_ptr<TQGTExecute> TQGTExecuteFactory::MakePurge()

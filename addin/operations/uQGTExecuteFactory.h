@@ -19,8 +19,8 @@ public:
     virtual std::unique_ptr<TQGTExecute> MakeUndoCheckOut();
     virtual std::unique_ptr<TQGTExecute> MakeAddFile();
     virtual std::unique_ptr<TQGTExecute> MakeRemoveFile();
-    // MakeSynchronize and MakeSyncClose join here, in this order, with the
-    // synchronize operations.
+    virtual std::unique_ptr<TQGTExecute> MakeSynchronize();
+    virtual std::unique_ptr<TQGTExecute> MakeSyncClose();
     virtual std::unique_ptr<TQGTExecute> MakePurge();
     virtual std::unique_ptr<TQGTExecute> MakeRecover();
 };

@@ -6,6 +6,7 @@
 #include "operations/uQGTExecuteCheckOut.h"
 #include "operations/uQGTExecuteDelete.h"
 #include "operations/uQGTExecuteGet.h"
+#include "operations/uQGTExecuteSynchronize.h"
 #include "operations/uQGTExecuteUndoCheckOut.h"
 
 #include <functional>
@@ -36,6 +37,10 @@ TEST_F(ExecuteFactoryTest, EachMakerGivesItsOperationAndOnlyFileChangingOnesRelo
          [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteAddFile *>(o); }, false},
         {"MakeRemoveFile", &TQGTExecuteFactory::MakeRemoveFile,
          [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteRemoveFile *>(o); }, false},
+        {"MakeSynchronize", &TQGTExecuteFactory::MakeSynchronize,
+         [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteSynchronize *>(o); }, true},
+        {"MakeSyncClose", &TQGTExecuteFactory::MakeSyncClose,
+         [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteSyncClose *>(o); }, false},
         {"MakePurge", &TQGTExecuteFactory::MakePurge,
          [](TQGTExecute *o) { return dynamic_cast<TQGTExecutePurge *>(o); }, false},
         {"MakeRecover", &TQGTExecuteFactory::MakeRecover,

@@ -11,8 +11,12 @@
 #include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTFileListBuilder.h"
 #include "operations/uQGTFileListBuilderFactory.h"
+#include "operations/uQGTSyncListBuilders.h"
+#include "sourcesafe/uQGTAssert.h"
+#include "sourcesafe/uQGTProjects.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/Hourglass.h"
+#include "vcl/Ui.h"
 
 #include <QFileInfo>
 
@@ -54,7 +58,36 @@ const QString CheckInCaption = QStringLiteral("Check In");
 const QString UndoCaption = QStringLiteral("Undo Check Out");
 const QString AddCaption = QStringLiteral("Add To Version Control");
 const QString RemoveCaption = QStringLiteral("Remove From Version Control");
+const QString SynchronizeCaption = QStringLiteral("Synchronize");
+const QString SyncProjectCaption = QStringLiteral("Synchronize Project");
 } // namespace
+
+QString SyncOnOpenQuestion(const QString &projectTitle, int newCount, int changedCount)
+{
+    const QString start = QStringLiteral("Project ") + projectTitle + QStringLiteral(" has");
+    const QString sourceSafe = QGTGlobals().SourceSafeName;
+    const QString newPart = QString::number(newCount)
+                            + (newCount == 1 ? QStringLiteral(" new file in ") : QStringLiteral(" new files in "))
+                            + sourceSafe;
+    const QString changedPart = QString::number(changedCount)
+                                + (changedCount == 1 ? QStringLiteral(" file that has changed in ")
+                                                     : QStringLiteral(" files that has changed in "))
+                                + sourceSafe;
+    const QString question = newCount + changedCount < 2 ? QStringLiteral("Would you like to get this file now?")
+                                                         : QStringLiteral("Would you like to get these files now?");
+    if (newCount <= 0)
+        return start + u' ' + changedPart + QStringLiteral(". ") + question;
+    QString text = start + u' ' + newPart;
+    if (changedCount > 0)
+        text += QStringLiteral(", and ") + changedPart;
+    return text + QStringLiteral(". ") + question;
+}
+
+QString SyncOnCloseQuestion(const QString &projectTitle)
+{
+    return QStringLiteral("Project ") + projectTitle
+           + QStringLiteral(" is not synchronized, Would you like to synchronize it now?");
+}
 
 void TQGTFilesCommands::GetAllFiles(bool withDialog)
 {
@@ -110,6 +143,12 @@ void TQGTFilesCommands::UndoAllFiles(bool withDialog)
                {ListKind::NoComment, PanelKind::Undo, UndoCaption}, withDialog);
 }
 
+void TQGTFilesCommands::SynchronizeFiles(bool withDialog)
+{
+    RunCommand(Builders->MakeSynchronizeBuilder(), Operations->MakeSynchronize(),
+               {ListKind::Synchronize, PanelKind::None, SynchronizeCaption}, withDialog);
+}
+
 void TQGTFilesCommands::AddCurrentFile(bool withDialog)
 {
     RunCommand(Builders->MakeCurrentFileBuilder(), Operations->MakeAddFile(),
@@ -132,6 +171,63 @@ void TQGTFilesCommands::RemoveAllFiles(bool withDialog)
 {
     RunCommand(Builders->MakeAllSourceSafeFilesBuilder(), Operations->MakeRemoveFile(),
                {ListKind::NoComment, PanelKind::None, RemoveCaption}, withDialog);
+}
+
+void TQGTFilesCommands::SyncOnOpen()
+{
+    std::unique_ptr<TQGTExecute> operation = Operations->MakeGet();
+    std::unique_ptr<TQGTFileListBuilder> builder = Builders->MakeSyncOpenBuilder();
+    auto *counting = dynamic_cast<TQGTSyncOpenListBuilder *>(builder.get());
+    QGTAssert(counting != nullptr, QStringLiteral("The sync-on-open builder must count new and changed files"),
+              "uQGTFilesCommands");
+    std::unique_ptr<TQGTItems> files;
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        files = BuildFiles(*builder, operation.get());
+    }
+    if (files->ItemCount() == 0 || !counting)
+        return;
+    OfferProjectSync(files.get(), operation.get(),
+                     SyncOnOpenQuestion(ProjectTitle(), counting->NewCount, counting->ChangedCount));
+}
+
+void TQGTFilesCommands::SyncOnClose()
+{
+    std::unique_ptr<TQGTExecute> operation = Operations->MakeSyncClose();
+    std::unique_ptr<TQGTFileListBuilder> builder = Builders->MakeSyncCloseBuilder();
+    std::unique_ptr<TQGTItems> files;
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        files = BuildFiles(*builder, operation.get());
+    }
+    if (files->ItemCount() == 0)
+        return;
+    OfferProjectSync(files.get(), operation.get(), SyncOnCloseQuestion(ProjectTitle()));
+}
+
+void TQGTFilesCommands::OfferProjectSync(TQGTItems *files, TQGTExecute *operation, const QString &question)
+{
+    const TQGTGlobals &globals = QGTGlobals();
+    if (qgt::vcl::messageBox(question, globals.ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION)
+        != qgt::vcl::mrYes)
+        return;
+    // The operation reports into the log window, which stays on screen
+    // until the synchronization is done.
+    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
+    operation->Log = log.get();
+    {
+        TQGTFormPtr<TFrmFileList> dialog = MakeDialog({ListKind::NoComment, PanelKind::Get, SyncProjectCaption});
+        dialog->Init(files, operation);
+        dialog->CheckAll(true);
+        dialog->UpdateStatus();
+        dialog->ShowModal();
+    }
+    operation->Log = nullptr;
+}
+
+QString TQGTFilesCommands::ProjectTitle() const
+{
+    return CmdProject ? QFileInfo(CmdProject->Name).completeBaseName() : QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +293,7 @@ TQGTFormPtr<TFrmFileList> TQGTFilesCommands::MakeDialog(const DialogKind &kind)
     case ListKind::Comment: dialog = Forms->CreateFileListComment(CmdProject); break;
     case ListKind::CheckIn: dialog = Forms->CreateFileListCheckIn(CmdProject); break;
     case ListKind::Add: dialog = Forms->CreateFileListAdd(CmdProject); break;
+    case ListKind::Synchronize: dialog = Forms->CreateSynchronize(); break;
     }
     switch (kind.panel) {
     case PanelKind::None: break;

@@ -30,6 +30,12 @@ class TQGTItem;
 class TQGTItems;
 class TQGTProject;
 
+// The question before getting what is new or changed in SourceSafe: the
+// project's title and the counts of new and changed files (not both 0).
+QString SyncOnOpenQuestion(const QString &projectTitle, int newCount, int changedCount);
+// The question before synchronizing a project that is being closed.
+QString SyncOnCloseQuestion(const QString &projectTitle);
+
 class TQGTFilesCommands {
 public:
     enum : unsigned char {
@@ -61,13 +67,21 @@ public:
     virtual void CheckInAllFiles(bool withDialog);
     virtual void UndoCurrentFile(bool withDialog);
     virtual void UndoAllFiles(bool withDialog);
-    // SynchronizeFiles joins here with the synchronize dialog.
+    // Everything that keeps the project and its SourceSafe project apart,
+    // in the synchronize dialog.
+    virtual void SynchronizeFiles(bool withDialog);
     virtual void AddCurrentFile(bool withDialog);
     virtual void AddAllFiles(bool withDialog);
     virtual void RemoveCurrentFile(bool withDialog);
     virtual void RemoveAllFiles(bool withDialog);
-    // ShowHistory, SyncOnOpen and SyncOnClose join here with the history
-    // window and the synchronization.
+    // ShowHistory joins here with the history window.
+
+    // On opening a bound project: offers what is new or changed in
+    // SourceSafe, after asking.
+    virtual void SyncOnOpen();
+    // On closing a bound project: offers what should go into SourceSafe,
+    // after asking.
+    virtual void SyncOnClose();
 
     unsigned char GetSelectionMode() const { return SelectionMode; }
     TQGTItems *GetSelection() const { return Selection.get(); }
@@ -80,7 +94,7 @@ public:
 
 protected:
     // Which dialog a command shows, its caption and its advanced panel.
-    enum class ListKind { NoComment, Comment, CheckIn, Add };
+    enum class ListKind { NoComment, Comment, CheckIn, Add, Synchronize };
     enum class PanelKind { None, Get, CheckOut, Undo };
     struct DialogKind {
         ListKind list;
@@ -99,6 +113,11 @@ protected:
     void Preselect(TFrmFileList &dialog);
     void ResetSelection();
     void BringEditorToFront();
+    // The synchronizations on opening and closing: ask `question` about a
+    // non-empty list and show it with every row ticked.
+    void OfferProjectSync(TQGTItems *files, TQGTExecute *operation, const QString &question);
+    // The project's file name without folder and extension.
+    QString ProjectTitle() const;
 
     TQGTFileListBuilderFactory *Builders = nullptr; // singletons, not owned
     TQGTFormFactory *Forms = nullptr;

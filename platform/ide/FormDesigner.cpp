@@ -35,6 +35,16 @@ void TFormDesigner::showForm(const QString &text, bool editable)
 
 QString TFormDesigner::formText() const { return m_text->toPlainText(); }
 
+bool TFormDesigner::isEditable() const { return !m_text->isReadOnly(); }
+
+bool TFormDesigner::changeForm(const QString &text)
+{
+    if (!isEditable())
+        return false;
+    m_text->setPlainText(text); // reported through textChanged, as typing is
+    return true;
+}
+
 void TFormDesigner::setLocked(bool locked)
 {
     m_locked = locked;

@@ -19,6 +19,10 @@ public:
     // Shows the form's text (text forms) or a summary (binary forms).
     void showForm(const QString &text, bool editable);
     QString formText() const;
+    bool isEditable() const; // a text form
+    // A change made by the user: the form takes `text` and reports "form
+    // changed". False (nothing changes) for a form that cannot be edited.
+    bool changeForm(const QString &text);
     void setLocked(bool locked);
 
 Q_SIGNALS:

@@ -102,6 +102,7 @@ void TAppBuilder::buildMenus()
     addItem(view, QStringLiteral("ViewPrjMgrItem"), QStringLiteral("&Project Manager"), [this] {
         m_host.projectManager()->show();
         m_host.projectManager()->raise();
+        m_host.projectManager()->activateWindow();
     });
     addItem(view, QStringLiteral("ViewPrjSourceItem"), QStringLiteral("Project &Source"), [this] {
         if (HostModule *project = m_host.moduleOf(m_host.projectFile()))

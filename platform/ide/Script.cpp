@@ -169,6 +169,36 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              m->showDesigner();
              return true;
          }},
+        {"change-form", "FILE TEXT", 2, 2, [](ScriptRunner &r, const QStringList &a) {
+             HostModule *m = r.host().moduleOf(a[0]);
+             if (!requireFile(r, m, a[0]))
+                 return false;
+             TFormDesigner *designer = m->designer();
+             if (!designer) {
+                 r.setError(u"file has no form: "_qs + a[0]);
+                 return false;
+             }
+             // A script line holds one line: "\n" in TEXT stands for a line break.
+             QString text = a[1];
+             text.replace(u"\\n"_qs, u"\n"_qs);
+             if (!designer->changeForm(text)) {
+                 r.setError(u"form cannot be edited: "_qs + a[0]);
+                 return false;
+             }
+             return true;
+         }},
+        {"activate-window", "WINDOW", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             QWidget *window = windowNamed(r, a[0]);
+             if (!window) {
+                 r.setError(u"no window "_qs + a[0]);
+                 return false;
+             }
+             window->show();
+             window->raise();
+             window->activateWindow();
+             QCoreApplication::processEvents();
+             return true;
+         }},
         {"save", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
              const bool ok = r.host().saveFile(a[0]);
              r.out() << "save " << a[0] << ": " << (ok ? "ok" : "failed") << "\n";

@@ -77,6 +77,30 @@ TEST_F(ScriptTest, DrivesProjectEditorAndMenusAndReportsMessages)
     EXPECT_FALSE(unit.readAll().contains("hello")) << "answered No: nothing saved";
 }
 
+TEST_F(ScriptTest, ChangesAFormAsInTheDesignerAndActivatesWindows)
+{
+    writeFile(path("Plain.pas"), "unit Plain;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    const QString script = u"open-project "_qs + path("Demo.dpr") + u"\n"
+                           u"open "_qs + path("Unit1.pas") + u"\n"
+                           u"change-form "_qs + path("Unit1.pas") + u" \"object Form1: TForm1\\n  Caption = 'Changed'\\nend\\n\"\n"
+                           u"save "_qs + path("Unit1.pas") + u"\n"
+                           u"menu ViewPrjMgrItem\n"
+                           u"activate-window project-manager\n"
+                           u"screenshot active "_qs + path("active.png") + u"\n"
+                           u"open "_qs + path("Plain.pas") + u"\n"
+                           u"change-form "_qs + path("Plain.pas") + u" \"object X: TX\\nend\\n\"\n"_qs;
+    ASSERT_EQ(runScript(script), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"save "_qs + path("Unit1.pas") + u": ok\n"_qs));
+    QFile form(path("Unit1.dfm"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    EXPECT_EQ(form.readAll(), QByteArray("object Form1: TForm1\r\n  Caption = 'Changed'\r\nend\r\n"));
+    EXPECT_TRUE(QFile::exists(path("active.png"))) << "the project manager was the active window";
+    EXPECT_TRUE(output.contains(u"error: line 9: file has no form: "_qs + path("Plain.pas"))) << output.toStdString();
+    output.clear();
+    EXPECT_EQ(runScript(u"activate-window nowhere\n"_qs), 1);
+    EXPECT_TRUE(output.contains(u"no window nowhere"_qs));
+}
+
 TEST_F(ScriptTest, StopsAtTheFirstFailingCommandWithItsLine)
 {
     EXPECT_EQ(runScript(u"echo one\n# a comment\nmenu NoSuchItem\necho never\n"_qs), 1);
