@@ -209,6 +209,39 @@ std::map<std::uint64_t, LineRow> readLineRows(Dwarf *dwarf, const CodeRange &cod
     return rows;
 }
 
+// Inside a function of our own sources, an optimised build interleaves rows
+// of code inlined from headers (a QString constructor, a container's
+// accessor). The handler takes the nearest row at or below an address, so
+// such a row would name a Qt header as the place of a throw in our code.
+// Where a function already has a row of our own sources before it, the
+// foreign row is dropped and the address falls back to that better line.
+// Functions made of header code alone keep their rows. Without a source
+// root every file counts as our own.
+void preferOwnLines(std::map<std::uint64_t, LineRow> &rows, const std::vector<PublicSymbol> &publics,
+                    const ReadOptions &options)
+{
+    if (options.sourceRoot.empty())
+        return;
+    auto own = [](const LineRow &row) { return !row.file.empty() && row.file.front() != '/'; };
+    auto nextPublic = publics.begin();
+    bool ownRowInFunction = false;
+    for (auto row = rows.begin(); row != rows.end();) {
+        // A function starts at each public at or below this row.
+        while (nextPublic != publics.end() && nextPublic->offset <= row->first) {
+            ownRowInFunction = false;
+            ++nextPublic;
+        }
+        if (own(row->second)) {
+            ownRowInFunction = true;
+            ++row;
+        } else if (ownRowInFunction) {
+            row = rows.erase(row);
+        } else {
+            ++row;
+        }
+    }
+}
+
 std::vector<LineBlock> groupByFile(const std::map<std::uint64_t, LineRow> &rows)
 {
     namespace fs = std::filesystem;
@@ -256,7 +289,9 @@ ModuleMap readModule(const std::string &path, const ReadOptions &options)
     if (const std::uint64_t dataLength = firstWritableSegmentLength(headers))
         map.segments.push_back({2, dataLength, ".data", "DATA"});
     map.publics = readPublics(file.elf(), code, options);
-    map.lineBlocks = groupByFile(readLineRows(file.dwarf(), code, options));
+    std::map<std::uint64_t, LineRow> rows = readLineRows(file.dwarf(), code, options);
+    preferOwnLines(rows, map.publics, options);
+    map.lineBlocks = groupByFile(rows);
     return map;
 }
 
