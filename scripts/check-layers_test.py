@@ -29,12 +29,15 @@ class CheckLayers(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work)
 
-    def add_include(self, relative, include):
+    def edit(self, relative, change):
         path = os.path.join(self.work, relative)
         with open(path, encoding="utf-8") as f:
             text = f.read()
         with open(path, "w", encoding="utf-8") as f:
-            f.write(f'#include "{include}"\n' + text)
+            f.write(change(text))
+
+    def add_include(self, relative, include):
+        self.edit(relative, lambda text: f'#include "{include}"\n' + text)
 
     def test_the_sources_as_they_are_pass(self):
         code, out = run_check(self.work)
@@ -64,21 +67,15 @@ class CheckLayers(unittest.TestCase):
         self.setUp()  # for tearDown
 
     def test_a_class_with_a_meta_object_must_name_its_unit(self):
-        path = os.path.join(self.work, "addin/dialogs/uFrmExecuteLog.h")
-        with open(path, encoding="utf-8") as f:
-            text = f.read().replace('Q_CLASSINFO("Unit", "uFrmExecuteLog")', 'Q_CLASSINFO("Unit", "uFrmOther")')
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+        self.edit("addin/dialogs/uFrmExecuteLog.h",
+                  lambda text: text.replace('Q_CLASSINFO("Unit", "uFrmExecuteLog")', 'Q_CLASSINFO("Unit", "uFrmOther")'))
         code, out = run_check(self.work)
         self.assertEqual(code, 1, out)
         self.assertIn('addin/dialogs/uFrmExecuteLog.h: each Q_OBJECT class needs Q_CLASSINFO("Unit", "uFrmExecuteLog")', out)
 
     def test_a_known_exception_that_is_gone_must_be_removed(self):
-        path = os.path.join(self.work, "addin/operations/uQGTExecuteAddFile.cpp")
-        with open(path, encoding="utf-8") as f:
-            text = f.read().replace('#include "dialogs/uFrmAddProject.h"\n', "")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+        self.edit("addin/operations/uQGTExecuteAddFile.cpp",
+                  lambda text: text.replace('#include "dialogs/uFrmAddProject.h"\n', ""))
         code, out = run_check(self.work)
         self.assertEqual(code, 1, out)
         self.assertIn("no longer needed", out)

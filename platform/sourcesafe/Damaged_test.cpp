@@ -24,17 +24,6 @@ namespace {
 
 const QString DamagedMessage = QStringLiteral("The stored content of $/P/a.txt version 1 is damaged; run `ssadmin check`");
 
-// Files in `folder` (recursively) whose names start with ".~ss": temporary
-// files of working-file writes.
-QStringList temporaryFiles(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral(".~ss*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
-}
-
 class DamagedTest : public OneFileTest {
 protected:
     QString dataFile() const { return locateDatabase(dbFolder).dataFile; }

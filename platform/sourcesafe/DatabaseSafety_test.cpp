@@ -24,15 +24,6 @@ namespace qgt::ss::test {
 
 namespace {
 
-QStringList temporaryFiles(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral(".~ss*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
-}
-
 mode_t modeOf(const QString &path)
 {
     struct stat st {};

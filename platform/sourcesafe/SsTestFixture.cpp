@@ -3,6 +3,7 @@
 #include "DatabaseFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,6 +60,15 @@ std::shared_ptr<IVSSItem> SsTest::addFile(const std::shared_ptr<IVSSDatabase> &d
     const QString local = work(QStringLiteral("add/") + name);
     writeFile(local, content);
     return db->LookUpItem(project)->AddWorkingFile(local, QStringLiteral("added"), flags);
+}
+
+QStringList temporaryFiles(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral(".~ss*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 } // namespace qgt::ss::test

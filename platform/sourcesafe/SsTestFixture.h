@@ -66,4 +66,8 @@ protected:
     std::shared_ptr<IVSSItem> file;
 };
 
+// Files in `folder` (recursively) whose names start with ".~ss": temporary
+// files of working-file writes.
+QStringList temporaryFiles(const QString &folder);
+
 } // namespace qgt::ss::test
