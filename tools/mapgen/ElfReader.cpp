@@ -209,36 +209,35 @@ std::map<std::uint64_t, LineRow> readLineRows(Dwarf *dwarf, const CodeRange &cod
     return rows;
 }
 
-// Inside a function of our own sources, an optimised build interleaves rows
-// of code inlined from headers (a QString constructor, a container's
-// accessor). The handler takes the nearest row at or below an address, so
-// such a row would name a Qt header as the place of a throw in our code.
-// Where a function already has a row of our own sources before it, the
-// foreign row is dropped and the address falls back to that better line.
-// Functions made of header code alone keep their rows. Without a source
-// root every file counts as our own.
-void preferOwnLines(std::map<std::uint64_t, LineRow> &rows, const std::vector<PublicSymbol> &publics,
-                    const ReadOptions &options)
+// Inside a function of a source file, an optimised build interleaves rows of
+// code inlined from headers (a QString constructor, an exception class's
+// inline constructor). The handler takes the nearest row at or below an
+// address, so such a row would name a header as the place of a throw in the
+// function's own code. Once a function has a row of a source file, later rows
+// of other files in it are dropped and their addresses fall back to the
+// function's own line. Functions made of header code alone keep their rows.
+bool isSourceFile(const std::string &file)
 {
-    if (options.sourceRoot.empty())
-        return;
-    auto own = [](const LineRow &row) { return !row.file.empty() && row.file.front() != '/'; };
+    const std::string extension = std::filesystem::path(file).extension().string();
+    return extension == ".cpp" || extension == ".cc" || extension == ".cxx" || extension == ".c";
+}
+
+void preferFunctionLines(std::map<std::uint64_t, LineRow> &rows, const std::vector<PublicSymbol> &publics)
+{
     auto nextPublic = publics.begin();
-    bool ownRowInFunction = false;
+    const std::string *home = nullptr; // the function's source file, once seen
     for (auto row = rows.begin(); row != rows.end();) {
         // A function starts at each public at or below this row.
         while (nextPublic != publics.end() && nextPublic->offset <= row->first) {
-            ownRowInFunction = false;
+            home = nullptr;
             ++nextPublic;
         }
-        if (own(row->second)) {
-            ownRowInFunction = true;
-            ++row;
-        } else if (ownRowInFunction) {
+        if (home == nullptr && isSourceFile(row->second.file))
+            home = &row->second.file;
+        if (home != nullptr && row->second.file != *home)
             row = rows.erase(row);
-        } else {
+        else
             ++row;
-        }
     }
 }
 
@@ -290,7 +289,7 @@ ModuleMap readModule(const std::string &path, const ReadOptions &options)
         map.segments.push_back({2, dataLength, ".data", "DATA"});
     map.publics = readPublics(file.elf(), code, options);
     std::map<std::uint64_t, LineRow> rows = readLineRows(file.dwarf(), code, options);
-    preferOwnLines(rows, map.publics, options);
+    preferFunctionLines(rows, map.publics);
     map.lineBlocks = groupByFile(rows);
     return map;
 }

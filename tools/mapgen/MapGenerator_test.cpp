@@ -371,6 +371,12 @@ class MapOfAddinLibrary : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(MapOfAddinLibrary, IsInstalledBesideTheLibraryAndAgreesWithAddr2Line)
 {
+#ifdef NDEBUG
+    // In optimised code addr2line names the innermost inlined function and
+    // line at an address, which is not what a map lists; the map of the
+    // optimised libraries is checked by the diagnostics tests instead.
+    GTEST_SKIP() << "addr2line's view of optimised code differs from a map's; checked in the debug build";
+#endif
     const QString module = qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".so");
     const QString mapFile = qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".map");
     ASSERT_TRUE(QFile::exists(mapFile)) << "the build writes the map next to the library";
