@@ -22,29 +22,33 @@ function(qgt_add_tests name)
   add_executable(${name} ${ARG_SOURCES})
   qgt_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qgt_testsupport GTest::gtest GTest::gmock)
-  set(e2e "${ARG_E2E}")
-  set(slow "${ARG_SLOW}")
-  if(NOT e2e)
-    set(e2e "-none-")
-  endif()
-  if(NOT slow)
-    set(slow "-none-")
-  endif()
-  foreach(group unit e2e slow)
-    if(group STREQUAL "unit")
-      set(filter "*-${e2e}:${slow}")
-    elseif(group STREQUAL "e2e")
-      set(filter "${e2e}-${slow}")
-    else()
-      set(filter "${slow}")
+  # Each group is discovered with its own GoogleTest filter; the unit group
+  # is whatever neither of the others takes.
+  set(taken)
+  if(ARG_E2E)
+    set(filter "${ARG_E2E}")
+    if(ARG_SLOW)
+      set(filter "${ARG_E2E}-${ARG_SLOW}")
     endif()
-    if(filter MATCHES "^-none-")
-      continue()
-    endif()
-    gtest_discover_tests(${name}
-      TEST_FILTER "${filter}"
-      DISCOVERY_TIMEOUT 60
-      NO_PRETTY_VALUES
-      PROPERTIES LABELS ${group} TIMEOUT 300)
-  endforeach()
+    qgt_discover_tests(${name} e2e "${filter}")
+    list(APPEND taken "${ARG_E2E}")
+  endif()
+  if(ARG_SLOW)
+    qgt_discover_tests(${name} slow "${ARG_SLOW}")
+    list(APPEND taken "${ARG_SLOW}")
+  endif()
+  list(JOIN taken ":" taken)
+  if(taken)
+    qgt_discover_tests(${name} unit "*-${taken}")
+  else()
+    qgt_discover_tests(${name} unit "*")
+  endif()
+endfunction()
+
+function(qgt_discover_tests name label filter)
+  gtest_discover_tests(${name}
+    TEST_FILTER "${filter}"
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()

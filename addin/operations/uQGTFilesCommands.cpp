@@ -211,18 +211,12 @@ void TQGTFilesCommands::OfferProjectSync(TQGTItems *files, TQGTExecute *operatio
     if (qgt::vcl::messageBox(question, globals.ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION)
         != qgt::vcl::mrYes)
         return;
-    // The operation reports into the log window, which stays on screen
-    // until the synchronization is done.
-    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
-    operation->Log = log.get();
-    {
-        TQGTFormPtr<TFrmFileList> dialog = MakeDialog({ListKind::NoComment, PanelKind::Get, SyncProjectCaption});
-        dialog->Init(files, operation);
-        dialog->CheckAll(true);
-        dialog->UpdateStatus();
-        dialog->ShowModal();
-    }
-    operation->Log = nullptr;
+    TQGTFormPtr<TFrmExecuteLog> log = HandLog(operation);
+    TQGTFormPtr<TFrmFileList> dialog = MakeDialog({ListKind::NoComment, PanelKind::Get, SyncProjectCaption});
+    dialog->Init(files, operation);
+    dialog->CheckAll(true);
+    dialog->UpdateStatus();
+    dialog->ShowModal();
 }
 
 QString TQGTFilesCommands::ProjectTitle() const
@@ -242,10 +236,6 @@ void TQGTFilesCommands::RunCommand(std::unique_ptr<TQGTFileListBuilder> builder,
         qgt::vcl::HourglassGuard hourglass;
         files = BuildFiles(*builder, operation.get());
     }
-    // The operation reports into the log window; it stays on screen until
-    // the command is done.
-    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
-    operation->Log = log.get();
     if (withDialog) {
         // No hourglass while the dialog waits for the user; its O&K and
         // A&pply show one for their runs.
@@ -270,6 +260,7 @@ void TQGTFilesCommands::RunWithDialog(TQGTItems *files, TQGTExecute *operation, 
     TQGTFormPtr<TFrmFileList> dialog = MakeDialog(kind);
     if (files->ItemCount() == 0 && !dialog->ConfirmEmpty())
         return;
+    TQGTFormPtr<TFrmExecuteLog> log = HandLog(operation);
     dialog->Init(files, operation);
     Preselect(*dialog);
     ResetSelection();
@@ -280,9 +271,17 @@ void TQGTFilesCommands::RunWithDialog(TQGTItems *files, TQGTExecute *operation, 
 
 void TQGTFilesCommands::RunWithoutDialog(TQGTItems *files, TQGTExecute *operation)
 {
+    TQGTFormPtr<TFrmExecuteLog> log = HandLog(operation);
     operation->AssignFiles(files);
     operation->Execute(QString());
     BringEditorToFront();
+}
+
+TQGTFormPtr<TFrmExecuteLog> TQGTFilesCommands::HandLog(TQGTExecute *operation)
+{
+    TQGTFormPtr<TFrmExecuteLog> log = Forms->CreateExecuteLog();
+    operation->Log = log.get();
+    return log;
 }
 
 TQGTFormPtr<TFrmFileList> TQGTFilesCommands::MakeDialog(const DialogKind &kind)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class TFrmAdvanced;
+class TFrmExecuteLog;
 class TFrmFileList;
 class TQGTExecute;
 class TQGTExecuteFactory;
@@ -110,6 +111,9 @@ protected:
     void RunWithDialog(TQGTItems *files, TQGTExecute *operation, const DialogKind &kind);
     void RunWithoutDialog(TQGTItems *files, TQGTExecute *operation);
     TQGTFormPtr<TFrmFileList> MakeDialog(const DialogKind &kind);
+    // The log window `operation` reports into; the caller keeps it, on
+    // screen after the runs, until the command is done.
+    TQGTFormPtr<TFrmExecuteLog> HandLog(TQGTExecute *operation);
     void Preselect(TFrmFileList &dialog);
     void ResetSelection();
     void BringEditorToFront();

@@ -5,6 +5,7 @@
 // the same run. Each figure is the best of several repetitions, the two
 // alternating. The time until the built window has painted once is printed
 // as well, for information.
+#include "DiffPair.h"
 #include "core/uQGTGlobals.h"
 #include "core/uSingleton.h"
 #include "diffview/uFrmFileDiff.h"
@@ -24,21 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
-
-QByteArray randomLine(std::mt19937 &rng, int n)
-{
-    static const char *const words[] = {"begin", "end;", "Result", ":=", "if", "then", "else", "Inc(I);",
-                                        "Writeln", "FList", "Count", "nil", "Exit;", "Self", "Assigned"};
-    QByteArray line = "  ";
-    const int count = 3 + int(rng() % 6);
-    for (int i = 0; i < count; ++i)
-        line += QByteArray(words[rng() % 15]) + ' ';
-    line += "{" + QByteArray::number(n) + "}";
-    return line;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -75,23 +63,9 @@ int main(int argc, char **argv)
         r.writeString(QStringLiteral("PATH"), bin);
     }
 
-    std::mt19937 rng(42);
-    QByteArray left, right;
-    int changed = 0;
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray line = randomLine(rng, i);
-        left += line + '\n';
-        if (std::uniform_real_distribution<double>(0, 100)(rng) < percent) {
-            ++changed;
-            switch (rng() % 3) {
-            case 0: right += randomLine(rng, -i) + '\n'; break;         // changed
-            case 1: break;                                              // deleted
-            default: right += line + '\n' + randomLine(rng, -i) + '\n'; // inserted after
-            }
-        } else {
-            right += line + '\n';
-        }
-    }
+    const DiffPair pair = makeDiffPair(lines, percent);
+    const QByteArray &left = pair.left, &right = pair.right;
+    const int changed = pair.changed;
     const QString l = dir.filePath(QStringLiteral("left.pas")), r = dir.filePath(QStringLiteral("right.pas"));
     const QString listing = dir.filePath(QStringLiteral("Diff.txt"));
     writeFile(l, left);

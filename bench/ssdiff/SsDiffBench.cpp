@@ -2,6 +2,7 @@
 // against GNU diff on the same pair of files, in the same run, and prints the
 // ratio. Both are whole-process timings (start, read, compare, write), the
 // best of several repetitions, so the comparison is like for like.
+#include "DiffPair.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,21 +11,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
-
-QByteArray randomLine(std::mt19937 &rng, int n)
-{
-    static const char *const words[] = {"begin", "end;", "Result", ":=", "if", "then", "else", "Inc(I);",
-                                        "Writeln", "FList", "Count", "nil", "Exit;", "Self", "Assigned"};
-    QByteArray line = "  ";
-    const int count = 3 + int(rng() % 6);
-    for (int i = 0; i < count; ++i)
-        line += QByteArray(words[rng() % 15]) + ' ';
-    line += "{" + QByteArray::number(n) + "}";
-    return line;
-}
 
 double bestOf(int repetitions, const QString &program, const QStringList &args, int &exitCode)
 {
@@ -52,23 +40,9 @@ int main(int argc, char **argv)
     const int repetitions = argc > 3 ? atoi(argv[3]) : 7;
 
     QTemporaryDir dir;
-    std::mt19937 rng(42);
-    QByteArray left, right;
-    int changed = 0;
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray line = randomLine(rng, i);
-        left += line + '\n';
-        if (std::uniform_real_distribution<double>(0, 100)(rng) < percent) {
-            ++changed;
-            switch (rng() % 3) {
-            case 0: right += randomLine(rng, -i) + '\n'; break;       // changed
-            case 1: break;                                            // deleted
-            default: right += line + '\n' + randomLine(rng, -i) + '\n'; // inserted after
-            }
-        } else {
-            right += line + '\n';
-        }
-    }
+    const DiffPair pair = makeDiffPair(lines, percent);
+    const QByteArray &left = pair.left, &right = pair.right;
+    const int changed = pair.changed;
     const QString l = dir.filePath("left.pas"), r = dir.filePath("right.pas"), listing = dir.filePath("Diff.txt");
     for (auto [path, bytes] : {std::pair{l, left}, std::pair{r, right}}) {
         QFile f(path);

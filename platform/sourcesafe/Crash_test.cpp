@@ -21,15 +21,7 @@ TEST_F(SsTest, AKilledCheckInLeavesThePreviousVersionIntact)
     auto file = addFile(db, QStringLiteral("$/P"), QStringLiteral("big.bin"), "small first version");
     const QString local = work(QStringLiteral("big.bin"));
     file->CheckOutFile(QString(), local, VSSFLAG_REPREPLACE);
-    {
-        // Incompressible, so the check-in takes a while.
-        QFile f(local);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QFile random(QStringLiteral("/dev/urandom"));
-        ASSERT_TRUE(random.open(QIODevice::ReadOnly));
-        for (int i = 0; i < 300; ++i)
-            f.write(random.read(1 << 20));
-    }
+    ASSERT_TRUE(writeRandomFile(local, 300)); // incompressible, so the check-in takes a while
     db.reset();
     file.reset();
     const QString wal = dbFolder + QStringLiteral("/data/vss.db-wal");

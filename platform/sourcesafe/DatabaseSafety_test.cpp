@@ -111,15 +111,7 @@ TEST_F(SafetyTest, TheTemporaryFileOfAKilledGetIsRemovedByTheNextGetOfThatFile)
 {
     // Large and incompressible, so the get takes long enough to be killed.
     const QString big = work(QStringLiteral("add/big.bin"));
-    {
-        QDir().mkpath(QFileInfo(big).absolutePath());
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QFile random(QStringLiteral("/dev/urandom"));
-        ASSERT_TRUE(random.open(QIODevice::ReadOnly));
-        for (int i = 0; i < 160; ++i)
-            f.write(random.read(1 << 20));
-    }
+    ASSERT_TRUE(writeRandomFile(big, 160));
     auto item = db->LookUpItem(QStringLiteral("$/P"))->AddWorkingFile(big, QString(), 0);
     const QByteArray wanted = bytesOf(big);
     db.reset();

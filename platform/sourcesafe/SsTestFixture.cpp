@@ -71,4 +71,19 @@ QStringList temporaryFiles(const QString &folder)
     return found;
 }
 
+bool writeRandomFile(const QString &path, int megabytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QFile random(QStringLiteral("/dev/urandom"));
+    if (!file.open(QIODevice::WriteOnly) || !random.open(QIODevice::ReadOnly))
+        return false;
+    for (int i = 0; i < megabytes; ++i) {
+        const QByteArray block = random.read(1 << 20);
+        if (block.size() != (1 << 20) || file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
 } // namespace qgt::ss::test

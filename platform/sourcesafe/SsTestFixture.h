@@ -70,4 +70,8 @@ protected:
 // files of working-file writes.
 QStringList temporaryFiles(const QString &folder);
 
+// Writes `megabytes` MiB of random, incompressible bytes to `path` (its
+// folder made if needed); false when it cannot.
+bool writeRandomFile(const QString &path, int megabytes);
+
 } // namespace qgt::ss::test
