@@ -17,8 +17,8 @@
 // usage: bench_sourcesafe [--files N] [--folders N] [--runs N] [--dir <scratch parent>] [--keep]
 #include "BenchRun.h"
 #include "BenchTree.h"
-#include "sourcesafe/DatabaseFolder.h"
-#include "sourcesafe/SSAuto.h"
+#include "ssengine/DatabaseFolder.h"
+#include "SSAuto.h"
 
 #include <QCoreApplication>
 #include <QDir>

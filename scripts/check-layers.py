@@ -24,7 +24,7 @@ import sys
 # that matches a file decides its layer, so exceptions come before the rules
 # for their folder.
 LAYERS = [
-    ("contracts", 1, ["addin/ide/IdeInterfaces.h", "addin/sourcesafe/SSAuto.h"]),
+    ("contracts", 1, ["addin/ide/contract/*", "addin/sourcesafe/contract/*"]),
     ("entry", 7, ["addin/core/uQGTClient.*", "addin/core/uQGTEntry.*", "addin/core/uStartupSubstitutions.*",
                   "addin/core/uInitialization.cpp", "addin/core/uExports.h", "addin/entry/*"]),
     ("foundation", 2, ["addin/core/*", "addin/settings/*"]),
@@ -40,29 +40,14 @@ LAYERS = [
 
 # What each stand-in may include besides its own folder and the platform.
 STAND_IN_ALLOWED = {
-    "ide-host": {"addin/ide/IdeInterfaces.h"},
-    "sourcesafe-engine": {"addin/sourcesafe/SSAuto.h"},
+    "ide-host": {"addin/ide/contract/IdeInterfaces.h"},
+    "sourcesafe-engine": {"addin/sourcesafe/contract/SSAuto.h"},
 }
 
 # Include roots, in the order the compiler searches them, for a file's
 # quoted includes: its own folder first, then these.
-INCLUDE_ROOTS = ["addin", "platform", "platform/testsupport", "tools/mapgen"]
-
-# Edges that break the graph today, each with the reason it is still there.
-# The check reports them as known; any other wrong include fails. Remove an
-# entry as soon as its edge is gone (the check fails on a stale entry, too).
-KNOWN = {
-    ("addin/sourcesafe/uQGTLogin.cpp", "addin/sourcesafe/uLoginFormManager.h"):
-        "the login asks for credentials through the login form's manager",
-    ("addin/sourcesafe/uQGTLogin.cpp", "addin/diagnostics/uQGTExceptionHandler.h"):
-        "guarded blocks report to the exception handler directly",
-    ("addin/sourcesafe/uQGTAssert.cpp", "addin/diagnostics/uQGTExceptionHandler.h"):
-        "assertions at unload report to the exception handler directly",
-    ("addin/operations/uQGTExecuteAddFile.cpp", "addin/dialogs/uFrmAddProject.h"):
-        "add asks for a missing parent project in the add-project dialog during its run",
-    ("addin/operations/uQGTExecuteAddFile.cpp", "addin/dialogs/uQGTFormFactory.h"):
-        "add makes that dialog through the form factory",
-}
+INCLUDE_ROOTS = ["addin", "platform", "addin/ide/contract", "addin/sourcesafe/contract", "addin/settings",
+                 "platform/sourcesafe/include", "platform/sourcesafe/diff", "platform/testsupport", "tools/mapgen"]
 
 
 def layer_of(path):
@@ -91,7 +76,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def check(root):
-    wrong, known_seen = [], set()
+    wrong = []
     for top in ("addin", "platform"):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
@@ -112,14 +97,9 @@ def check(root):
                     problem = judge(source, layer, rank, target)
                     if problem is None:
                         continue
-                    if (source, target) in KNOWN:
-                        known_seen.add((source, target))
-                        continue
                     line = text.count("\n", 0, match.start()) + 1
                     wrong.append(f"{source}:{line}: {problem}")
-    for edge in sorted(set(KNOWN) - known_seen):
-        wrong.append(f"{edge[0]}: the known exception for {edge[1]} is no longer needed; remove it")
-    return wrong, known_seen
+    return wrong
 
 
 UNIT_INFO = re.compile(r'Q_CLASSINFO\(\s*"Unit"\s*,\s*"([^"]*)"\s*\)')
@@ -165,14 +145,14 @@ def judge(source, layer, rank, target):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    wrong, known = check(os.path.abspath(root))
+    wrong = check(os.path.abspath(root))
     wrong += check_unit_info(os.path.abspath(root))
     for line in wrong:
         print(line)
     if wrong:
         print(f"{len(wrong)} problem(s): see ARCHITECTURE.md for the layers and the rules")
         return 1
-    print(f"the layer graph holds ({len(known)} known exception(s) left, listed in scripts/check-layers.py)")
+    print("the layer graph holds")
     return 0
 
 

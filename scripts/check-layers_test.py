@@ -52,8 +52,8 @@ class CheckLayers(unittest.TestCase):
             ("addin/dialogs/uFrmFileList.cpp", "core/uQGTClient.h", "higher entry layer"),
             ("platform/vcl/Ui.cpp", "core/uQGTGlobals.h", "higher foundation layer"),
             ("platform/ide/IdeHost.cpp", "sourcesafe/uQGTItems.h", "not its own"),
-            ("platform/sourcesafe/Session.cpp", "ide/IdeInterfaces.h", "not its own"),
-            ("addin/sourcesafe/uQGTItems.cpp", "sourcesafe/Session.h", "stand-in"),
+            ("platform/sourcesafe/Session.cpp", "ide/uQGTMenu.h", "not its own"),
+            ("addin/sourcesafe/uQGTItems.cpp", "ssengine/Admin.h", "stand-in"),
         ]
         for source, include, reason in cases:
             with self.subTest(source=source, include=include):
@@ -72,13 +72,6 @@ class CheckLayers(unittest.TestCase):
         code, out = run_check(self.work)
         self.assertEqual(code, 1, out)
         self.assertIn('addin/dialogs/uFrmExecuteLog.h: each Q_OBJECT class needs Q_CLASSINFO("Unit", "uFrmExecuteLog")', out)
-
-    def test_a_known_exception_that_is_gone_must_be_removed(self):
-        self.edit("addin/operations/uQGTExecuteAddFile.cpp",
-                  lambda text: text.replace('#include "dialogs/uFrmAddProject.h"\n', ""))
-        code, out = run_check(self.work)
-        self.assertEqual(code, 1, out)
-        self.assertIn("no longer needed", out)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #include "UpdateTestSupport.h"
 
 #include "registry/Registry.h"
-#include "settings/crypt.h"
+#include "crypt.h"
 #include "win/FileNames.h"
 #include "win/PrivateTemp.h"
 

@@ -6,7 +6,7 @@
 #include "uUpdateDescription.h"
 
 #include "registry/Registry.h"
-#include "settings/crypt.h"
+#include "crypt.h"
 #include "vcl/Application.h"
 #include "vcl/StatusBar.h"
 #include "vcl/Ui.h"

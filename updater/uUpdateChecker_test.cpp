@@ -5,7 +5,7 @@
 #include "uFrmStatus.h"
 #include "uFrmUpdateDetails.h"
 
-#include "settings/crypt.h"
+#include "crypt.h"
 #include "vcl/StatusBar.h"
 #include "win/VersionString.h"
 

@@ -16,7 +16,7 @@
 // client's life) and the IDE hook.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QString>
 

@@ -5,6 +5,6 @@
 #pragma once
 
 #include "core/uExports.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 QGT_EXPORT TIVCSClient *QGTENTRY(TIToolServices *services);

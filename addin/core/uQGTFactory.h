@@ -11,11 +11,14 @@
 #include "uSingleton.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
+#include <typeinfo>
 
 class IVSSDatabase;
 class IVSSItem;
 class TQGTLogin;
+class IQGTLoginPrompt;
 class TQGTActiveProjects;
 class TQGTProjects;
 class TQGTProject;
@@ -40,6 +43,13 @@ class TQGTFactory : public TSingleton {
 public:
     // The SourceSafe model's objects (defined in sourcesafe/uQGTModelFactory.cpp).
     virtual std::unique_ptr<TQGTLogin> CreateLogin();
+    // The one prompt the login asks the user through (defined in
+    // sourcesafe/uLoginFormManager.cpp, the login dialog's manager).
+    virtual IQGTLoginPrompt &LoginPrompt();
+    // Hands an exception that a guarded block of a lower layer caught to the
+    // add-in's exception handler, with the class of the object that caught
+    // it, if any (defined in diagnostics/uQGTExceptionHandler.cpp).
+    virtual void ReportException(const std::type_info *senderClass, std::exception_ptr error) noexcept;
     // Takes the IDE's tool services from the globals.
     virtual std::unique_ptr<TQGTActiveProjects> CreateActiveProjects();
     virtual std::unique_ptr<TQGTProjects> CreateProjects();

@@ -1,6 +1,6 @@
 #include "uQGTGlobals.h"
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 QGT_DEFINE_SINGLETON(TQGTGlobals, TSingleton)
 QGT_DEFINE_SINGLETON(TQGTB3Globals, TQGTGlobals)

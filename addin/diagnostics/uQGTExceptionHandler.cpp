@@ -3,6 +3,7 @@
 #include "dialogs/uQGTFormFactory.h"
 #include "diagnostics/uQGTDebugHooks.h"
 #include "diagnostics/uQGTMapLookup.h"
+#include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegQGT.h"
@@ -122,6 +123,11 @@ void TQGTExceptionHandler::HandleException(QObject *sender, std::exception_ptr e
 void TQGTExceptionHandler::HandleException(std::nullptr_t, std::exception_ptr error) noexcept
 {
     HandleFrom(qgt::diag::TExceptionSender::None(), error);
+}
+
+void TQGTFactory::ReportException(const std::type_info *senderClass, std::exception_ptr error) noexcept
+{
+    QGTExceptionHandler().HandleFrom(qgt::diag::TExceptionSender::OfClass(senderClass), error);
 }
 
 void TQGTExceptionHandler::HandleFrom(const qgt::diag::TExceptionSender &sender, std::exception_ptr error) noexcept

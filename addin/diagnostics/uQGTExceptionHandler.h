@@ -69,6 +69,8 @@ protected:
     void Done() override;
 
 private:
+    // Lower layers report through the central factory (TQGTFactory::ReportException).
+    friend class TQGTFactory;
     void HandleFrom(const qgt::diag::TExceptionSender &sender, std::exception_ptr error) noexcept;
     void WriteEntry(const qgt::diag::TExceptionSender &sender, std::exception_ptr error, const QString &unitText,
                     bool detail, std::uintptr_t address);

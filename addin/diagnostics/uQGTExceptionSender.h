@@ -28,17 +28,22 @@ struct TExceptionSender {
 
     static TExceptionSender None() { return {}; }
     static TExceptionSender Of(QObject *sender);
+    // A sender known by its class only (none when `senderClass` is null).
+    static TExceptionSender OfClass(const std::type_info *senderClass)
+    {
+        TExceptionSender result;
+        if (senderClass == nullptr)
+            return result;
+        result.present = true;
+        result.className = ClassNameOf(*senderClass);
+        return result;
+    }
 
     template <class T>
         requires(!std::is_convertible_v<const T *, const QObject *>)
     static TExceptionSender Of(const T *sender)
     {
-        TExceptionSender result;
-        if (sender == nullptr)
-            return result;
-        result.present = true;
-        result.className = ClassNameOf(typeid(*sender));
-        return result;
+        return sender == nullptr ? None() : OfClass(&typeid(*sender));
     }
 };
 

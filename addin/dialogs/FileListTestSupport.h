@@ -4,7 +4,7 @@
 // copies of its files, and the association rule .pas -> *.dfm.
 #pragma once
 
-#include "ModelTestSupport.h"
+#include "sourcesafe/ModelTestSupport.h"
 #include "core/uQGTFactory.h"
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmFileList.h"

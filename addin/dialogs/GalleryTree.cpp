@@ -3,7 +3,7 @@
 // of App, one checked out by another user and one by the logged-in user.
 #include "Gallery.h"
 
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "core/uQGTFactory.h"
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmAddProject.h"

@@ -3,7 +3,7 @@
 // nodes and drive the tree as a user would.
 #pragma once
 
-#include "ModelTestSupport.h"
+#include "sourcesafe/ModelTestSupport.h"
 #include "TestSupport.h"
 #include "dialogs/uFrmTree.h"
 

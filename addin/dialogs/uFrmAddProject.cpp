@@ -3,6 +3,8 @@
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
 #include "dialogs/uQGTFormFactory.h"
+#include "operations/uQGTExecuteFactory.h"
+#include "operations/uQGTProjectPicker.h"
 #include "sourcesafe/uQGTProjects.h"
 #include "sourcesafe/uQGTUtils.h"
 #include "vcl/Application.h"
@@ -49,6 +51,28 @@ QString relativeBelow(const QString &base, const QString &folder)
 }
 
 } // namespace
+
+namespace {
+
+// The add-project dialog as the project picker of a running operation.
+class TAddProjectPicker : public IQGTProjectPicker {
+public:
+    bool PickProject(const QString &title, const std::shared_ptr<IVSSDatabase> &database,
+                     TQGTProject *binding) override
+    {
+        auto dialog = TQGTFormFactory::_Instance().CreateAddProject(database);
+        dialog->setWindowTitle(title);
+        dialog->SetProject(binding);
+        return dialog->ShowModal() == qgt::vcl::mrOk;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IQGTProjectPicker> TQGTExecuteFactory::MakeProjectPicker()
+{
+    return std::make_unique<TAddProjectPicker>();
+}
 
 TQGTFormPtr<TFrmAddProject> TQGTFormFactory::CreateAddProject(const std::shared_ptr<IVSSDatabase> &database)
 {

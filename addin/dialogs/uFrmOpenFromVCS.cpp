@@ -5,7 +5,7 @@
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uQGTFormFactory.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 #include "operations/uQGTExecute.h"
 #include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTFileListBuilder.h"

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "dialogs/uQGTForm.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,10 +1,10 @@
 // The listing SS writes, applied by the viewer, must line up any two files.
 // Runs the real line difference and listing writer in process over many
 // random pairs and checks the alignment the viewer ends up with.
-#include "DiffAlignmentCheck.h"
+#include "diffview/DiffAlignmentCheck.h"
 #include "diffview/uDiffListing.h"
 
-#include "diff/DiffListing.h"
+#include "DiffListing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dialogs/Gallery.h"
 
 #include "core/uQGTGlobals.h"
-#include "diff/DiffListing.h"
+#include "DiffListing.h"
 #include "diffview/uFrmFileDiff.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "registry/Registry.h"

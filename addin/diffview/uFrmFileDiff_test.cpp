@@ -2,11 +2,11 @@
 // difference writes for them (run in process).
 #include "diffview/uFrmFileDiff.h"
 
-#include "DiffAlignmentCheck.h"
+#include "diffview/DiffAlignmentCheck.h"
 #include "core/SingletonTestSupport.h"
 #include "core/uQGTException.h"
 #include "core/uQGTGlobals.h"
-#include "diff/DiffListing.h"
+#include "DiffListing.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "registry/Registry.h"
 #include "vcl/StatusBar.h"

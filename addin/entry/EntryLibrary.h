@@ -9,7 +9,7 @@
 // The add-in stays loaded until this library is unloaded.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "MenuTestSupport.h"
 
-#include "Admin.h"
-#include "DatabaseFolder.h"
+#include "ssengine/Admin.h"
+#include "ssengine/DatabaseFolder.h"
 #include "MainWindow.h"
 #include "VersionControl.h"
 #include "registry/Registry.h"

@@ -11,7 +11,7 @@
 
 #include "IdeHost.h"
 #include "TestSupport.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QAction>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "uQGTMenu.h"
 
 #include "core/uQGTGlobals.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 #include "ide/uQGTCommandsFactory.h"
 #include "operations/uQGTCommands.h"
 #include "operations/uQGTFileListBuilderFactory.h"

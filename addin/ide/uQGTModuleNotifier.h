@@ -13,7 +13,7 @@
 // the exception handler with the notifier as sender, and the IDE goes on.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QPointer>
 #include <QString>

@@ -12,7 +12,7 @@
 // exception handler with the notifier as sender, and the IDE goes on.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "core/uQGTGlobals.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTAssert.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/Exception.h"

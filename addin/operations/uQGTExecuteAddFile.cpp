@@ -3,10 +3,10 @@
 #include "core/uQGTException.h"
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
-#include "dialogs/uFrmAddProject.h"
-#include "dialogs/uQGTFormFactory.h"
+#include "operations/uQGTExecuteFactory.h"
+#include "operations/uQGTProjectPicker.h"
 #include "settings/uFlags.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTDontCheckIn.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
@@ -78,10 +78,8 @@ std::shared_ptr<IVSSItem> TQGTExecuteAddFile::PickParentProject(TQGTItem &item,
     // remembered for that folder, so its next files find their place.
     const QString folder = QFileInfo(item.GetLocalName()).absolutePath();
     auto folderBinding = QGTFactory().CreateProjectByName(folder + QDir::separator());
-    auto dialog = TQGTFormFactory::_Instance().CreateAddProject(database);
-    dialog->setWindowTitle(QStringLiteral("Select project"));
-    dialog->SetProject(folderBinding.get());
-    if (dialog->ShowModal() != qgt::vcl::mrOk)
+    if (!QGTExecuteFactory().MakeProjectPicker()->PickProject(QStringLiteral("Select project"), database,
+                                                              folderBinding.get()))
         return nullptr;
     return folderBinding->ProjectItem;
 }

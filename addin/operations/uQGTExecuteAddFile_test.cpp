@@ -5,7 +5,7 @@
 #include "dialogs/uFrmAddProject.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

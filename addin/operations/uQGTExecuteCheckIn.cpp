@@ -3,7 +3,7 @@
 #include "core/uQGTException.h"
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTDontCheckIn.h"
 #include "sourcesafe/uQGTItems.h"
 #include "operations/uQGTFetchAnswers.h"

@@ -4,7 +4,7 @@
 #include "OperationTestSupport.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/uQGTException.h"
 #include "core/uQGTGlobals.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/Ui.h"
 

@@ -1,7 +1,7 @@
 #include "uQGTExecuteDelete.h"
 
 #include "operations/uQGTFetchAnswers.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 
 void TQGTExecuteRemoveFile::ExecuteOne(int index, const QString & /*comment*/, const TFlags & /*flags*/)

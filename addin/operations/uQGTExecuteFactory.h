@@ -8,6 +8,7 @@
 #include <memory>
 
 class TQGTExecute;
+class IQGTProjectPicker;
 
 class TQGTExecuteFactory : public TSingleton {
     QGT_SINGLETON(TQGTExecuteFactory, TSingleton)
@@ -23,6 +24,9 @@ public:
     virtual std::unique_ptr<TQGTExecute> MakeSyncClose();
     virtual std::unique_ptr<TQGTExecute> MakePurge();
     virtual std::unique_ptr<TQGTExecute> MakeRecover();
+    // The question an operation asks when it needs the user to pick a
+    // project (defined in dialogs/uFrmAddProject.cpp, the dialog that asks).
+    virtual std::unique_ptr<IQGTProjectPicker> MakeProjectPicker();
 };
 
 TQGTExecuteFactory &QGTExecuteFactory();

@@ -1,6 +1,6 @@
 #include "uQGTExecuteGet.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 
 void TQGTExecuteGet::BeforeRun()

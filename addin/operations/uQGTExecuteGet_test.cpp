@@ -2,7 +2,7 @@
 #include "operations/uQGTExecuteGet.h"
 
 #include "OperationTestSupport.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <gtest/gtest.h>
 

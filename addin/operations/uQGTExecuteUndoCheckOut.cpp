@@ -2,7 +2,7 @@
 
 #include "operations/uQGTFetchAnswers.h"
 #include "settings/uFlags.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 
 void TQGTExecuteUndoCheckOut::ExecuteOne(int index, const QString & /*comment*/, const TFlags &flags)

@@ -3,7 +3,7 @@
 #include "core/uQGTException.h"
 #include "core/uQGTGlobals.h"
 #include "settings/uFlags.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTUtils.h"
 #include "vcl/MessageDlg.h"

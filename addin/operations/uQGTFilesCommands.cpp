@@ -6,7 +6,7 @@
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmFileList.h"
 #include "dialogs/uQGTFormFactory.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 #include "operations/uQGTExecute.h"
 #include "operations/uQGTExecuteFactory.h"
 #include "operations/uQGTFileListBuilder.h"

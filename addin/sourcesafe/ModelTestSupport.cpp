@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
-#include "Admin.h"
-#include "DatabaseFolder.h"
+#include "ssengine/Admin.h"
+#include "ssengine/DatabaseFolder.h"
 #include "TestSupport.h"
 #include "core/uQGTFactory.h"
 #include "sourcesafe/uQGTProjects.h"

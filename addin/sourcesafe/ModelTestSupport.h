@@ -7,8 +7,8 @@
 
 #include "core/SingletonTestSupport.h"
 #include "core/uQGTGlobals.h"
-#include "ide/IdeInterfaces.h"
-#include "sourcesafe/SSAuto.h"
+#include "IdeInterfaces.h"
+#include "SSAuto.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dialogs/uQGTForm.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QString>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "uLoginFormManager.h"
 
+#include "core/uQGTFactory.h"
+
 #include "dialogs/uQGTFormFactory.h"
 #include "sourcesafe/uFrmLogin.h"
 #include "vcl/Ui.h"
@@ -9,6 +11,11 @@ QGT_DEFINE_SINGLETON(TLoginFormManager, TSingleton)
 TLoginFormManager &LoginFormManager()
 {
     return TLoginFormManager::_Instance();
+}
+
+IQGTLoginPrompt &TQGTFactory::LoginPrompt()
+{
+    return LoginFormManager();
 }
 
 TFrmLogin &TLoginFormManager::Form()

@@ -4,26 +4,27 @@
 #pragma once
 
 #include "core/uSingleton.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "sourcesafe/uFrmLogin.h"
+#include "sourcesafe/uQGTLoginPrompt.h"
 
 #include <QString>
 #include <memory>
 
-class TLoginFormManager : public TSingleton {
+class TLoginFormManager : public TSingleton, public IQGTLoginPrompt {
     QGT_SINGLETON(TLoginFormManager, TSingleton)
 
 public:
     // Shows the dialog for `user` and the database of `iniPath` with
     // `statusText` in its status line; answers mrCancel at once when the
     // dialog is showing already. Returns the modal result.
-    virtual int ShowLogin(const QString &user, const QString &iniPath, const QString &statusText);
+    int ShowLogin(const QString &user, const QString &iniPath, const QString &statusText) override;
 
     // The outcome of the last ShowLogin.
-    QString UserName();
-    QString Password();
-    std::shared_ptr<IVSSDatabase> Database();
-    bool SavePassword();
+    QString UserName() override;
+    QString Password() override;
+    std::shared_ptr<IVSSDatabase> Database() override;
+    bool SavePassword() override;
 
     // The dialog, made when first asked for.
     TFrmLogin &Form();

@@ -1,6 +1,6 @@
 #include "uQGTAssert.h"
 
-#include "diagnostics/uQGTExceptionHandler.h"
+#include "core/uQGTFactory.h"
 
 #include <cstdio>
 
@@ -27,7 +27,7 @@ void ReportAssertion(const QString &message, const char *unit) noexcept
         throw EAssertionFailed(assertionText(message, unit));
     } catch (...) {
         try {
-            QGTExceptionHandler().HandleException(nullptr, std::current_exception());
+            QGTFactory().ReportException(nullptr, std::current_exception());
         } catch (...) {
             ReportAssertionAtExit(message, unit); // no handler to be had
         }

@@ -14,7 +14,7 @@
 
 #include "sourcesafe/uQGTLiveCounter.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QString>
 #include <memory>

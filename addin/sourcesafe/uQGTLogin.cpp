@@ -1,12 +1,12 @@
 #include "uQGTLogin.h"
 
 #include "core/uQGTException.h"
+#include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
-#include "diagnostics/uQGTExceptionHandler.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegUser.h"
 #include "settings/uRegVSS.h"
-#include "sourcesafe/uLoginFormManager.h"
+#include "sourcesafe/uQGTLoginPrompt.h"
 #include "vcl/Ui.h"
 #include "win/ComServer.h"
 #include "win/Environment.h"
@@ -82,7 +82,7 @@ std::shared_ptr<IVSSDatabase> TQGTLogin::LoginAs(QString iniPath, QString user, 
             database = LoginWithDialog(iniPath, user, password);
     } catch (...) {
         database.reset();
-        QGTExceptionHandler().HandleException(this, std::current_exception());
+        QGTFactory().ReportException(&typeid(*this), std::current_exception());
     }
     if (database)
         PublishSession(iniPath, user, password);
@@ -107,7 +107,7 @@ void TQGTLogin::PublishSession(const QString &iniPath, const QString &user, cons
 std::shared_ptr<IVSSDatabase> TQGTLogin::LoginInteractive()
 {
     const QString user = QGTRegFactory().CreateUserSettings()->WindowsUserName();
-    TLoginFormManager &manager = LoginFormManager();
+    IQGTLoginPrompt &manager = QGTFactory().LoginPrompt();
     if (manager.ShowLogin(user, QString(), QString()) != qgt::vcl::mrOk)
         return {};
     auto database = manager.Database();
@@ -121,7 +121,7 @@ std::shared_ptr<IVSSDatabase> TQGTLogin::LoginInteractive()
 
 std::shared_ptr<IVSSDatabase> TQGTLogin::LoginWithDialog(QString &iniPath, QString &user, QString &password)
 {
-    TLoginFormManager &manager = LoginFormManager();
+    IQGTLoginPrompt &manager = QGTFactory().LoginPrompt();
     if (manager.ShowLogin(user, iniPath, LastError) != qgt::vcl::mrOk)
         return {};
     user = manager.UserName();

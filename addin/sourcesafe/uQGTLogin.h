@@ -16,7 +16,7 @@
 // the caller owns it; it holds no database itself.
 #pragma once
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "sourcesafe/uQGTLogin.h"
 
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "ModelTestSupport.h"
 #include "SqliteDb.h"
 #include "core/uQGTException.h"

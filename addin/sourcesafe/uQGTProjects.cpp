@@ -2,7 +2,7 @@
 
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegProject.h"
 #include "sourcesafe/uQGTAssert.h"

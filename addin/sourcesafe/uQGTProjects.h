@@ -17,7 +17,7 @@
 
 #include "sourcesafe/uQGTLiveCounter.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QString>
 #include <memory>

@@ -6,7 +6,7 @@
 // works on local folders and asks the user through the UI seam.
 #pragma once
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QString>
 #include <memory>

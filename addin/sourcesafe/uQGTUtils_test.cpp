@@ -2,7 +2,7 @@
 
 #include "core/SingletonTestSupport.h"
 #include "core/uQGTException.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 #include "vcl/MessageDlg.h"
 #include "ModelTestSupport.h"
 

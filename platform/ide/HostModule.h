@@ -7,7 +7,7 @@
 
 #include "EditWindow.h"
 #include "FormDesigner.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QList>
 #include <QObject>

@@ -17,7 +17,7 @@
 #include "HostModule.h"
 #include "Personality.h"
 #include "ProjectSource.h"
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QList>
 #include <QObject>

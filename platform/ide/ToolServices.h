@@ -4,7 +4,7 @@
 // the IDE went) answers false / empty instead of touching freed memory.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QPointer>
 

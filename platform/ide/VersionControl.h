@@ -11,7 +11,7 @@
 // IDE then runs without version control.
 #pragma once
 
-#include "ide/IdeInterfaces.h"
+#include "IdeInterfaces.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Admin.h"
+#include "ssengine/Admin.h"
 
 #include "AutoDatabase.h"
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "Errors.h"
 #include "Integrity.h"
 #include "Session.h"

@@ -4,7 +4,7 @@
 // One SQLite connection per opened database object.
 #pragma once
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 namespace qgt::ss {
 

@@ -5,7 +5,7 @@
 
 #include "Session.h"
 #include "Tree.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 namespace qgt::ss {
 

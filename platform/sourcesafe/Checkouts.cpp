@@ -1,7 +1,7 @@
 #include "Checkouts.h"
 
 #include "SqliteDb.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 namespace qgt::ss {
 

@@ -3,7 +3,7 @@
 // as when added, and every failure names the item.
 #include "SsTestFixture.h"
 
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "Integrity.h"
 #include "Session.h"
 #include "SqliteDb.h"

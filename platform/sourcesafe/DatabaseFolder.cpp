@@ -1,5 +1,6 @@
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 
+#include "Clock.h"
 #include "Errors.h"
 #include "Passwords.h"
 #include "Schema.h"
@@ -252,7 +253,7 @@ DatabaseLocation createDatabase(const QString &folder, const QString &adminPassw
         Connection c(dataFile, false);
         c.useWriteAheadLog();
         Transaction t(c, Transaction::Write);
-        createSchema(c, QDateTime::currentMSecsSinceEpoch());
+        createSchema(c, clock::nowMs());
         auto q = c.query("INSERT INTO users(name, pwhash) VALUES ('Admin', ?)");
         q->bind(1, hashPassword(adminPassword)).run();
         t.commit();

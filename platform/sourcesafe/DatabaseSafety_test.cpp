@@ -3,8 +3,8 @@
 // and databases that fail to open.
 #include "SsTestFixture.h"
 
-#include "Admin.h"
-#include "DatabaseFolder.h"
+#include "ssengine/Admin.h"
+#include "ssengine/DatabaseFolder.h"
 #include "Integrity.h"
 #include "LocalFiles.h"
 #include "Session.h"

@@ -3,7 +3,7 @@
 // refusal, which callers recognise by it) and a message a user understands.
 #pragma once
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 namespace qgt::ss {
 

@@ -2,7 +2,7 @@
 // SourceSafe's default, noted at each function.
 #pragma once
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 namespace qgt::ss {
 

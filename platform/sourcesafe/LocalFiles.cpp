@@ -1,6 +1,7 @@
 #include "LocalFiles.h"
 
 #include "BlobStore.h"
+#include "Clock.h"
 #include "Errors.h"
 #include "SqliteDb.h"
 
@@ -30,7 +31,6 @@ QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // with another machine's clock) a change must be 2 s old.
 constexpr std::int64_t UnknownClockSettleNs = 2'000'000'000;
 
-std::int64_t nsOf(const struct timespec &t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 bool stampsWithCoarseClock(const QByteArray &path)
 {
@@ -56,15 +56,9 @@ bool stampsWithCoarseClock(const QByteArray &path)
 // The time before which a change of the file at `path` had settled, now.
 std::int64_t settleLine(const QString &path)
 {
-    struct timespec now {};
-    if (stampsWithCoarseClock(QFile::encodeName(path))) {
-        struct timespec tick {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
-        return nsOf(now) - nsOf(tick); // one tick to spare
-    }
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return nsOf(now) - UnknownClockSettleNs;
+    if (stampsWithCoarseClock(QFile::encodeName(path)))
+        return clock::coarseNowNs() - clock::coarseTickNs(); // one tick to spare
+    return clock::nowNs() - UnknownClockSettleNs;
 }
 
 // Records are a cache: outside a caller's transaction they are written

@@ -1,6 +1,6 @@
 #include "SsTestFixture.h"
 
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "SqliteDb.h"
 
 namespace qgt::ss::test {

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "Clock.h"
+
 #include "Errors.h"
 #include "Passwords.h"
 #include "Schema.h"
@@ -77,6 +79,6 @@ void Session::requireAdmin() const
         fail(ESS_ACCESS_DENIED, QStringLiteral("Only the Admin user may administer the database"));
 }
 
-long long Session::nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+long long Session::nowMs() { return clock::nowMs(); }
 
 } // namespace qgt::ss

@@ -2,7 +2,7 @@
 // one IVSSDatabase shares (and keeps alive through a shared_ptr).
 #pragma once
 
-#include "DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 #include "SqliteDb.h"
 #include "StatusCache.h"
 

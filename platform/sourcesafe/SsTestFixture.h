@@ -5,7 +5,7 @@
 
 #include "AutoDatabase.h"
 #include "TestSupport.h"
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

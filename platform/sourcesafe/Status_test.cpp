@@ -1,13 +1,13 @@
 // Status between calls: the remembered records of working files and the
 // session's status cache must never hide a change, whoever made it.
-#include "DatabaseFolder.h"
+#include "Clock.h"
+#include "ssengine/DatabaseFolder.h"
 #include "LocalFiles.h"
 #include "Schema.h"
 #include "SqliteDb.h"
 #include "SsTestFixture.h"
 
 #include <QFile>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -38,6 +38,15 @@ void setMtime(const QString &path, const struct timespec &mtime)
     const struct timespec times[2] = {mtime, mtime};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
+
+// Moves the engine's clock forward for one test and back after it, so a
+// test never waits for time to pass.
+struct ClockAhead {
+    explicit ClockAhead(std::int64_t ns) { clock::setOffsetForTesting(ns); }
+    ~ClockAhead() { clock::setOffsetForTesting(0); }
+    ClockAhead(const ClockAhead &) = delete;
+    ClockAhead &operator=(const ClockAhead &) = delete;
+};
 
 } // namespace
 
@@ -77,7 +86,7 @@ TEST_F(StatusTest, AnEditRightAfterAGetIsSeenWhateverItKeeps)
 TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
 {
     get();
-    QThread::msleep(2100); // the copy settles
+    const ClockAhead settled(2'100'000'000); // the copy settles
     ASSERT_FALSE(file->DiffersFromWorkingFile(local())); // hashed, remembered as settled
     {
         // Trusted means not hashed again: a record that claims other content

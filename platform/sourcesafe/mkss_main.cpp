@@ -1,5 +1,5 @@
 // mkss: creates a SourceSafe database (see Admin.h).
-#include "sourcesafe/Admin.h"
+#include "ssengine/Admin.h"
 
 #include <QCoreApplication>
 

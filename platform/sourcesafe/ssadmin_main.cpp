@@ -1,5 +1,5 @@
 // ssadmin: administers a SourceSafe database (see Admin.h).
-#include "sourcesafe/Admin.h"
+#include "ssengine/Admin.h"
 
 #include <QCoreApplication>
 

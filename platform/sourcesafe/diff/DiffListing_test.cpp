@@ -1,4 +1,4 @@
-#include "diff/DiffListing.h"
+#include "DiffListing.h"
 
 #include <gtest/gtest.h>
 

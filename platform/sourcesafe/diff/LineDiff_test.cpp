@@ -1,4 +1,4 @@
-#include "diff/LineDiff.h"
+#include "LineDiff.h"
 
 #include <gtest/gtest.h>
 

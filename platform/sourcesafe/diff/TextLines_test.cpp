@@ -1,4 +1,4 @@
-#include "diff/TextLines.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "SsOptions.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QTextStream>
 #include <memory>

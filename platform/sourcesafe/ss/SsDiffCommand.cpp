@@ -3,7 +3,7 @@
 // report's shape, which the add-in's difference viewer reads back.
 #include "SsCommands.h"
 
-#include "diff/DiffListing.h"
+#include "DiffListing.h"
 
 #include <QDir>
 #include <QFile>

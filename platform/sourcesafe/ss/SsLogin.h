@@ -13,7 +13,7 @@
 
 #include "SsOptions.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QTextStream>
 #include <memory>

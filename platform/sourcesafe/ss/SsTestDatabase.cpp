@@ -1,6 +1,6 @@
 #include "SsTestDatabase.h"
 
-#include "sourcesafe/DatabaseFolder.h"
+#include "ssengine/DatabaseFolder.h"
 
 #include <QDir>
 #include <QFile>

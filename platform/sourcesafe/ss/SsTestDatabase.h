@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 
-#include "sourcesafe/SSAuto.h"
+#include "SSAuto.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
