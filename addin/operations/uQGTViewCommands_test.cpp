@@ -294,6 +294,26 @@ TEST_F(ViewCommandsTest, ATextViewerThatCannotStartIsNamed)
     }
 }
 
+TEST_F(ViewCommandsTest, TheDefaultTextViewerAndTypeLibrariesUseTheDesktopsApplication)
+{
+    QString opener;
+    const QString shown = recorder("xdg-open", opener);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(path("bin")) + ':' + savedPath);
+    const QString readme = writeFile("my work/App/Read me.txt", "hello\n");
+    const QString types = writeFile("my work/App/Types.tlb", "MSFT");
+    auto view = commands();
+    EXPECT_EQ(view->TextViewer, "Notepad.exe") << "the setting's default";
+    view->ViewFile(readme, false);
+    const QByteArray text = readAll(shown);
+    QFile::remove(shown);
+    view->ViewFile(types, false);
+    const QByteArray binary = readAll(shown);
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(text, readme.toUtf8() + "|hello\n");
+    EXPECT_EQ(binary, types.toUtf8() + "|MSFT");
+}
+
 TEST_F(ViewCommandsTest, EveryTemporaryFileGoesAfterAnException)
 {
     add("Main.pas", "unit Main;\n");
