@@ -6,7 +6,6 @@
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmHistoryDetails.h"
 #include "dialogs/uQGTFormFactory.h"
-#include "dialogs/uQGTHintWindow.h"
 #include "operations/uQGTExecute.h"
 #include "operations/uQGTExecuteFactory.h"
 #include "sourcesafe/uQGTItems.h"
@@ -185,10 +184,10 @@ void TFrmHistory::buildControls()
                             QStringLiteral("Detaild information on the selected version"), false);
     btnGet = makeButton(QStringLiteral("btnGet"), QStringLiteral("&Get"), QStringLiteral("Get the selected version"),
                         false);
-    btnDiff = makeButton(QStringLiteral("btnDiff"), QStringLiteral("Di&ff"),
-                         QStringLiteral("Shows differnce between the selected version and the file on disk, or "
-                                        "between two selected versions"),
-                         false);
+    btnDiff = makeButton(
+        QStringLiteral("btnDiff"), QStringLiteral("Di&ff"),
+        QStringLiteral("Shows differnce between the selected version and the file on disk, or between two selected versions"),
+        false);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *button : {btnClose, btnView, btnDetails, btnGet, btnDiff})
@@ -235,11 +234,12 @@ void TFrmHistory::SaveWindowSettings()
 
 bool TFrmHistory::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo &info)
 {
-    if (info.hintControl != vlbFileList && info.hintControl != vlbFileList->viewport())
+    QWidget *control = info.hintControl.data();
+    if (control != vlbFileList && control != vlbFileList->viewport())
         return TQGTForm::DoShowHint(hintText, canShow, info);
     // A row too long for the list shows its whole text over itself; rows
     // that fit show nothing.
-    const QPoint pos = info.hintControl == vlbFileList ? vlbFileList->viewport()->mapFrom(vlbFileList, info.cursorPos)
+    const QPoint pos = control == vlbFileList ? vlbFileList->viewport()->mapFrom(vlbFileList, info.cursorPos)
                                                        : info.cursorPos;
     const int row = vlbFileList->ItemAtPos(pos);
     const QString text = vlbFileList->RowText(row);

@@ -12,8 +12,6 @@
 #include "dialogs/uFrmHistoryDetails.h"
 #include "dialogs/uFrmLabel.h"
 #include "dialogs/uQGTFormFactory.h"
-#include "settings/uQGTRegFactory.h"
-#include "settings/uRegWindow.h"
 #include "sourcesafe/ModelTestSupport.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
@@ -204,10 +202,10 @@ TEST_F(HistoryWindow, DiffOfTwoVersionsShowsTheOlderOnTheLeftInTheViewer)
         auto *viewer = qobject_cast<TFrmFileDiff *>(request.dialog);
         if (viewer) {
             captions << viewer->stbarFileNames->panelText(0) << viewer->stbarFileNames->panelText(1);
-            for (const auto &row : viewer->LeftRows())
-                leftRows << row.Text;
-            for (const auto &row : viewer->RightRows())
-                rightRows << row.Text;
+            for (int row = 0; row < viewer->LeftRows().Count(); ++row)
+                leftRows << viewer->LeftRows().At(row).Text;
+            for (int row = 0; row < viewer->RightRows().Count(); ++row)
+                rightRows << viewer->RightRows().At(row).Text;
         }
         return qgt::vcl::UiAnswer{qgt::vcl::mrOk, {}, {}};
     });
@@ -258,7 +256,6 @@ TEST_F(HistoryWindow, WindowSettingsAreStoredAndReadWithoutReadingTheHistory)
     EXPECT_TRUE(form->chkbLabelsOnly->isChecked());
     EXPECT_EQ(form->lvHistory->columnWidth(3), 222);
     EXPECT_EQ(form->lvHistory->topLevelItemCount(), 0);
-    auto settings = QGTRegFactory().CreateWindowSettings();
     EXPECT_EQ(form->ReadWindowValue("ColumnWidth3", 0), 222);
     EXPECT_EQ(form->ReadWindowValue("LabelsOnly", 0), 1);
 }

@@ -114,7 +114,7 @@ QString TFrmLabel::LastLabelComment() const
 
 bool TFrmLabel::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo &info)
 {
-    if (info.hintControl == lblLastLabel)
+    if (info.hintControl.data() == lblLastLabel)
         hintText = LastLabelComment();
     return TQGTForm::DoShowHint(hintText, canShow, info);
 }

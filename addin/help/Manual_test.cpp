@@ -24,7 +24,7 @@ QString readText(const QString &file)
 QSet<QString> anchorsOf(const QString &html)
 {
     QSet<QString> names;
-    static const QRegularExpression id(QStringLiteral(R"((?:id|name)\s*=\s*"([^"]+)")"));
+    static const QRegularExpression id(QStringLiteral(R"re((?:id|name)\s*=\s*"([^"]+)")re"));
     for (const auto &match : id.globalMatch(html))
         names.insert(match.captured(1));
     return names;
@@ -34,7 +34,7 @@ QSet<QString> anchorsOf(const QString &html)
 QStringList targetsOf(const QString &html, const QString &attribute)
 {
     QStringList targets;
-    const QRegularExpression link(attribute + QStringLiteral(R"(\s*=\s*"([^"]*)")"));
+    const QRegularExpression link(attribute + QStringLiteral(R"re(\s*=\s*"([^"]*)")re"));
     for (const auto &match : link.globalMatch(html))
         targets << match.captured(1);
     return targets;
@@ -68,8 +68,8 @@ TEST_F(Manual, EveryLinkLeadsToAnExistingFileAndAnchor)
             EXPECT_TRUE(QFileInfo::exists(target)) << link.toStdString();
             targetAnchors = anchorsOf(readText(target));
         }
-        if (url.hasFragment())
-            EXPECT_TRUE(targetAnchors.contains(url.fragment())) << "no anchor for " << link.toStdString();
+        const bool anchorFound = !url.hasFragment() || targetAnchors.contains(url.fragment());
+        EXPECT_TRUE(anchorFound) << "no anchor for " << link.toStdString();
     }
 }
 

@@ -174,8 +174,9 @@ QString TQGTViewCommands::CurrentEditorText(const QString &fileName)
 
 qint64 TQGTViewCommands::startViewer(const QString &commandLine, const QStringList &files)
 {
-    // The setting may name arguments of its own ("kate -n"); it is split as
-    // a shell would split words, but no shell ever sees it or the files.
+    // The setting may name arguments of its own ("kate -n"), and a program
+    // whose path has blanks is written in double quotes; it is split into
+    // words that way, but no shell ever sees it or the files.
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty())
         throw qgt::win::ProcessStartError(QStringLiteral("no program is named"));

@@ -1,6 +1,6 @@
 // The view commands on a real database with the real SS program, real
-// forms and stand-in viewer programs (scripts that write their arguments, or
-// what they were shown, into a pipe: reading the pipe waits for them).
+// forms and stand-in viewer programs (scripts that write their arguments and
+// what they were shown into a file; the commands wait for viewers to end).
 #include "operations/uQGTViewCommands.h"
 
 #include "TestSupport.h"
@@ -10,6 +10,7 @@
 #include "ide/uQGTCommandsFactory.h"
 #include "sourcesafe/ModelTestSupport.h"
 #include "sourcesafe/uQGTItems.h"
+#include "vcl/StatusBar.h"
 #include "vcl/Ui.h"
 #include "win/FileNames.h"
 #include "win/PrivateTemp.h"
@@ -106,10 +107,10 @@ protected:
         ui.answerWith([this](const qgt::vcl::UiRequest &request) {
             if (auto *viewer = qobject_cast<TFrmFileDiff *>(request.dialog)) {
                 captions << viewer->stbarFileNames->panelText(0) << viewer->stbarFileNames->panelText(1);
-                for (const auto &row : viewer->LeftRows())
-                    leftText += row.Text + '\n';
-                for (const auto &row : viewer->RightRows())
-                    rightText += row.Text + '\n';
+                for (int row = 0; row < viewer->LeftRows().Count(); ++row)
+                    leftText += viewer->LeftRows().At(row).Text + '\n';
+                for (int row = 0; row < viewer->RightRows().Count(); ++row)
+                    rightText += viewer->RightRows().At(row).Text + '\n';
                 filesDuringView = privateFiles();
             }
             return qgt::vcl::UiAnswer{qgt::vcl::mrOk, {}, {}};
@@ -258,26 +259,34 @@ TEST_F(ViewCommandsTest, AFormStoredAsBinaryIsComparedAndViewedAsText)
     view->TextViewer = textViewer;
     view->ViewItem(*form);
     const QByteArray shown = readAll(pipe);
-    const QByteArray expected = readAll(forms + "hello_hello.txt");
-    EXPECT_TRUE(shown.contains(expected.left(20))) << shown.left(120).toStdString();
+    const QByteArray expected = readAll(forms + "hello_hello.txt").split('\n').first().trimmed();
+    EXPECT_TRUE(shown.contains(expected)) << shown.left(120).toStdString();
 }
 
 TEST_F(ViewCommandsTest, TheExternalDifferenceProgramGetsEachFileAsOneArgument)
 {
-    add("My Unit; 'x'.pas", "unit A;\n");
-    changeLocal("My Unit; 'x'.pas", "unit B;\n");
+    add("My Unit 'x'.pas", "unit A;\n");
+    changeLocal("My Unit 'x'.pas", "unit B;\n");
     QString viewer;
-    const QString pipe = recorder("diff viewer", viewer);
-    auto unit = item("My Unit; 'x'.pas");
+    const QString shown = recorder("diff viewer", viewer);
+    auto unit = item("My Unit 'x'.pas");
     auto view = commands();
-    view->DiffViewer = '"' + viewer + '"';
+    view->DiffViewer = QStringLiteral("\"") + viewer + QStringLiteral("\"");
     view->CompareWithLocal(*unit);
-    const QList<QByteArray> parts = readAll(pipe).split('|');
+    const QList<QByteArray> parts = readAll(shown).split('|');
     ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(QString::fromUtf8(parts[0]), qgt::win::privateTempDirectory() + "My Unit; 'x'.pas");
-    EXPECT_EQ(QString::fromUtf8(parts[1]), path("my work/App/My Unit; 'x'.pas"));
+    EXPECT_EQ(QString::fromUtf8(parts[0]), qgt::win::privateTempDirectory() + "My Unit 'x'.pas");
+    EXPECT_EQ(QString::fromUtf8(parts[1]), path("my work/App/My Unit 'x'.pas"));
     EXPECT_EQ(parts[2], "unit B;\n");
     EXPECT_FALSE(ssRan());
+
+    // A text viewer gets a name with a semicolon and blanks as one argument.
+    QString textViewer;
+    const QString viewed = recorder("text viewer", textViewer);
+    const QString notes = writeFile("my work/App/Notes; draft.txt", "notes\n");
+    view->TextViewer = QStringLiteral("\"") + textViewer + QStringLiteral("\"");
+    view->ViewFile(notes, false);
+    EXPECT_EQ(readAll(viewed), notes.toUtf8() + "|notes\n");
 }
 
 TEST_F(ViewCommandsTest, ATextViewerThatCannotStartIsNamed)
