@@ -155,6 +155,8 @@ void TFrmHistory::buildControls()
     lvHistory->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvHistory->setIconSize(QSize(kImageWidth, kImageWidth));
+    // Every column keeps the width the user gave it, the last one too.
+    lvHistory->header()->setStretchLastSection(false);
     for (int column = 0; column < 4; ++column)
         lvHistory->setColumnWidth(column, kDefaultColumnWidths[column]);
 

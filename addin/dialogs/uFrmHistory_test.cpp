@@ -1,6 +1,7 @@
 // The history window, its details window and the label dialog on a real
-// database: $/App/Main.pas in three versions (the second labelled "Beta"),
-// the project labelled "Release 1" after that, and Util.pas never labelled.
+// database: $/App/Main.pas checked in three times, its second version
+// labelled "Beta" (a label is a version of its own: versions 1, 2, 3 = the
+// label, 4), Util.pas never labelled, then the project labelled "Release 1".
 // Getting, viewing and comparing go through the real view commands and the
 // real SS program.
 #include "dialogs/uFrmHistory.h"
@@ -60,8 +61,8 @@ protected:
             if (v == 1)
                 mainItem->AttachLabel("Beta", "For the testers");
         }
-        app->AttachLabel("Release 1", "Shipped");
         app->AddWorkingFile(writeFile("work/App/Util.pas", "unit Util;\n"), QString(), 0);
+        app->AttachLabel("Release 1", "Shipped");
         project = QGTFactory().CreateProjectByName(path("work/App/App.dpr"));
         files = QGTFactory().CreateItems();
         for (const char *item : {"$/App/Main.pas", "$/App/Util.pas"})
@@ -128,9 +129,7 @@ TEST_F(HistoryWindow, ListsTheFilesWithTheirStatesAndTheVersionsNewestFirst)
     const QStringList versions = column(*form, 0);
     ASSERT_GE(versions.size(), 4);
     EXPECT_EQ(versions.first(), "");
-    EXPECT_TRUE(versions.contains("3") && versions.contains("2") && versions.contains("1"));
-    EXPECT_LT(versions.indexOf("3"), versions.indexOf("2"));
-    EXPECT_LT(versions.lastIndexOf("2"), versions.indexOf("1"));
+    EXPECT_EQ(versions, (QStringList{"", "4", "3", "2", "1"}));
     for (const QString &user : column(*form, 1))
         EXPECT_EQ(user, "Admin");
     const QStringList actions = column(*form, 3);
@@ -149,7 +148,7 @@ TEST_F(HistoryWindow, LabelsOnlyKeepsTheProjectsLabelsAndLabelledVersionsAndCoun
     const QStringList versions = column(*form, 0);
     ASSERT_EQ(versions.size(), 2) << versions.join(',').toStdString();
     EXPECT_EQ(versions[0], "");
-    EXPECT_EQ(versions[1], "2");
+    EXPECT_EQ(versions[1], "3");
     EXPECT_EQ(labelImages(*form), (QList<bool>{true, true}));
     EXPECT_EQ(form->lblHistory->text(), "History of: $/App/Main.pas 2 Items");
 
@@ -182,7 +181,7 @@ TEST_F(HistoryWindow, AProjectLabelRowStandsForTheVersionListedBelowIt)
     auto form = open();
     select(*form, {0});
     ASSERT_TRUE(form->SelectedVersion());
-    EXPECT_EQ(form->SelectedVersion()->VersionNumber(), 3);
+    EXPECT_EQ(form->SelectedVersion()->VersionNumber(), 4);
 }
 
 TEST_F(HistoryWindow, GetOfVersionOneWritesVersionOnesBytes)
@@ -196,7 +195,7 @@ TEST_F(HistoryWindow, GetOfVersionOneWritesVersionOnesBytes)
 TEST_F(HistoryWindow, DiffOfTwoVersionsShowsTheOlderOnTheLeftInTheViewer)
 {
     auto form = open();
-    select(*form, {rowOf(*form, "3"), rowOf(*form, "1")});
+    select(*form, {rowOf(*form, "4"), rowOf(*form, "1")});
     QStringList captions, leftRows, rightRows;
     ui.answerWith([&](const qgt::vcl::UiRequest &request) {
         auto *viewer = qobject_cast<TFrmFileDiff *>(request.dialog);
@@ -212,7 +211,7 @@ TEST_F(HistoryWindow, DiffOfTwoVersionsShowsTheOlderOnTheLeftInTheViewer)
     form->btnDiff->click();
     ASSERT_EQ(ui.requests().size(), 1u) << ui.messageTexts().join('|').toStdString();
     EXPECT_EQ(ui.requests()[0].dialogClass, "TFrmFileDiff");
-    EXPECT_EQ(captions, (QStringList{"$/App/Main.pas Version:1", "$/App/Main.pas Version:3"}));
+    EXPECT_EQ(captions, (QStringList{"$/App/Main.pas Version:1", "$/App/Main.pas Version:4"}));
     EXPECT_FALSE(leftRows.join('\n').contains("{ form and menu }"));
     EXPECT_TRUE(rightRows.join('\n').contains("{ form and menu }"));
 }
@@ -220,7 +219,7 @@ TEST_F(HistoryWindow, DiffOfTwoVersionsShowsTheOlderOnTheLeftInTheViewer)
 TEST_F(HistoryWindow, DiffOfOneVersionComparesItWithTheFileOnDisk)
 {
     auto form = open();
-    select(*form, {rowOf(*form, "3")});
+    select(*form, {rowOf(*form, "4")});
     form->btnDiff->click();
     EXPECT_EQ(ui.messageTexts(), QStringList{"The files are identical"});
 }
@@ -242,7 +241,7 @@ TEST_F(HistoryWindow, DetailsStepThroughTheVersions)
     for (int i = 0; i < 6; ++i)
         details->btnNext->click();
     EXPECT_EQ(form->SelectedRows(), QList<int>{0}) << "stops at the top";
-    EXPECT_EQ(details->lblVersionNo->text(), "3") << "the project label's row shows the version below it";
+    EXPECT_EQ(details->lblVersionNo->text(), "4") << "the project label's row shows the version below it";
 }
 
 TEST_F(HistoryWindow, WindowSettingsAreStoredAndReadWithoutReadingTheHistory)
@@ -281,7 +280,7 @@ TEST_F(HistoryWindow, ALabelSetInTheLabelDialogShowsInSourceSafesHistory)
     auto item = db->LookUpItem("$/App/Util.pas");
     auto dialog = TQGTFormFactory::_Instance().CreateLabel(item, db);
     EXPECT_EQ(dialog->edItem->text(), "$/App/Util.pas");
-    EXPECT_EQ(dialog->lblLastLabel->text(), "Release 1") << "the project's label, the last entry examined";
+    EXPECT_EQ(dialog->lblLastLabel->text(), "") << "no label of its own; the last entry examined is version 1";
     EXPECT_FALSE(dialog->btnOK->isEnabled());
     dialog->edLabel->setText("Gamma");
     EXPECT_TRUE(dialog->btnOK->isEnabled());
