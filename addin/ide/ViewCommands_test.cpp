@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <sys/stat.h>
@@ -81,24 +84,31 @@ TEST_F(ViewCommandsInIde, ShowDifferencesComparesTheEditorsUnsavedTextWithSource
     const QByteArray onDisk = readFile(work(u"Util.pas"_qs));
     module->setText(module->text() + u"\n{ not saved yet }\n"_qs);
 
-    QStringList left, right, captions;
-    QStringList filesDuringView;
+    // The panes draw their rows themselves; what they show are the files
+    // handed to the viewer: SourceSafe's copy, the editor's text, the listing.
+    QStringList captions;
+    QMap<QString, QByteArray> filesDuringView;
     onNextDialog([&](QDialog *dialog) {
-        left = rowTexts(dialog, u"lbLeftPane"_qs);
-        right = rowTexts(dialog, u"lbRightPane"_qs);
         if (auto *names = dynamic_cast<TStatusBar *>(dialog->findChild<QWidget *>(u"stbarFileNames"_qs)))
             captions << names->panelText(0) << names->panelText(1);
-        filesDuringView = leftOver();
+        for (const QString &file : leftOver())
+            filesDuringView[QFileInfo(file).fileName()] = readFile(tmp + u'/' + file);
         dialog->reject();
     });
     trigger(u"QGTMnuShowDiff"_qs);
 
     EXPECT_EQ(dialogClasses, QStringList{u"TFrmFileDiff"_qs}) << ui.messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(right.contains(u"{ not saved yet }"_qs)) << right.join(u'\n').toStdString();
-    EXPECT_FALSE(left.contains(u"{ not saved yet }"_qs));
     EXPECT_EQ(captions, (QStringList{u"$/Demo/Util.pas Version:1"_qs, work(u"Util.pas"_qs)}));
+    ASSERT_EQ(filesDuringView.size(), 3) << filesDuringView.keys().join(u',').toStdString();
+    EXPECT_TRUE(filesDuringView.contains(u"Diff.txt"_qs));
+    QStringList withEdit, without;
+    for (auto it = filesDuringView.cbegin(); it != filesDuringView.cend(); ++it)
+        if (it.key() != u"Diff.txt")
+            (it.value().contains("{ not saved yet }") ? withEdit : without) << it.key();
+    EXPECT_EQ(withEdit.size(), 1) << "the editor's text";
+    EXPECT_EQ(without.size(), 1) << "SourceSafe's version";
+    EXPECT_FALSE(filesDuringView.value(u"Diff.txt"_qs).isEmpty()) << "the listing of the differences";
     EXPECT_EQ(readFile(work(u"Util.pas"_qs)), onDisk) << "nothing saved";
-    EXPECT_EQ(filesDuringView.size(), 3) << "copy, editor text, listing: " << filesDuringView.join(u',').toStdString();
     EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(u',').toStdString();
 }
 

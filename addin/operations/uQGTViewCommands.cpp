@@ -75,6 +75,18 @@ bool IsBinaryForm(const QString &fileName)
     return start.startsWith('\xFF') || start == "TPF0";
 }
 
+// Whether the file on disk breaks its lines with CR LF (a missing or
+// unreadable file counts as doing so, as the editor does).
+bool UsesCrLf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(64 * 1024);
+    const qsizetype lineFeed = start.indexOf('\n');
+    return lineFeed < 0 || (lineFeed > 0 && start.at(lineFeed - 1) == '\r');
+}
+
 } // namespace
 
 TQGTViewCommands::TQGTViewCommands()
@@ -154,21 +166,27 @@ QString TQGTViewCommands::CurrentEditorText(const QString &fileName)
     std::unique_ptr<TIEditReader, TInterfaceFree> reader(editor ? editor->CreateReader() : nullptr);
     if (!editor || !reader)
         return textFile;
-    QFile out(textFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return textFile;
     // The editor hands its text out in pieces; a short piece is the last.
     constexpr int kChunk = 16385;
     std::array<char, kChunk> buffer{};
+    QByteArray text;
     qint64 position = 0;
     int read = 0;
     do {
         buffer.fill(0);
         read = reader->GetText(position, buffer.data(), kChunk);
-        if (read <= 0 || out.write(buffer.data(), read) != read)
-            break; // a failed copy ends quietly, as far as it got
+        if (read <= 0)
+            break;
+        text.append(buffer.data(), read);
         position += read;
     } while (read == kChunk);
+    // The editor speaks in CR LF line breaks; a file kept with LF alone is
+    // compared in its own line breaks, or every line would differ.
+    if (!UsesCrLf(fileName))
+        text.replace("\r\n", "\n");
+    QFile out(textFile);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(text); // a failed copy ends quietly, as far as it got
     return textFile;
 }
 
