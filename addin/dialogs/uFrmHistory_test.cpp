@@ -13,6 +13,8 @@
 #include "dialogs/uFrmHistoryDetails.h"
 #include "dialogs/uFrmLabel.h"
 #include "dialogs/uQGTFormFactory.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegOptions.h"
 #include "sourcesafe/ModelTestSupport.h"
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
@@ -182,6 +184,19 @@ TEST_F(HistoryWindow, AProjectLabelRowStandsForTheVersionListedBelowIt)
     select(*form, {0});
     ASSERT_TRUE(form->SelectedVersion());
     EXPECT_EQ(form->SelectedVersion()->VersionNumber(), 4);
+}
+
+TEST_F(HistoryWindow, ViewShowsTheSelectedVersionInTheTextViewer)
+{
+    // A text viewer that copies what it is shown beside the test's files.
+    const QString shown = path("shown.txt");
+    const QString viewer = writeFile("bin/viewer", "#!/bin/sh\ncat \"$1\" > '" + QFile::encodeName(shown) + "'\n");
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QGTRegFactory().CreateOptionsSettings()->WriteTextViewer(viewer);
+    auto form = open();
+    select(*form, {rowOf(*form, "2")});
+    form->btnView->click();
+    EXPECT_EQ(read(shown), kVersionTexts[1]);
 }
 
 TEST_F(HistoryWindow, GetOfVersionOneWritesVersionOnesBytes)
