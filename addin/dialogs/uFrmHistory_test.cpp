@@ -22,7 +22,9 @@
 #include "vcl/Ui.h"
 #include "win/FileNames.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QSplitter>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -272,6 +274,28 @@ TEST_F(HistoryWindow, WindowSettingsAreStoredAndReadWithoutReadingTheHistory)
     EXPECT_EQ(form->lvHistory->topLevelItemCount(), 0);
     EXPECT_EQ(form->ReadWindowValue("ColumnWidth3", 0), 222);
     EXPECT_EQ(form->ReadWindowValue("LabelsOnly", 0), 1);
+}
+
+TEST_F(HistoryWindow, AFileRowTooLongForTheListShowsItsWholeTextAsAHint)
+{
+    auto form = open();
+    form->show();
+    struct Case {
+        int listWidth;
+        bool shows;
+    };
+    for (const Case &c : {Case{400, false}, Case{40, true}}) {
+        form->Splitter->setSizes({c.listWidth, 600 - c.listWidth});
+        QApplication::processEvents();
+        qgt::vcl::HintInfo info;
+        info.hintControl = form->vlbFileList->viewport();
+        info.cursorPos = form->vlbFileList->ItemRect(0).center();
+        QString text = form->vlbFileList->toolTip();
+        bool canShow = true;
+        EXPECT_TRUE(form->DoShowHint(text, canShow, info));
+        EXPECT_EQ(canShow, c.shows) << c.listWidth;
+        EXPECT_EQ(text, c.shows ? QString("Main.pas") : form->vlbFileList->toolTip()) << c.listWidth;
+    }
 }
 
 TEST_F(HistoryWindow, AHistorySourceSafeCannotDeliverSaysSo)
