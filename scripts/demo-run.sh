@@ -8,12 +8,14 @@
 #      opens the project and, through the add-in's SourceSafe menu, adds it to
 #      SourceSafe, checks a unit out, edits it, checks it in and gets the
 #      latest version, printing each step and saving a picture of each dialog
-#      it passes;
+#      it passes (the difference viewer shows the unsaved edit against
+#      SourceSafe's version before the check-in);
 #   3. another user changes a unit and adds a new one through SS; the IDE
 #      synchronizes the project and gets both, with a picture of the
 #      synchronize dialog;
 #   4. SourceSafe's own command line on the result: history and differences;
-#   5. with a display, the IDE stays open on the project for the user.
+#   5. a label on the project and the history window of the edited unit;
+#   6. with a display, the IDE stays open on the project for the user.
 # Steps that need parts of the product that are not built yet say so.
 set -euo pipefail
 
@@ -198,6 +200,10 @@ key Ctrl+End
 type "{ Greets more warmly since the demo. }"
 print-editor
 
+echo -- Show Differences: the unsaved edit in the editor against SourceSafe's version
+dialog-screenshot $shots/09-differences.png
+menu QGTMnuShowDiff
+
 echo -- Check In Util.pas
 dialog-text memoComment "Friendlier greeting"
 dialog-screenshot $shots/05-check-in.png
@@ -265,16 +271,19 @@ step "SourceSafe's command line on the result"
    { run "$bin/SS" Diff '$/Demo/Util.pas;1' '$/Demo/Util.pas' -I- || true; } &&
    run "$bin/SS" Status '$/Demo' -R -I-)
 
-step "Show differences: Util.pas as first checked in against the edited version, in the difference viewer"
-if have qgt-diffview; then
-  first="$data/Util-version-1"
-  rm -rf "$first" && mkdir -p "$first"
-  (cd "$work" && run "$bin/SS" Get '$/Demo/Util.pas' -V1 "-GL$first" -I-)
-  run "$bin/qgt-diffview" "$first/Util.pas" "$work/Util.pas" \
-    --captions '$/Demo/Util.pas;1' "$work/Util.pas" --screenshot "$shots/09-differences.png"
-else
-  skip "qgt-diffview"
-fi
+step "A label on the project through SS; the history window of Util.pas"
+(cd "$work" && run "$bin/SS" Label '$/Demo' '-LDemo 1' '-CThe demo, synchronized' -I-)
+history_script="$data/history.script"
+cat > "$history_script" <<SCRIPT
+echo -- Show History of Util.pas: its versions, newest first, and the project's label
+open-project $work/Demo.dpr
+open $work/Util.pas
+poll
+dialog-screenshot $shots/11-history.png
+menu QGTMnuShowHistory
+close-project
+SCRIPT
+run "$bin/ide-host" --script "$history_script"
 printf '\nScreenshots: %s\n' "$shots"
 
 if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then

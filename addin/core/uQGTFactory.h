@@ -28,6 +28,7 @@ class TQGTActiveFiles;
 class TQGTAssoc;
 class TQGTDontCheckIn;
 class TQGTMenu;
+class IQGTViewCommands;
 class TQGTNotifier;
 class TQGTModuleNotifier;
 class TIDEHook;
@@ -68,6 +69,9 @@ public:
     virtual std::unique_ptr<TQGTActiveFiles> CreateActiveFiles(TQGTActiveProjects *projects);
     virtual std::unique_ptr<TQGTAssoc> CreateAssoc();
     virtual std::unique_ptr<TQGTDontCheckIn> CreateDontCheckIn();
+    // The view commands behind the items' view and compare operations, made
+    // through the commands factory (defined in operations/uQGTViewCommands.cpp).
+    virtual std::unique_ptr<IQGTViewCommands> CreateViewCommands();
     // The add-in's menu in the IDE, for the client's active lists (not
     // owned; defined in ide/uQGTMenuFactory.cpp).
     virtual std::unique_ptr<TQGTMenu> CreateMenu(TQGTActiveProjects *projects, TQGTActiveFiles *files);

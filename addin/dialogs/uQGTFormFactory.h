@@ -27,6 +27,10 @@ class TFrmAddProject;
 class TFrmOpenFromVCS;
 class TFrmExecuteLog;
 class TFrmFileDiff;
+class TFrmHistory;
+class TFrmHistoryDetails;
+class TFrmLabel;
+class IVSSItem;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -79,6 +83,15 @@ public:
     virtual TQGTFormPtr<TFrmFileDiff> CreateFileDiff(const QString &leftFile, const QString &rightFile,
                                                      const QString &listingFile, const QString &leftCaption,
                                                      const QString &rightCaption);
+
+    // The history window, its details window (for `history`, not owned) and
+    // the label dialog for `item` of `database` (uFrmHistory,
+    // uFrmHistoryDetails, uFrmLabel).
+    // -- history creators --
+    virtual TQGTFormPtr<TFrmHistory> CreateHistory();
+    virtual TQGTFormPtr<TFrmHistoryDetails> CreateHistoryDetails(TFrmHistory *history);
+    virtual TQGTFormPtr<TFrmLabel> CreateLabel(const std::shared_ptr<IVSSItem> &item,
+                                               const std::shared_ptr<IVSSDatabase> &database);
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).

@@ -3,6 +3,7 @@
 #include "operations/uQGTCommands.h"
 #include "operations/uQGTFilesCommands.h"
 #include "operations/uQGTProjectCommands.h"
+#include "operations/uQGTViewCommands.h"
 
 QGT_DEFINE_SINGLETON(TQGTCommandsFactory, TSingleton)
 
@@ -14,6 +15,11 @@ TQGTCommandsFactory &QGTCommandsFactory()
 std::unique_ptr<TQGTFilesCommands> TQGTCommandsFactory::CreateFilesCommands()
 {
     return std::make_unique<TQGTFilesCommands>();
+}
+
+std::unique_ptr<TQGTViewCommands> TQGTCommandsFactory::CreateViewCommands()
+{
+    return std::make_unique<TQGTViewCommands>();
 }
 
 std::unique_ptr<TQGTProjectCommands> TQGTCommandsFactory::CreateProjectCommands()

@@ -1,8 +1,6 @@
 // TQGTCommandsFactory: makes the command objects the menus and the explorer
 // call, so that an IDE variant can substitute its own. The caller owns each
-// object. The view commands and the general commands (options, help, about,
-// update check, SourceSafe Explorer) join here, after the file commands and
-// the project commands, with their units.
+// object.
 #pragma once
 
 #include "core/uSingleton.h"
@@ -12,12 +10,14 @@
 class TQGTCommands;
 class TQGTFilesCommands;
 class TQGTProjectCommands;
+class TQGTViewCommands;
 
 class TQGTCommandsFactory : public TSingleton {
     QGT_SINGLETON(TQGTCommandsFactory, TSingleton)
 
 public:
     virtual std::unique_ptr<TQGTFilesCommands> CreateFilesCommands();
+    virtual std::unique_ptr<TQGTViewCommands> CreateViewCommands();
     virtual std::unique_ptr<TQGTProjectCommands> CreateProjectCommands();
     virtual std::unique_ptr<TQGTCommands> CreateCommands();
 };

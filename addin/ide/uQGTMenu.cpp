@@ -169,21 +169,23 @@ void TQGTMenuD3::BuildItems()
     QGTMnuRemoveFiles = AddItem(QGTMnuRemove, sub, files(&C::RemoveAllFiles), u"QGTMnuRemoveFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
-    // History, differences, the explorer, sharing and the general commands
-    // run windows that join the add-in with their units; until then their
-    // items have no command.
-    QGTMnuShowHistory = AddItem(TopItem, top, nullptr, u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
-    QGTMnuShowDiff = AddItem(TopItem, top, nullptr, u"QGTMnuShowDiff"_qs, u"Show Di&fferences..."_qs);
+    // The explorer, sharing, options and about run windows that join the
+    // add-in with their units; until then their items have no command.
+    QGTMnuShowHistory = AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
+    QGTMnuShowDiff = AddItem(TopItem, top, [this] { ShowDifferencesClick(); }, u"QGTMnuShowDiff"_qs, u"Show Di&fferences..."_qs);
     QGTMnuProjectExplorer = AddItem(TopItem, top, nullptr, u"QGTMnuProjectExplorer"_qs, u"Project E&xplorer..."_qs);
     QGTMnuProjectDiff = AddItem(TopItem, top, nullptr, u"QGTMnuProjectDiff"_qs, u"Pro&ject Difference..."_qs);
     QGTMnuProjectDiff->setVisible(false);
     QGTMnuShare = AddItem(TopItem, top, nullptr, u"QGTMnuShare"_qs, u"S&hare From SourceSafe..."_qs);
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
-    QGTMnuExecSourceSafe = AddItem(TopItem, top, nullptr, u"QGTMnuExecSourceSafe"_qs, u"Execute &SourceSafe"_qs);
+    QGTMnuExecSourceSafe = AddItem(
+        TopItem, top, [] { QGTCommandsFactory().CreateCommands()->RunSourceSafeExplorer(); },
+        u"QGTMnuExecSourceSafe"_qs, u"Execute &SourceSafe"_qs);
     QGTMnuOptions = AddItem(TopItem, top, nullptr, u"QGTMnuOptions"_qs, u"Op&tions..."_qs);
     QGTMnuHelp = AddItem(TopItem, top, nullptr, u"QGTMnuHelp"_qs, u"Hel&p"_qs);
     sub = 0;
-    QGTMnuHelpContents = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpContents"_qs, u"&Contents..."_qs);
+    QGTMnuHelpContents = AddItem(QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowHelp(); },
+                                 u"QGTMnuHelpContents"_qs, u"&Contents..."_qs);
     QGTMnuHelpAbout = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpAbout"_qs, u"A&bout..."_qs);
     QGTMnuHelpCheckUpdate = AddItem(
         QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->CheckForUpdates(false); },
@@ -329,6 +331,12 @@ void TQGTMenuD3::RunFileCommand(void (TQGTFilesCommands::*command)(bool), bool w
     if (dialogDefault)
         FilesCommands->SetSelectionMode(TQGTFilesCommands::smDialogDefault);
     (FilesCommands.get()->*command)(true);
+}
+
+void TQGTMenuD3::ShowDifferencesClick()
+{
+    if (TQGTItem *item = CurrentItem())
+        item->CompareWithSourceSafe();
 }
 
 void TQGTMenuD3::AddCurrentFileClick()

@@ -122,6 +122,8 @@ protected:
     // leaves the rows to the dialog's own preselection.
     void RunFileCommand(void (TQGTFilesCommands::*command)(bool), bool withCurrentItem, bool dialogDefault);
     void AddCurrentFileClick();
+    // "Show Di&fferences...": the current file against SourceSafe.
+    void ShowDifferencesClick();
     void AddProjectClick();
     void OpenFromSourceSafeClick();
 

@@ -6,6 +6,7 @@
 #include "settings/uRegOptions.h"
 #include "settings/uRegQGT.h"
 #include "win/FileNames.h"
+#include "vcl/Ui.h"
 #include "win/Processes.h"
 
 #include <QCoreApplication>
@@ -29,4 +30,25 @@ void TQGTCommands::CheckForUpdates(bool quiet)
     }
     if (quiet)
         QGTRegFactory().CreateOptionsSettings()->WriteLastCheck();
+}
+
+QString TQGTCommands::ManualFile()
+{
+    return qgt::win::joinPath(QGTRegFactory().CreateProductSettings()->InstallPath(), QStringLiteral("Quill.html"));
+}
+
+void TQGTCommands::ShowHelp()
+{
+    // As with the help program it stands for, a viewer that cannot be
+    // started is not reported.
+    try {
+        qgt::win::openWithDefaultApplication(ManualFile());
+    } catch (const qgt::win::ProcessStartError &) {
+    }
+}
+
+void TQGTCommands::RunSourceSafeExplorer()
+{
+    qgt::vcl::messageBox(QStringLiteral("The SourceSafe Explorer is not available yet."), QGTGlobals().ProductName,
+                         qgt::vcl::MB_ICONINFORMATION);
 }

@@ -1,9 +1,11 @@
 // TQGTCommands: the general commands of the add-in's menu that concern the
-// product itself rather than files or projects. The others of this group
-// (options, help, about, SourceSafe Explorer) join with their windows.
+// product itself rather than files or projects.
 //
-// Errors: a program that cannot be started raises EQGTException.
+// Errors: a program that cannot be started raises EQGTException, except the
+// manual's viewer, whose failure is not reported.
 #pragma once
+
+#include <QString>
 
 class TQGTCommands {
 public:
@@ -17,4 +19,12 @@ public:
     // automatic check at start-up), "Quiet"; does not wait for it. After a
     // quiet start today is stored as the last check.
     virtual void CheckForUpdates(bool quiet);
+    // Opens the manual, Quill.html beside the add-in (the install folder,
+    // "PATH"), with the desktop's default viewer.
+    virtual void ShowHelp();
+    // SourceSafe's Explorer does not exist here yet: says so.
+    virtual void RunSourceSafeExplorer();
+
+    // The manual's full name.
+    static QString ManualFile();
 };

@@ -121,3 +121,58 @@ TEST_F(AutomaticCheckTest, AClientIsMadeEvenWhenTheDueCheckCannotStart)
 }
 
 } // namespace
+
+namespace {
+
+// Help opens the manual beside the add-in with the desktop's default viewer:
+// here an "xdg-open" first on the search path that writes its arguments
+// into a pipe.
+class HelpCommandTest : public UpdateCommandTest {
+protected:
+    void SetUp() override
+    {
+        UpdateCommandTest::SetUp();
+        m_savedPath = qgetenv("PATH");
+        QFile opener(viewerFolder.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s|' \"$@\" > '" + QFile::encodeName(pipe) + "'\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(viewerFolder.path()) + ':' + m_savedPath);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_savedPath);
+        UpdateCommandTest::TearDown();
+    }
+
+    QTemporaryDir viewerFolder;
+    qgt::test::RecordingResponder responder;
+
+private:
+    QByteArray m_savedPath;
+};
+
+TEST_F(HelpCommandTest, HelpOpensTheManualBesideTheAddinWithTheDefaultViewer)
+{
+    QGTCommandsFactory().CreateCommands()->ShowHelp();
+    EXPECT_EQ(argumentsReceived(), install.filePath(QStringLiteral("Quill.html")) + u'|');
+    EXPECT_TRUE(responder.requests().empty()) << "nothing to say";
+}
+
+TEST_F(HelpCommandTest, AViewerThatCannotStartIsNotReported)
+{
+    qputenv("PATH", QFile::encodeName(install.filePath(QStringLiteral("empty"))));
+    QGTCommandsFactory().CreateCommands()->ShowHelp();
+    EXPECT_TRUE(responder.requests().empty());
+}
+
+TEST_F(HelpCommandTest, TheSourceSafeExplorerSaysItIsNotAvailable)
+{
+    QGTCommandsFactory().CreateCommands()->RunSourceSafeExplorer();
+    ASSERT_EQ(responder.messageTexts().size(), 1);
+    EXPECT_EQ(responder.messageTexts()[0], QStringLiteral("The SourceSafe Explorer is not available yet."));
+    EXPECT_EQ(responder.requests()[0].flags, qgt::vcl::MB_ICONINFORMATION);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "dialogs/uFrmAdvanced.h"
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmFileList.h"
+#include "dialogs/uFrmHistory.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "IdeInterfaces.h"
 #include "operations/uQGTExecute.h"
@@ -222,6 +223,28 @@ void TQGTFilesCommands::OfferProjectSync(TQGTItems *files, TQGTExecute *operatio
 QString TQGTFilesCommands::ProjectTitle() const
 {
     return CmdProject ? QFileInfo(CmdProject->Name).completeBaseName() : QString();
+}
+
+void TQGTFilesCommands::ShowHistory(bool all)
+{
+    qgt::vcl::HourglassGuard hourglass;
+    std::unique_ptr<TQGTFileListBuilder> builder =
+        all ? Builders->MakeAllSourceSafeFilesBuilder() : Builders->MakeProjectFilesBuilder();
+    std::unique_ptr<TQGTItems> files = BuildFiles(*builder, nullptr);
+    if (files->ItemCount() == 0) {
+        qgt::vcl::messageBox(QStringLiteral("Nothing was found for this command!"), QGTGlobals().ProductName,
+                             qgt::vcl::MB_ICONEXCLAMATION);
+        return;
+    }
+    TQGTFormPtr<TFrmHistory> history = Forms->CreateHistory();
+    history->setWindowTitle(QStringLiteral("Show History"));
+    history->SetFiles(files.get(), CmdProject);
+    std::unique_ptr<TQGTItems> current = QGTFactory().CreateItems();
+    if (CmdItem)
+        current->AddItemCopy(CmdItem.get());
+    history->SelectFile(current.get());
+    ResetSelection();
+    history->ShowModal();
 }
 
 // ---------------------------------------------------------------------------

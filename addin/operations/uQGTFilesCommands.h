@@ -75,7 +75,10 @@ public:
     virtual void AddAllFiles(bool withDialog);
     virtual void RemoveCurrentFile(bool withDialog);
     virtual void RemoveAllFiles(bool withDialog);
-    // ShowHistory joins here with the history window.
+    // The history window on every SourceSafe file (`all`) or the project's
+    // files, with the current file selected; "Nothing was found for this
+    // command!" when there is none.
+    virtual void ShowHistory(bool all);
 
     // On opening a bound project: offers what is new or changed in
     // SourceSafe, after asking.

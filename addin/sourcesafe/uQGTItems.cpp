@@ -5,6 +5,7 @@
 #include "IdeInterfaces.h"
 #include "sourcesafe/uQGTAssert.h"
 #include "sourcesafe/uQGTProjects.h"
+#include "vcl/Hourglass.h"
 #include "win/FileNames.h"
 
 #include <QFile>
@@ -220,6 +221,29 @@ void TQGTItem::ReloadInIde(bool makeWritable)
     if (known)
         ::chmod(native.constData(), status.st_mode);
     services->ReloadFileByName(name);
+}
+
+void TQGTItem::ViewSourceSafeVersion()
+{
+    qgt::vcl::HourglassGuard hourglass;
+    QGTFactory().CreateViewCommands()->ViewItem(*this);
+}
+
+void TQGTItem::ViewLocalFile()
+{
+    const std::shared_ptr<IVSSItem> item = GetSsItem();
+    const bool binary = item && item->IsBinaryFile();
+    QGTFactory().CreateViewCommands()->ViewFile(GetLocalName(), binary);
+}
+
+void TQGTItem::CompareWithSourceSafe()
+{
+    QGTFactory().CreateViewCommands()->CompareWithLocal(*this);
+}
+
+void TQGTItem::CompareWithItem(TQGTItem &other)
+{
+    QGTFactory().CreateViewCommands()->CompareItems(*this, other);
 }
 
 void TQGTB3Item::ReloadInIde(bool /*makeWritable*/)

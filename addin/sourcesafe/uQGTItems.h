@@ -22,7 +22,21 @@
 
 class TIToolServices;
 class TQGTActiveProjects;
+class TQGTItem;
 class TQGTProject;
+
+// What the items' view and compare operations ask of the view commands
+// (TQGTViewCommands in the commands layer implements it; the central
+// factory's CreateViewCommands makes one for each use). Temporary files live
+// as long as the object.
+class IQGTViewCommands {
+public:
+    virtual ~IQGTViewCommands() = default;
+    virtual void ViewItem(TQGTItem &item) = 0;
+    virtual void ViewFile(const QString &fileName, bool binary) = 0;
+    virtual void CompareItems(TQGTItem &first, TQGTItem &second) = 0;
+    virtual void CompareWithLocal(TQGTItem &item) = 0;
+};
 
 class TQGTItem {
 public:
@@ -50,6 +64,15 @@ public:
     // Has the IDE read the file again; with `makeWritable` the first reading
     // sees it writable (only its read-only state changes, and is put back).
     virtual void ReloadInIde(bool makeWritable);
+    // Looking and comparing, through a view-commands object made for the
+    // call: the SourceSafe version in a viewer (hourglass meanwhile), the
+    // local file in a viewer, the SourceSafe version against the local file
+    // (the editor's text when the file is open), this item's version against
+    // `other`'s (this one on the left). Errors reach the caller.
+    virtual void ViewSourceSafeVersion();
+    virtual void ViewLocalFile();
+    virtual void CompareWithSourceSafe();
+    virtual void CompareWithItem(TQGTItem &other);
 
     void MarkStale() { Stale = true; }
 

@@ -1,6 +1,8 @@
 #include "win/Processes.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 
 #include <cerrno>
@@ -37,6 +39,24 @@ bool processRunning(qint64 pid)
         return true;
     const char state = line.at(close + 2);
     return state != 'Z' && state != 'X';
+}
+
+bool waitForProcessEnd(qint64 pid, int waitMs)
+{
+    // A detached program is not our child, so there is nothing to wait on:
+    // look at it every few milliseconds until it is gone or the time is up.
+    QDeadlineTimer deadline(waitMs);
+    while (processRunning(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+qint64 openWithDefaultApplication(const QString &file)
+{
+    return startProgram(QStringLiteral("xdg-open"), {file});
 }
 
 } // namespace qgt::win

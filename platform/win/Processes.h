@@ -1,5 +1,7 @@
-// Processes as the update checker needs them: start a program without
-// waiting for it, and ask whether a process (by its identifier) still runs.
+// Processes as the add-in and the update checker need them: start a program
+// without a shell and without waiting for it, ask whether a process (by its
+// identifier) still runs, wait for it to end up to a limit, and open a file
+// with the desktop's default application.
 #pragma once
 
 #include <QString>
@@ -25,5 +27,14 @@ qint64 startProgram(const QString &program, const QStringList &arguments);
 // process that has ended but not been reaped (a zombie), an identifier that
 // is gone, and one that cannot be examined all count as ended.
 bool processRunning(qint64 pid);
+
+// Waits until the process `pid` has ended or `waitMs` have passed; true when
+// it ended. The process is left running when the time is up.
+bool waitForProcessEnd(qint64 pid, int waitMs);
+
+// Opens `file` with the desktop's default application for its type
+// (xdg-open, found on the search path), started without a shell; returns once
+// the opener has started. Throws ProcessStartError with the system's text.
+qint64 openWithDefaultApplication(const QString &file);
 
 } // namespace qgt::win

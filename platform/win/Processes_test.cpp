@@ -54,3 +54,18 @@ TEST(Processes, AStartedProgramGetsItsArgumentsAsTheyAre)
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     EXPECT_EQ(reader.readAll(), QByteArray("a b|\"c\" $HOME|"));
 }
+
+TEST(Processes, WaitingForAnEndReturnsWhenTheProgramEndsOrTheTimeIsUp)
+{
+    // A detached "cat" of a pipe runs until someone writes the pipe and closes it.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const qint64 pid = startProgram(QStringLiteral("cat"), {pipe});
+    EXPECT_FALSE(waitForProcessEnd(pid, 50)) << "still waiting for its input";
+    EXPECT_TRUE(processRunning(pid)) << "left running when the time is up";
+    QFile writer(pipe);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.close();
+    EXPECT_TRUE(waitForProcessEnd(pid, 10000));
+}
