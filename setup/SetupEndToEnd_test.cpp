@@ -19,7 +19,7 @@ namespace {
 using qgt::reg::Hive;
 using test::readValue;
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
@@ -43,7 +43,7 @@ QString distributionFolder(const Distribution &d)
 
 class SetupEndToEnd : public ::testing::Test {
 protected:
-    Run runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
+    ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
                    const QString &answers, const QProcessEnvironment &extra = {})
     {
         const QString answersFile = places.path(u"answers-%1.txt"_qs.arg(++m_runs));
@@ -55,7 +55,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workingFolder);
         process.start(program, arguments);
-        Run run;
+        ProgramRun run;
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -67,7 +67,7 @@ protected:
         return run;
     }
 
-    Run install(const Distribution &d, const QString &directory)
+    ProgramRun install(const Distribution &d, const QString &directory)
     {
         const QString dist = distributionFolder(d);
         return runProgram(dist + u"/Setup"_qs, {}, dist,
@@ -75,7 +75,7 @@ protected:
     }
 
     // The IDE host with the loader reporting every library it initialises.
-    Run runHost(const Distribution &d, bool versionControl)
+    ProgramRun runHost(const Distribution &d, bool versionControl)
     {
         const QString script = places.path(u"host.txt"_qs);
         test::writeFile(script, "poll\nprint-menu\n");
@@ -89,7 +89,7 @@ protected:
 
     static QSet<QString> loadedFiles(const QString &loaderOutput)
     {
-        static const QRegularExpression init(QStringLiteral(R"(calling init: (\S+))"));
+        static const QRegularExpression init(QStringLiteral(R"(calling init: ([^\n]+))"));
         QSet<QString> files;
         for (auto it = init.globalMatch(loaderOutput); it.hasNext();)
             files.insert(QFileInfo(it.next().captured(1)).canonicalFilePath());
@@ -101,9 +101,9 @@ protected:
     // itself loads without an add-in.
     void expectHostLoadsFrom(const Distribution &d, const QString &directory)
     {
-        const Run baseline = runHost(d, false);
+        const ProgramRun baseline = runHost(d, false);
         ASSERT_EQ(baseline.exitCode, 0) << baseline.err.toStdString();
-        const Run withAddin = runHost(d, true);
+        const ProgramRun withAddin = runHost(d, true);
         ASSERT_EQ(withAddin.exitCode, 0) << withAddin.err.toStdString();
         EXPECT_TRUE(withAddin.out.contains(u"\nS&ourceSafe [QGTMenuSS]"_qs)) << withAddin.out.toStdString();
         const QSet<QString> loaded = loadedFiles(withAddin.err);
@@ -126,7 +126,7 @@ TEST_F(SetupEndToEnd, BothDistributionsInstallSideBySideAndTheHostLoadsEachFromI
     const QString d3 = places.path(u"Program Files/Quillgate D3"_qs);
     const QString b3 = places.path(u"Program Files/Quillgate B3"_qs);
     for (const auto &[dist, folder] : {std::pair{Delphi3, d3}, std::pair{CBuilder3, b3}}) {
-        const Run run = install(dist, folder);
+        const ProgramRun run = install(dist, folder);
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(u"dialog: TFormMain\n"_qs));
         EXPECT_TRUE(run.out.contains(u"message: Setup: Installation Completed\n"_qs)) << run.out.toStdString();
@@ -160,7 +160,7 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
     const QStringList arguments = command.mid(program.size() + 1).split(u' ');
     EXPECT_EQ(arguments, (QStringList{u"/u"_qs, u"13"_qs, u"VssD3.so"_qs}));
 
-    const Run first = runProgram(program, arguments, places.root(), u"answer yes\n"_qs);
+    const ProgramRun first = runProgram(program, arguments, places.root(), u"answer yes\n"_qs);
     EXPECT_EQ(first.exitCode, 0) << first.out.toStdString() << first.err.toStdString();
     EXPECT_EQ(first.out, u"message: Uninstall: Are you sure you want to remove Quillgate?\n"
                          u"message: Uninstall: Uninstall Completed\n"_qs);
@@ -168,7 +168,7 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
         EXPECT_FALSE(QFileInfo::exists(d3 + u'/' + QLatin1String(gone))) << gone;
     EXPECT_TRUE(QFileInfo::exists(d3 + u"/QGTUpd"_qs));
 
-    const Run host = runHost(Delphi3, true);
+    const ProgramRun host = runHost(Delphi3, true);
     EXPECT_EQ(host.exitCode, 0);
     EXPECT_FALSE(host.out.contains(u"[QGTMenuSS]"_qs));
     EXPECT_TRUE(host.err.contains(u"no version-control manager registered"_qs)) << host.err.toStdString();
@@ -179,7 +179,7 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
 
     const QString hives = test::fileText(qgt::reg::registryDirectory() + u"/user.reg"_qs)
                           + test::fileText(qgt::reg::registryDirectory() + u"/machine.reg"_qs);
-    const Run second = runProgram(program, arguments, places.root(), u"answer yes\n"_qs);
+    const ProgramRun second = runProgram(program, arguments, places.root(), u"answer yes\n"_qs);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out, first.out);
     EXPECT_EQ(test::fileText(qgt::reg::registryDirectory() + u"/user.reg"_qs)
@@ -192,7 +192,7 @@ TEST_F(SetupEndToEnd, TwoOrFourArgumentsOpenTheInstallerDialog)
     const QString dist = distributionFolder(Delphi3);
     for (const QStringList &arguments : {QStringList{u"/U"_qs, u"13"_qs},
                                          QStringList{u"/U"_qs, u"13"_qs, u"VssD3.so"_qs, u"x"_qs}}) {
-        const Run run = runProgram(dist + u"/Setup"_qs, arguments, dist, u"dialog-click BtnCancel\n"_qs);
+        const ProgramRun run = runProgram(dist + u"/Setup"_qs, arguments, dist, u"dialog-click BtnCancel\n"_qs);
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
         EXPECT_EQ(run.out, u"dialog: TFormMain\n"_qs);
     }
@@ -203,7 +203,7 @@ TEST_F(SetupEndToEnd, ThePictureOfTheDialogShowsItsWholeClientArea)
 {
     const QString dist = distributionFolder(CBuilder3);
     const QString picture = places.path(u"setup.png"_qs);
-    const Run run = runProgram(dist + u"/Setup"_qs, {}, dist,
+    const ProgramRun run = runProgram(dist + u"/Setup"_qs, {}, dist,
                                u"dialog-screenshot "_qs + picture + u"\ndialog-click BtnCancel\n"_qs);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(QImage(picture).size(), QSize(444, 346));

@@ -53,7 +53,8 @@ TEST_F(FormMain, HasTheLayoutTextsAndTabOrderOfTheInstaller)
 
     const QList<QWidget *> controls{form.btnOk, form.BtnCancel, form.edDirectory, form.BtnBrowse, form.MemoLicense};
     QList<QWidget *> chain;
-    for (QWidget *w = form.btnOk; chain.size() < controls.size(); w = w->nextInFocusChain())
+    QWidget *w = form.btnOk;
+    for (int step = 0; step < 100 && chain.size() < controls.size(); ++step, w = w->nextInFocusChain())
         if (controls.contains(w))
             chain.append(w);
     EXPECT_EQ(chain, controls);

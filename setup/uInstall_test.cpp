@@ -14,6 +14,7 @@ namespace {
 
 using qgt::reg::Hive;
 using qgt::reg::Registry;
+using test::keyExists;
 using test::readValue;
 
 const QString DelphiSettings = u"Software\\Tessaline\\Quillgate\\Delphi\\3.0"_qs;
@@ -151,8 +152,9 @@ TEST_F(Install, ASecondInstallationOverwritesButKeepsTheUsersLists)
     test::writeValue(Hive::CurrentUser, DelphiSettings + u"\\Intl\\IDE\\German"_qs, u"Read Only"_qs, u"x"_qs);
     test::writeFile(target + u"/Syntax.ini"_qs, "changed by the user");
 
-    QFile::remove(places.path(u"dist-VssD3.so/Readme.txt"_qs));
-    install(u"VssD3.so"_qs, target, u"second"_qs);
+    const QString second = places.makeDistribution(u"second"_qs, u"VssD3.so"_qs, u"second"_qs);
+    QFile::remove(second + u"/Readme.txt"_qs);
+    TInstall(target, kind, places.placesFor(second)).Run();
 
     EXPECT_EQ(test::fileText(target + u"/VssD3.so"_qs), u"VssD3.so second"_qs);
     EXPECT_EQ(test::fileText(target + u"/Syntax.ini"_qs), u"Syntax.ini second"_qs);
