@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,14 @@ void TFormMain::BuildControls()
 void TFormMain::Prepare()
 {
     lblTitle->setText(ProductTitleOf(m_kind));
+    // Times New Roman is rarely installed here and its stand-ins run wider:
+    // the title gives up a pixel of height at a time rather than its end.
+    QFont titleFont = lblTitle->font();
+    while (titleFont.pixelSize() > 12
+           && QFontMetrics(titleFont).horizontalAdvance(lblTitle->text()) > lblTitle->width()) {
+        titleFont.setPixelSize(titleFont.pixelSize() - 1);
+    }
+    lblTitle->setFont(titleFont);
     setWindowTitle(ProductTitleOf(m_kind) + u" Installation"_qs);
     try {
         MemoLicense->setPlainText(readLicense(QDir(m_places.SourceFolder).filePath(u"License.txt"_qs)));

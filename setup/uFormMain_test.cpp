@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,9 @@ TEST_F(FormMain, NamesTheCBuilderKind)
     TFormMain form(places.placesFor(places.makeDistribution(u"dist"_qs, u"VssB3.so"_qs)));
     EXPECT_EQ(form.windowTitle(), u"Quillgate 1.4 for C++ Builder 3 Installation"_qs);
     EXPECT_EQ(form.Kind().KindCode, 23);
+    // The whole title shows, whatever serif font stands in for Times New Roman.
+    EXPECT_LE(QFontMetrics(form.lblTitle->font()).horizontalAdvance(form.lblTitle->text()), form.lblTitle->width());
+    EXPECT_GE(form.lblTitle->font().pixelSize(), 20);
 }
 
 TEST_F(FormMain, ProgramFilesFolderIsTrimmedAndEndsInASeparator)
