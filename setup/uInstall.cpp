@@ -183,8 +183,11 @@ void TInstall::CopyFiles()
         const QString installedAs = name == m_kind.LibraryName ? m_kind.InstalledName : name;
         ReplaceFile(source.filePath(name), InInstallDirectory(installedAs)); // a missing file is skipped
     }
-    ReplaceFile(m_places.SetupProgram,
-                m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs));
+    // Without a known Windows directory (its registry value unreadable) the
+    // uninstaller would land at the root of the file system; it is skipped.
+    if (!m_places.WindowsDirectory.isEmpty())
+        ReplaceFile(m_places.SetupProgram,
+                    m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs));
 }
 
 void TInstall::WriteRegistry()

@@ -208,6 +208,17 @@ TEST_F(Install, ARegistryThatCannotBeWrittenEndsTheInstallationAfterTheFiles)
     EXPECT_FALSE(keyExists(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs));
 }
 
+TEST_F(Install, WithoutAWindowsDirectoryTheUninstallerIsNotCopied)
+{
+    const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);
+    kind = ProductKindOf(u"VssD3.so"_qs);
+    TInstallPlaces where = places.placesFor(dist);
+    where.WindowsDirectory.clear();
+    TInstall(places.path(u"inst"_qs), kind, where).CopyFiles();
+    EXPECT_TRUE(QFileInfo::exists(places.path(u"inst/VssD3.so"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(u"/QuillUnins"_qs));
+}
+
 TEST_F(Install, WithoutTheHelpKeyTheHelpValueIsSkipped)
 {
     Registry(Hive::LocalMachine).deleteKey(u"Software\\Microsoft\\Windows\\Help"_qs);
