@@ -4,7 +4,7 @@
 # touches the user's real settings:
 #   1. a fresh demo SourceSafe database and a Delphi project (units with
 #      forms, one unit in a sub-folder), made anew on every run;
-#   2. the add-in installed into the IDE host the way Setup does it; the IDE
+#   2. the add-in installed from the Delphi 3 distribution by Setup; the IDE
 #      opens the project and, through the add-in's SourceSafe menu, adds it to
 #      SourceSafe, checks a unit out, edits it, checks it in and gets the
 #      latest version, printing each step and saving a picture of each dialog
@@ -148,20 +148,32 @@ run "$bin/mkss" "$db" -name Demo -current
 write_project
 ls -R "$work"
 
-step "The add-in in the IDE host: add the project to SourceSafe, check out, edit, check in, get latest"
-if ! have ide-host || ! have QGTD3.so || ! have VssD3.so; then skip "ide-host with the add-in"; exit 0; fi
-# What Setup writes: the install folder, the add-in library and the IDE's
-# version-control manager entry. The install folder is the demo's own (the
-# debug log is written there, never into the build), with the map beside it.
-install="$data/Quillgate"
-mkdir -p "$install"
-cp "$bin/VssD3.map" "$install/"
+step "Install the add-in from the Delphi 3 distribution with Setup"
+dist="$(cd "$bin/.." && pwd)/dist/Quillgate-Delphi3"
+if [ ! -x "$dist/Setup" ] || ! have ide-host; then skip "the distribution (target dist) and ide-host"; exit 0; fi
+# The demo's own Windows and program-files folders, where Setup puts the
+# uninstaller and proposes the install folder.
+mkdir -p "$data/Windows" "$data/Program Files"
+"$bin/reg" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v SystemRoot /d "$data/Windows" /f >/dev/null
+"$bin/reg" add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d "$data/Program Files" /f >/dev/null
+# Setup runs unattended: its dialog and message boxes are answered from a
+# file, as a user would answer them (the debug log is written into the
+# install folder, so it is the demo's own).
+install="$data/Program Files/Quillgate"
+rm -rf "$install"
+cat > "$data/setup.answers" <<ANSWERS
+dialog-text edDirectory "$install"
+dialog-screenshot "$shots/00-setup.png"
+dialog-click btnOk
+ANSWERS
+(cd "$dist" && QGT_SETUP_ANSWERS="$data/setup.answers" run ./Setup)
+ls "$install"
+run "$bin/reg" query 'HKCU\Software\Borland\Delphi\3.0\Version Control' /v VcsManager
 key='HKCU\Software\Tessaline\Quillgate\Delphi\3.0'
-"$bin/reg" add "$key" /v PATH /d "$install" /f >/dev/null
-"$bin/reg" add "$key" /v DllName /d "$bin/VssD3.so" /f >/dev/null
-"$bin/reg" add 'HKCU\Software\Borland\Delphi\3.0\Version Control' /v VcsManager /d "$bin/QGTD3.so" /f >/dev/null
 # The update tip is for people, not for a walk-through.
 "$bin/reg" add "$key\Tips" /v ShowUpdateTip /t REG_DWORD /d 0 /f >/dev/null
+
+step "The add-in in the IDE host: add the project to SourceSafe, check out, edit, check in, get latest"
 script="$data/demo.script"
 cat > "$script" <<SCRIPT
 echo -- open the project: the SourceSafe menu offers only to add it
