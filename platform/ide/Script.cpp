@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -370,6 +371,10 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
+        {"message-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             r.queueMessageScreenshot(a[0]);
+             return true;
+         }},
         {"dialog-next", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
              r.nextDialog();
              return true;
@@ -641,6 +646,17 @@ vcl::UiAnswer ScriptRunner::respond(const vcl::UiRequest &request)
     switch (request.kind) {
     case vcl::UiRequest::MessageBox:
         m_out << "message: " << escaped(request.text) << "\n";
+        if (!m_messageShots.empty()) {
+            const QString file = m_messageShots.front();
+            m_messageShots.pop_front();
+            std::unique_ptr<QMessageBox> box(vcl::createMessageBox(request.text, request.caption, request.flags));
+            box->show();
+            QCoreApplication::processEvents();
+            if (box->grab().save(file))
+                m_out << "screenshot message " << file << "\n";
+            else
+                m_out << "cannot save " << file << "\n";
+        }
         break;
     case vcl::UiRequest::ShowModal:
         m_out << "dialog: " << (request.dialog ? request.dialog->metaObject()->className() : "?") << "\n";
