@@ -240,17 +240,21 @@ void TEditHookComp::BuildMenus()
     };
     for (const auto &[caption, name] : statusItems) {
         const QString itemName = u"QGTSMenu"_qs + QLatin1String(name);
-        StatusMenu->addAction(caption ? NewItem(StatusMenu, QString::fromLatin1(caption), itemName)
-                                      : NewSeparator(StatusMenu, itemName));
+        if (!caption) {
+            StatusMenu->addAction(NewSeparator(StatusMenu, itemName));
+            continue;
+        }
+        QAction *item = NewItem(StatusMenu, QString::fromLatin1(caption), itemName);
+        // The chosen item reaches the editor control as a command, as the
+        // menus of the IDE's windows send their commands once closed.
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (EditorControl)
+                QCoreApplication::postEvent(EditorControl, new TMenuCommandEvent(item));
+            else
+                MenuItemClick(item);
+        });
+        StatusMenu->addAction(item);
     }
-    // The chosen item reaches the editor control as a command, as the menu
-    // of the IDE's windows sends its commands once it has closed.
-    connect(StatusMenu, &QMenu::triggered, this, [this](QAction *item) {
-        if (EditorControl)
-            QCoreApplication::postEvent(EditorControl, new TMenuCommandEvent(item));
-        else
-            MenuItemClick(item);
-    });
     connect(StatusMenu, &QMenu::aboutToHide, this, [this] {
         if (EditorStatusBar)
             EditorStatusBar->setPanelBevel(EditorStatusBar->indexOfId(StatusPanel), TStatusBar::Bevel::Raised);
@@ -504,6 +508,20 @@ bool TB3EditHookComp::IsReadOnlyEditor()
     return file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
 }
 
+bool TEditHookComp::OffersCheckOut(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    if ((modifiers & Qt::AltModifier) && !ctrl)
+        return false;
+    const int vk = qgt::vcl::virtualKeyFromQtKey(key.key(), modifiers & Qt::KeypadModifier);
+    if (!IsEditingKeyCode(vk, ctrl, modifiers & Qt::ShiftModifier, QuickPrefix)
+        || (EditorStatusBar && EditorStatusBar->simplePanel()) || !ShowsCurrentFile() || !IsReadOnlyEditor())
+        return false;
+    const int state = FileState();
+    return state == efsCheckedIn || state == efsCheckedOutOther;
+}
+
 bool TEditHookComp::OnKeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -617,6 +635,15 @@ bool TEditHookComp::eventFilter(QObject *watched, QEvent *event)
                 return true;
             case QEvent::KeyPress:
                 return watched == EditorControl.data() && OnKeyDown(static_cast<QKeyEvent *>(event));
+            case QEvent::ShortcutOverride:
+                // A read-only editor lets the IDE's short-cuts have editing
+                // keys such as Ctrl+V; the key must reach the editor to be
+                // offered a check-out.
+                if (watched == EditorControl.data() && OffersCheckOut(*static_cast<QKeyEvent *>(event))) {
+                    event->accept();
+                    return true;
+                }
+                return false;
             default:
                 if (event->type() == TMenuCommandEvent::Type()) {
                     QAction *item = static_cast<TMenuCommandEvent *>(event)->Item;

@@ -147,6 +147,8 @@ private:
     // this component stands in front of).
     void PassOn(QObject *watched, QEvent *event);
     bool OnKeyDown(QKeyEvent *event);
+    // Whether the key, typed now, would be offered a check-out (no side effects).
+    bool OffersCheckOut(const QKeyEvent &key);
     void OnStatusBarMouseDown(QMouseEvent *event);
     void CheckOutAndRetype(const QKeyEvent &key);
 

@@ -337,6 +337,17 @@ TEST_F(EditHookTest, EditingKeysAskAndKeysThatOnlyMoveOrCopyDoNot)
     EXPECT_EQ(checkoutStatus(u"Util.pas"_qs), VSSFILE_NOTCHECKEDOUT);
 }
 
+TEST_F(EditHookTest, TheEditorClaimsCtrlVFromTheIdesShortCutsInAFileItWouldOfferToCheckOut)
+{
+    startWithDemo();
+    TEditWindow *window = editor(u"Util.pas"_qs);
+    QKeyEvent paste(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier);
+    paste.ignore();
+    QCoreApplication::sendEvent(window->editControl(), &paste);
+    EXPECT_TRUE(paste.isAccepted()) << "so that the key reaches the editor";
+    EXPECT_TRUE(ui.requests().empty()) << "nothing is asked before the key itself comes";
+}
+
 TEST_F(EditHookTest, AfterCtrlQTheNextKeyIsTheCommandsSecondKeyAndTheKeyAfterThatAsksAgain)
 {
     startWithDemo();
