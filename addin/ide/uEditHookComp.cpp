@@ -212,11 +212,11 @@ void TEditHookComp::BuildMenus()
     QWidget *window = EditorWindow;
     auto *submenu = new QMenu(EditorPopup);
     const QList<QPair<const char *, const char *>> fileItems{
-        {"&Get Latest Version", "Get"}, {"Check &Out", "CheckOut"},
-        {"Check &In", "CheckIn"},       {"&Undo Check Out", "UndoCheck"},
+        {"&Get Latest Version", "QGTPMenuGet"}, {"Check &Out", "QGTPMenuCheckOut"},
+        {"Check &In", "QGTPMenuCheckIn"},       {"&Undo Check Out", "QGTPMenuUndoCheck"},
     };
     for (const auto &[caption, name] : fileItems) {
-        QAction *item = NewItem(submenu, QString::fromLatin1(caption), u"QGTPMenu"_qs + QLatin1String(name));
+        QAction *item = NewItem(submenu, QString::fromLatin1(caption), QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, [this, item] { MenuItemClick(item); });
         submenu->addAction(item);
     }
@@ -232,14 +232,18 @@ void TEditHookComp::BuildMenus()
     StatusMenu = new QMenu(window);
     StatusMenu->setObjectName(u"QGTSMenu"_qs);
     const QList<QPair<const char *, const char *>> statusItems{
-        {"&Get Latest Version", "Get"},  {"Check &Out", "CheckOut"},
-        {"Check &In", "CheckIn"},        {"&Undo Check Out", "UndoCheck"},
-        {nullptr, "Sep"},                {"G&et Files", "GetFiles"},
-        {"Check Ou&t Files", "CheckOutFiles"}, {"Check I&n Files", "CheckInFiles"},
-        {"Un&do Check Out Files", "UndoCheckFiles"},
+        {"&Get Latest Version", "QGTSMenuGet"},
+        {"Check &Out", "QGTSMenuCheckOut"},
+        {"Check &In", "QGTSMenuCheckIn"},
+        {"&Undo Check Out", "QGTSMenuUndoCheck"},
+        {nullptr, "QGTSMenuSep"},
+        {"G&et Files", "QGTSMenuGetFiles"},
+        {"Check Ou&t Files", "QGTSMenuCheckOutFiles"},
+        {"Check I&n Files", "QGTSMenuCheckInFiles"},
+        {"Un&do Check Out Files", "QGTSMenuUndoCheckFiles"},
     };
     for (const auto &[caption, name] : statusItems) {
-        const QString itemName = u"QGTSMenu"_qs + QLatin1String(name);
+        const QString itemName = QString::fromLatin1(name);
         if (!caption) {
             StatusMenu->addAction(NewSeparator(StatusMenu, itemName));
             continue;
