@@ -171,8 +171,11 @@ void TEditHookComp::Hook(const Controls &controls)
 {
     if (controls.control) {
         controls.control->installEventFilter(this);
-        if (QWidget *viewport = EditorViewport())
+        m_watchedControl = controls.control;
+        if (QWidget *viewport = EditorViewport()) {
             viewport->installEventFilter(this);
+            m_watchedViewport = viewport;
+        }
     }
     if (controls.popup) {
         m_savedPopup = controls.popup->onPopup();
@@ -187,6 +190,7 @@ void TEditHookComp::Hook(const Controls &controls)
     }
     if (controls.statusBar) {
         controls.statusBar->installEventFilter(this);
+        m_watchedStatusBar = controls.statusBar;
         controls.statusBar->setProperty("showHint", true);
     }
 }
@@ -203,6 +207,7 @@ void TEditHookComp::Unhook(const Controls &controls)
     m_popupHooked = false;
     if (controls.statusBar)
         controls.statusBar->removeEventFilter(this);
+    m_watchedControl = m_watchedViewport = m_watchedStatusBar = nullptr;
 }
 
 void TEditHookComp::BuildMenus()
@@ -625,8 +630,8 @@ bool TEditHookComp::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_passingOn)
         return false;
     try {
-        const bool onControl = EditorControl && (watched == EditorControl.data() || watched == EditorViewport());
-        if (onControl) {
+        const bool onControl = watched && (watched == m_watchedControl || watched == m_watchedViewport);
+        if (onControl && EditorControl) {
             switch (int(event->type())) {
             case QEvent::Paint:
                 // The editor paints first; the state is shown after.
@@ -638,12 +643,12 @@ bool TEditHookComp::eventFilter(QObject *watched, QEvent *event)
                 }
                 return true;
             case QEvent::KeyPress:
-                return watched == EditorControl.data() && OnKeyDown(static_cast<QKeyEvent *>(event));
+                return watched == m_watchedControl && OnKeyDown(static_cast<QKeyEvent *>(event));
             case QEvent::ShortcutOverride:
                 // A read-only editor lets the IDE's short-cuts have editing
                 // keys such as Ctrl+V; the key must reach the editor to be
                 // offered a check-out.
-                if (watched == EditorControl.data() && OffersCheckOut(*static_cast<QKeyEvent *>(event))) {
+                if (watched == m_watchedControl && OffersCheckOut(*static_cast<QKeyEvent *>(event))) {
                     event->accept();
                     return true;
                 }
@@ -659,7 +664,7 @@ bool TEditHookComp::eventFilter(QObject *watched, QEvent *event)
                 return false;
             }
         }
-        if (EditorStatusBar && watched == EditorStatusBar.data() && event->type() == QEvent::MouseButtonPress)
+        if (watched && watched == m_watchedStatusBar && event->type() == QEvent::MouseButtonPress && EditorStatusBar)
             OnStatusBarMouseDown(static_cast<QMouseEvent *>(event)); // and the bar's own handling goes on
     } catch (...) {
         QGTExceptionHandler().HandleException(this, std::current_exception());

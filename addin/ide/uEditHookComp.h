@@ -153,6 +153,11 @@ private:
     void CheckOutAndRetype(const QKeyEvent &key);
 
     std::function<void(TPopupMenu *)> m_savedPopup; // the popup event replaced
+    // The watched objects, for telling events apart only: an event may come
+    // while one of them is half destroyed, when it must not be touched.
+    const QObject *m_watchedControl = nullptr;
+    const QObject *m_watchedViewport = nullptr;
+    const QObject *m_watchedStatusBar = nullptr;
     bool m_popupHooked = false;
     QObject *m_passingOn = nullptr; // the object whose own handling runs now
 };

@@ -117,6 +117,11 @@ protected:
             ->CheckOutFile(QString(), dir.filePath(user + u'/' + file), 0);
     }
     static bool writable(const QString &file) { return QFile::permissions(file) & QFile::WriteOwner; }
+    static void makeReadOnly(const QString &file)
+    {
+        // Qt sets the owner's write bit for either flag.
+        QFile::setPermissions(file, QFile::permissions(file) & ~QFile::WriteOwner & ~QFile::WriteUser);
+    }
     int checkoutStatus(const QString &file) { return admin()->LookUpItem(u"$/Demo/"_qs + file)->CheckoutStatus(); }
 };
 
@@ -385,13 +390,13 @@ TEST_F(EditHookTest, TypingIntoAFileCheckedOutToTheUserOrNotInSourceSafeDoesNotA
     admin()->LookUpItem(u"$/Demo/Util.pas"_qs)->CheckOutFile(QString(), work(u"Util.pas"_qs), 0);
     // Still read-only on disk, as a file can be after a copy: the IDE keeps
     // the editor read-only, and the add-in has nothing to offer.
-    QFile::setPermissions(work(u"Util.pas"_qs), QFile::permissions(work(u"Util.pas"_qs)) & ~QFile::WriteOwner);
+    makeReadOnly(work(u"Util.pas"_qs));
     TEditWindow *util = editor(u"Util.pas"_qs);
     ASSERT_TRUE(util->isReadOnly());
     press(util, Qt::Key_X, Qt::NoModifier, u"x"_qs);
 
     writeText(work(u"Loose.pas"_qs), "unit Loose;\n");
-    QFile::setPermissions(work(u"Loose.pas"_qs), QFile::permissions(work(u"Loose.pas"_qs)) & ~QFile::WriteOwner);
+    makeReadOnly(work(u"Loose.pas"_qs));
     TEditWindow *loose = editor(u"Loose.pas"_qs);
     ASSERT_TRUE(loose->isReadOnly());
     press(loose, Qt::Key_X, Qt::NoModifier, u"x"_qs);
