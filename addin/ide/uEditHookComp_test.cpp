@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPointer>
 #include <QScreen>
 #include <QTextCursor>
@@ -488,6 +489,64 @@ TEST_F(EditHookTest, DestroyingAWindowWithAHookLeavesNothingBehindAndAHookGoneFi
     press(main, Qt::Key_X, Qt::NoModifier, u"x"_qs);
     EXPECT_TRUE(ui.requests().empty());
     EXPECT_EQ(main->statusBar()->panelCount(), 5) << "the panel stays until the window goes";
+}
+
+// ---------------------------------------------------------------------------
+// The IDE host's script mode, as the demo drives it
+
+TEST_F(EditHookTest, AScriptReadsThePanelAndItsHintTypesIntoACheckedInFileAndChecksItInFromTheStatusMenu)
+{
+    startWithDemo(); // installs the add-in into the registry
+    host->shutdown();
+    host.reset();
+    const QString shot = dir.filePath(u"question.png"_qs);
+    const QString script = u"open-project "_qs + work(u"Demo.dpr"_qs) + u"\npoll\nopen "_qs + work(u"Util.pas"_qs)
+                           + uR"(
+poll
+print-status
+print-hint 3
+status-menu 3
+message-screenshot )"_qs + shot + uR"(
+answer yes
+type "{x}"
+print-status
+print-editor
+dialog-click btnOKToAll
+status-menu 3 QGTSMenuCheckIn
+print-status
+)"_qs;
+    const QString file = dir.filePath(u"script.txt"_qs);
+    writeText(file, script.toUtf8());
+    QProcess ide;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    env.insert(u"QGT_REGISTRY_DIR"_qs, registry.path());
+    env.insert(u"SSUSER"_qs, u"Admin"_qs);
+    ide.setProcessEnvironment(env);
+    ide.start(qgt::test::programPath(u"ide-host"_qs), {u"--script"_qs, file});
+    ASSERT_TRUE(ide.waitForFinished(180000));
+    const QString out = QString::fromUtf8(ide.readAllStandardOutput());
+    const QString err = QString::fromUtf8(ide.readAllStandardError());
+    ASSERT_EQ(ide.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_FALSE(err.contains(u"runtime error"_qs)) << err.toStdString();
+
+    const QStringList expected{
+        u"panel 2: Read Only\npanel 3: Checked in\npanel 4: \n"_qs,
+        u"hint: Spec: $/Demo/Util.pas\\rStatus: No changes\n"_qs,
+        u"menu QGTSMenu:\n"_qs,
+        u"  Check &Out [QGTSMenuCheckOut]\n"_qs,
+        u"message: "_qs + work(u"Util.pas"_qs) + u"\\rThe file is under source control and has read-only attributes."
+                                                 "\\rWould you like to check it out?\n"_qs,
+        u"screenshot message "_qs + shot + u"\n"_qs,
+        u"panel 2: Insert\npanel 3: Checked out\n"_qs,
+        u"{x}unit Util;"_qs,
+        u"dialog: TFrmFileListCheckin\n"_qs,
+    };
+    for (const QString &line : expected)
+        EXPECT_TRUE(out.contains(line)) << line.toStdString() << " in:\n" << out.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(u"panel 3: Checked in\npanel 4:"_qs)) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+    EXPECT_EQ(checkoutStatus(u"Util.pas"_qs), VSSFILE_NOTCHECKEDOUT);
 }
 
 } // namespace
