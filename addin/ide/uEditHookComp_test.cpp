@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -235,6 +236,34 @@ TEST_F(EditHookTest, AFileCheckedOutToTheUserShowsCheckedOutAndItsUndoFromTheSta
     EXPECT_EQ(dialogClasses.size(), 1);
     EXPECT_EQ(checkoutStatus(u"Util.pas"_qs), VSSFILE_NOTCHECKEDOUT);
     EXPECT_EQ(statusAfterPaint(window), u"Checked in");
+}
+
+TEST_F(EditHookTest, ThePopupSubMenuFollowsTheStateAndChecksOutWithoutADialogUnlessPopupCommentIsOn)
+{
+    startWithDemo();
+    TEditWindow *window = editor(u"Util.pas"_qs);
+    window->popupMenu()->doPopup();
+    QAction *sourceSafe = popupItem(window, u"QGTPMenu"_qs);
+    ASSERT_NE(sourceSafe, nullptr);
+    EXPECT_TRUE(sourceSafe->isEnabled());
+    QMap<QString, bool> visible;
+    for (QAction *a : subItems(sourceSafe))
+        visible[a->objectName()] = a->isVisible();
+    EXPECT_EQ(visible, (QMap<QString, bool>{{u"QGTPMenuGet"_qs, true}, {u"QGTPMenuCheckOut"_qs, true},
+                                            {u"QGTPMenuCheckIn"_qs, false}, {u"QGTPMenuUndoCheck"_qs, false}}));
+
+    clickItem(subItems(sourceSafe)[1]); // Check Out, "PopupComment" off: no dialog
+    EXPECT_TRUE(ui.requests().empty());
+    EXPECT_EQ(checkoutStatus(u"Util.pas"_qs), VSSFILE_CHECKEDOUT_ME);
+    window->popupMenu()->doPopup();
+    EXPECT_FALSE(subItems(sourceSafe)[1]->isVisible());
+    EXPECT_TRUE(subItems(sourceSafe)[2]->isVisible());
+
+    setOption(u"PopupComment"_qs, 1);
+    onNextDialog([](QDialog *dialog) { click(dialog, u"btnOKToAll"_qs); });
+    clickItem(subItems(sourceSafe)[3]); // Undo Check Out, now through its dialog
+    EXPECT_EQ(dialogClasses.size(), 1);
+    EXPECT_EQ(checkoutStatus(u"Util.pas"_qs), VSSFILE_NOTCHECKEDOUT);
 }
 
 // ---------------------------------------------------------------------------
