@@ -65,7 +65,8 @@ QAction *NewSeparator(QObject *owner, const QString &name)
     return item;
 }
 
-// The check-out record of SourceSafe's item, 1-based; none when missing.
+// The check-out records of the file's SourceSafe item (counted from 1);
+// none without an item.
 std::shared_ptr<SsCheckoutCollection> CheckoutsOf(TQGTItem &item)
 {
     auto ssItem = item.GetSsItem();
@@ -330,8 +331,9 @@ QString TEditHookComp::HintText()
     if (state == efsNone)
         return QString();
     auto ssItem = item->GetSsItem();
-    QString status;
+    QString spec, status;
     try {
+        spec = ssItem->ItemPath();
         switch (state) {
         case efsCheckedIn:
             status = ssItem->DiffersFromWorkingFile(item->GetLocalName())
@@ -363,7 +365,7 @@ QString TEditHookComp::HintText()
     } catch (const EVSSAutomationError &) {
         status.clear(); // the item changed under us; the panel follows at the next paint
     }
-    return QStringLiteral("Spec: ") + ssItem->ItemPath() + u'\r' + status;
+    return QStringLiteral("Spec: ") + spec + u'\r' + status;
 }
 
 bool TEditHookComp::EditorShowHint(QString &hintText, bool & /*canShow*/, qgt::vcl::HintInfo &info)
