@@ -232,6 +232,26 @@ menu QGTMnuGetLatest
 menu QGTMnuGetFiles
 screenshot main $shots/07-ide-bound.png
 screenshot editor $shots/08-editor.png
+
+echo -- Type into lib/Strings.pas, checked in and read-only: the add-in offers to check it out first
+open $work/lib/Strings.pas
+poll
+print-status
+print-hint 3
+key Ctrl+End
+message-screenshot $shots/11-check-out-on-typing.png
+answer yes
+type "{ Typed into the checked-in file. }"
+print-status
+print-editor
+screenshot editor $shots/12-editor-after-check-out.png
+
+echo -- Check it in again from the status panel's menu
+status-menu 3
+dialog-text memoComment "A note"
+dialog-click btnOKToAll
+status-menu 3 QGTSMenuCheckIn
+print-status
 close-project
 SCRIPT
 run "$bin/ide-host" --script "$script"

@@ -94,6 +94,8 @@ class TQGTB3Factory : public TQGTFactory {
     QGT_SINGLETON(TQGTB3Factory, TQGTFactory)
 
 public:
+    // The C++Builder 3 editor integration (TB3EditHookComp).
+    TEditHookComp *CreateEditHook(QWidget *owner) override;
     // C++Builder 3 items (TQGTB3Item).
     std::unique_ptr<TQGTItem> CreateItemFromItems(const std::shared_ptr<IVSSItem> &item,
                                                   const std::shared_ptr<IVSSDatabase> &database) override;

@@ -18,6 +18,11 @@ TEditHookComp *TQGTFactory::CreateEditHook(QWidget *owner)
     return new TEditHookComp(owner);
 }
 
+TEditHookComp *TQGTB3Factory::CreateEditHook(QWidget *owner)
+{
+    return new TB3EditHookComp(owner);
+}
+
 TProjectHookComp *TQGTFactory::CreateProjectHook(QWidget *owner)
 {
     return new TProjectHookComp(owner);

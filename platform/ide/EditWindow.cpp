@@ -46,6 +46,7 @@ TEditWindow::TEditWindow(QTextDocument *document, const QString &fileName)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QFileInfo(fileName).fileName());
+    setWindowFilePath(fileName);
     resize(640, 480);
 
     // The controls are owned by the window itself (direct children), as the
@@ -89,6 +90,21 @@ void TEditWindow::buildPopup()
     add(QStringLiteral("ecCopy"), QStringLiteral("&Copy"), [this] { m_edit->copy(); });
     add(QStringLiteral("ecPaste"), QStringLiteral("&Paste"), [this] { m_edit->paste(); });
     add(QStringLiteral("ecSelectAll"), QStringLiteral("Select &All"), [this] { m_edit->selectAll(); });
+}
+
+namespace {
+QString &readOnlyWordValue()
+{
+    static QString word = QStringLiteral("Read Only");
+    return word;
+}
+} // namespace
+
+QString TEditWindow::readOnlyWord() { return readOnlyWordValue(); }
+
+void TEditWindow::setReadOnlyWord(const QString &word)
+{
+    readOnlyWordValue() = word.isEmpty() ? QStringLiteral("Read Only") : word;
 }
 
 void TEditWindow::setReadOnly(bool readOnly)

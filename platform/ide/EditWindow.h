@@ -1,11 +1,12 @@
 // The IDE's source editor window, one per open file, built the way add-ins
 // expect to find it: a top-level window of class TEditWindow owning
 // - the text control, class TEditControl (a plain-text editor; a read-only
-//   file refuses typing),
+//   file refuses typing), which paints into its viewport,
 // - the status bar, class TStatusBar, with panels 0 (line and column),
 //   1 ("Modified") and 2 ("Insert", "Overwrite" or "Read Only"), identified
 //   by their panel identifiers 0, 1 and 2,
 // - the editor's popup menu, class TPopupMenu, named "EditorLocalMenu".
+// The window's file path (windowFilePath) is the file it shows.
 // The classes live in the global namespace, as the IDE's own classes do.
 #pragma once
 
@@ -52,7 +53,10 @@ public:
     std::function<bool()> onCloseQuery;
 
     static constexpr int kModePanelId = 2;
-    static QString readOnlyWord() { return QStringLiteral("Read Only"); }
+    // The word panel 2 shows for a read-only file: "Read Only", or the
+    // word of the IDE's language (set once, before windows are made).
+    static QString readOnlyWord();
+    static void setReadOnlyWord(const QString &word);
 
 Q_SIGNALS:
     void activated();

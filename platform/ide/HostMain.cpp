@@ -1,5 +1,6 @@
 #include "HostMain.h"
 
+#include "EditWindow.h"
 #include "IdeHost.h"
 #include "MainWindow.h"
 #include "Script.h"
@@ -17,7 +18,7 @@ int runHost(const QStringList &arguments, QTextStream &out)
     QStringList files;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
-        if ((arg == u"--personality" || arg == u"--script") && i + 1 >= arguments.size()) {
+        if ((arg == u"--personality" || arg == u"--script" || arg == u"--read-only-word") && i + 1 >= arguments.size()) {
             out << "ide-host: " << arg << " needs a value\n";
             return 2;
         }
@@ -30,11 +31,13 @@ int runHost(const QStringList &arguments, QTextStream &out)
             }
         } else if (arg == u"--script") {
             script = arguments[++i];
+        } else if (arg == u"--read-only-word") {
+            TEditWindow::setReadOnlyWord(arguments[++i]);
         } else if (arg == u"--no-vcs") {
             loadVcs = false;
         } else if (arg.startsWith(u"--")) {
             out << "ide-host: unknown option " << arg
-                << "\nusage: ide-host [--personality delphi3|cbuilder3] [--no-vcs] [--script FILE] [FILE...]\n";
+                << "\nusage: ide-host [--personality delphi3|cbuilder3] [--read-only-word WORD] [--no-vcs] [--script FILE] [FILE...]\n";
             return 2;
         } else {
             files.append(arg);

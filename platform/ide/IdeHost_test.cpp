@@ -395,6 +395,35 @@ TEST_F(IdeHostTest, TheEditorSelectionCanBeSavedHiddenAndPutBack)
     intf->Free();
 }
 
+TEST_F(IdeHostTest, WithoutASelectionTheBlockIsEmptyAtTheCursorAndPuttingItBackKeepsTheCursor)
+{
+    DelphiProject p;
+    HostModule *module = host->openFile(p.plainUnit);
+    ASSERT_NE(module, nullptr);
+    TEditControl *edit = module->editWindow()->editControl();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(7); // line 1, column 8
+    edit->setTextCursor(cursor);
+    TInterfacePtr<TIModuleInterface> intf(services->ModuleOfFile(p.plainUnit));
+    TInterfacePtr<TIEditorInterface> editor(intf->ModuleEditor());
+    editor->SetBlockType(btInclusive); // left over from an earlier block
+    const TCharPos start = editor->GetBlockStart(), after = editor->GetBlockAfter();
+    const TBlockType kind = editor->GetBlockType();
+    EXPECT_EQ(start, (TCharPos{8, 1}));
+    EXPECT_EQ(after, start);
+    EXPECT_EQ(kind, btNonInclusive);
+
+    cursor.setPosition(0);
+    edit->setTextCursor(cursor); // the text is read again: the cursor moves
+    editor->SetBlockVisible(false);
+    editor->SetBlockType(kind);
+    editor->SetBlockAfter(after);
+    editor->SetBlockStart(start);
+    editor->SetBlockVisible(true);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+    EXPECT_EQ(edit->textCursor().position(), 7);
+}
+
 TEST_F(IdeHostTest, TheMainMenuHasTheNamedItemsAndTheLockItemToggles)
 {
     TAppBuilder *main = host->mainWindow();

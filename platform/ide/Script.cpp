@@ -8,6 +8,8 @@
 #include "ProjectManager.h"
 #include "VersionControl.h"
 #include "vcl/Application.h"
+#include "vcl/HintDriver.h"
+#include "vcl/HintWindow.h"
 #include "vcl/MenuItems.h"
 #include "vcl/PopupMenu.h"
 #include "vcl/StatusBar.h"
@@ -21,8 +23,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -133,6 +137,38 @@ QWidget *windowNamed(ScriptRunner &r, const QString &name)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && (w->objectName() == name || w->windowTitle() == name))
             return w;
+    return nullptr;
+}
+
+TStatusBar *currentStatusBar(ScriptRunner &r)
+{
+    TEditControl *edit = currentEditor(r);
+    return edit ? static_cast<TEditWindow *>(edit->window())->statusBar() : nullptr;
+}
+
+// The middle of the current editor's status panel with identifier `id`, in
+// status bar coordinates; false (with the error set) when there is none.
+bool panelCentre(ScriptRunner &r, TStatusBar *bar, const QString &id, QPoint *centre)
+{
+    bool ok = false;
+    const int index = bar->indexOfId(id.toInt(&ok));
+    if (!ok || index < 0 || bar->panelWidth(index) <= 0) {
+        r.setError(u"the status bar has no panel "_qs + id);
+        return false;
+    }
+    *centre = bar->panelRect(index).center();
+    return true;
+}
+
+QAction *findIn(QMenu *menu, const QString &name)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return item;
+        if (item->menu())
+            if (QAction *found = findIn(item->menu(), name))
+                return found;
+    }
     return nullptr;
 }
 
@@ -335,6 +371,10 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
+        {"message-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             r.queueMessageScreenshot(a[0]);
+             return true;
+         }},
         {"dialog-next", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
              r.nextDialog();
              return true;
@@ -373,6 +413,60 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              TStatusBar *bar = static_cast<TEditWindow *>(edit->window())->statusBar();
              for (int i = 0; i < bar->panelCount(); ++i)
                  r.out() << "panel " << bar->panelId(i) << ": " << bar->panelText(i) << "\n";
+             return true;
+         }},
+        {"status-menu", "PANEL [ITEM]", 1, 2, [](ScriptRunner &r, const QStringList &a) {
+             TStatusBar *bar = currentStatusBar(r);
+             QPoint centre;
+             if (!bar || !panelCentre(r, bar, a[0], &centre))
+                 return false;
+             // A click on the panel, as the user makes it.
+             const QPointF local(centre), global(bar->mapToGlobal(centre));
+             QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(bar, &press);
+             QCoreApplication::processEvents();
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             if (!menu) {
+                 QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                 QCoreApplication::sendEvent(bar, &release);
+                 r.setError(u"no menu opened from panel "_qs + a[0]);
+                 return false;
+             }
+             r.out() << "menu " << menu->objectName() << ":\n";
+             for (QAction *item : menu->actions())
+                 printMenu(r.out(), item, 1);
+             QAction *chosen = a.size() > 1 ? findIn(menu, a[1]) : nullptr;
+             // Choosing an item closes the menu first, as it does on screen.
+             menu->hide();
+             if (a.size() > 1) {
+                 if (!chosen || !chosen->isVisible() || !chosen->isEnabled()) {
+                     r.setError(u"menu item "_qs + a[1] + (chosen ? u" cannot be chosen"_qs : u" not found"_qs));
+                     return false;
+                 }
+                 chosen->trigger(); // the menu passes the choice on
+             }
+             QCoreApplication::processEvents();
+             return true;
+         }},
+        {"status-text", "TEXT|off", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             TStatusBar *bar = currentStatusBar(r);
+             if (!bar)
+                 return false;
+             const bool off = a[0] == u"off";
+             bar->setSimpleText(off ? QString() : a[0]);
+             bar->setSimplePanel(!off);
+             return true;
+         }},
+        {"print-hint", "PANEL", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+             TStatusBar *bar = currentStatusBar(r);
+             QPoint centre;
+             if (!bar || !panelCentre(r, bar, a[0], &centre))
+                 return false;
+             vcl::HintDriver::Install();
+             const bool shown = vcl::HintDriver::ActivateHint(bar, bar->mapToGlobal(centre));
+             vcl::THintWindow *window = vcl::HintDriver::ShownHintWindow();
+             r.out() << "hint: " << (shown && window ? escaped(window->HintText()) : u"(none)"_qs) << "\n";
+             vcl::HintDriver::CancelHint();
              return true;
          }},
         {"print-editor", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
@@ -552,6 +646,17 @@ vcl::UiAnswer ScriptRunner::respond(const vcl::UiRequest &request)
     switch (request.kind) {
     case vcl::UiRequest::MessageBox:
         m_out << "message: " << escaped(request.text) << "\n";
+        if (!m_messageShots.empty()) {
+            const QString file = m_messageShots.front();
+            m_messageShots.pop_front();
+            std::unique_ptr<QMessageBox> box(vcl::createMessageBox(request.text, request.caption, request.flags));
+            box->show();
+            QCoreApplication::processEvents();
+            if (box->grab().save(file))
+                m_out << "screenshot message " << file << "\n";
+            else
+                m_out << "cannot save " << file << "\n";
+        }
         break;
     case vcl::UiRequest::ShowModal:
         m_out << "dialog: " << (request.dialog ? request.dialog->metaObject()->className() : "?") << "\n";

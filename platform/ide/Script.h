@@ -54,6 +54,8 @@ public:
     // failDialogAction(); the script then stops at the line that queued it.
     void queueDialogAction(std::function<bool(QDialog *)> action);
     void nextDialog() { m_dialogActions.emplace_back(); }
+    // A picture of the next message box, saved to `file` before it is answered.
+    void queueMessageScreenshot(const QString &file) { m_messageShots.push_back(file); }
     void failDialogAction(const QString &message) { m_actionError = message; }
     void idle();
 
@@ -62,6 +64,7 @@ private:
     QTextStream &m_out;
     vcl::UiResponder *m_previous = nullptr;
     std::deque<int> m_answers;
+    std::deque<QString> m_messageShots;
     // One group of actions per coming modal dialog, in order; never empty
     // (the last group collects what is queued now).
     struct DialogAction {

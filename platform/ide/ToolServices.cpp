@@ -154,11 +154,18 @@ TIEditReader *EditorInterface::CreateReader()
 int EditorInterface::LinesInBuffer() { return m_module ? m_module->document()->blockCount() : 0; }
 bool EditorInterface::BufferModified() { return m_module && m_module->document()->isModified(); }
 
+// Without a visible block the editor has an empty one at the cursor: start
+// and end are the cursor's position and the kind is non-inclusive, so that
+// putting back what was read leaves the cursor where it was.
+namespace {
+bool hasEditCursor(HostModule *module) { return module && module->hasEditWindow(); }
+} // namespace
+
 TCharPos EditorInterface::GetBlockStart()
 {
     if (!m_module)
         return {};
-    if (GetBlockVisible()) {
+    if (hasEditCursor(m_module)) {
         const QTextCursor cursor = m_module->editWindow()->editControl()->textCursor();
         m_module->block.start = charPosOf(m_module->document(), cursor.selectionStart());
     }
@@ -169,15 +176,22 @@ TCharPos EditorInterface::GetBlockAfter()
 {
     if (!m_module)
         return {};
-    if (GetBlockVisible()) {
+    if (hasEditCursor(m_module)) {
         const QTextCursor cursor = m_module->editWindow()->editControl()->textCursor();
-        const int inclusive = m_module->block.type == btInclusive ? 1 : 0;
+        const int inclusive = cursor.hasSelection() && m_module->block.type == btInclusive ? 1 : 0;
         m_module->block.after = charPosOf(m_module->document(), cursor.selectionEnd() - inclusive);
     }
     return m_module->block.after;
 }
 
-TBlockType EditorInterface::GetBlockType() { return m_module ? m_module->block.type : btNonInclusive; }
+TBlockType EditorInterface::GetBlockType()
+{
+    if (!m_module)
+        return btNonInclusive;
+    if (hasEditCursor(m_module) && !GetBlockVisible())
+        return btNonInclusive;
+    return m_module->block.type;
+}
 
 bool EditorInterface::GetBlockVisible()
 {
@@ -222,6 +236,13 @@ void EditorInterface::applySelection()
     const HostModule::Block &b = m_module->block;
     int start = positionOf(doc, b.start);
     int end = positionOf(doc, b.after);
+    if (b.type != btLine && start == end) {
+        // An empty block: just the cursor.
+        QTextCursor cursor(m_module->document());
+        cursor.setPosition(start);
+        m_module->editWindow()->editControl()->setTextCursor(cursor);
+        return;
+    }
     if (b.type == btInclusive)
         end = qMin(end + 1, doc->characterCount() - 1);
     if (b.type == btLine) {

@@ -36,10 +36,20 @@ void THintWindow::setHintColor(const QColor &color)
     update();
 }
 
+namespace {
+// Hint texts break lines with a carriage return, as the system's hints do.
+QString shownText(QString hint)
+{
+    hint.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return hint;
+}
+} // namespace
+
 QRect THintWindow::CalcHintRect(int maxWidth, const QString &hint, const QVariant &)
 {
     const QFontMetrics metrics(font());
-    QRect text = metrics.boundingRect(QRect(0, 0, std::max(1, maxWidth), 0), kTextFlags, hint);
+    QRect text = metrics.boundingRect(QRect(0, 0, std::max(1, maxWidth), 0), kTextFlags, shownText(hint));
     // Room for the border and the text's margin.
     return QRect(0, 0, text.width() + 6, text.height() + 2);
 }
@@ -79,7 +89,7 @@ void THintWindow::Paint(QPainter &painter)
     }
     painter.setPen(QToolTip::palette().color(QPalette::ToolTipText));
     painter.setFont(font());
-    painter.drawText(ClientRect().adjusted(2, 2, 0, 0), kTextFlags, m_text);
+    painter.drawText(ClientRect().adjusted(2, 2, 0, 0), kTextFlags, shownText(m_text));
 }
 
 void RegisterHintWindowClass(const QString &className, HintWindowFactory factory)

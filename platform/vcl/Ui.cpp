@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <memory>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -89,17 +90,28 @@ UiResponder *uiResponder() { return g_responder; }
 void setModalOwner(QWidget *owner) { g_owner = owner; }
 QWidget *modalOwner() { return g_owner; }
 
+QMessageBox *createMessageBox(const QString &text, const QString &caption, int flags, QWidget *parent)
+{
+    // Messages break their lines with carriage returns, as the system's
+    // message boxes take them.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto *box = new QMessageBox(iconFor(flags), caption, shown, buttonsFor(flags), parent);
+    if (flags & MB_DEFBUTTON2) {
+        const auto buttons = box->buttons();
+        if (buttons.size() > 1)
+            box->setDefaultButton(qobject_cast<QPushButton *>(buttons.at(1)));
+    }
+    return box;
+}
+
 int messageBox(const QString &text, const QString &caption, int flags)
 {
     if (g_responder)
         return ask(UiRequest::MessageBox, caption, text, QString(), QString(), flags).result;
-    QMessageBox box(iconFor(flags), caption, text, buttonsFor(flags), parentWindow());
-    if (flags & MB_DEFBUTTON2) {
-        const auto buttons = box.buttons();
-        if (buttons.size() > 1)
-            box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(1)));
-    }
-    return resultFor(box.exec());
+    std::unique_ptr<QMessageBox> box(createMessageBox(text, caption, flags, parentWindow()));
+    return resultFor(box->exec());
 }
 
 int showModal(QDialog *dialog)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace qgt::vcl {
@@ -78,6 +79,10 @@ UiResponder *uiResponder();
 
 // Shows a message box; returns the button pressed (mrOk, mrYes, mrNo, ...).
 int messageBox(const QString &text, const QString &caption, int flags);
+
+// The message box messageBox shows, not yet shown (the caller owns it); for
+// pictures of a question a responder answers.
+QMessageBox *createMessageBox(const QString &text, const QString &caption, int flags, QWidget *parent = nullptr);
 
 // Shows a dialog modally; returns its modal result.
 int showModal(QDialog *dialog);

@@ -7,8 +7,11 @@ namespace qgt::vcl {
 
 namespace {
 
-// Keys that are not letters, digits or function keys.
-constexpr std::array<std::pair<int, int>, 35> kTable{{
+// Keys that are not letters, digits or function keys. Signs typed with
+// Shift come after the plain keys, so that a code maps back to its plain key;
+// they carry the code of the key they are typed on (US layout), as Windows
+// reports it.
+constexpr auto kTable = std::to_array<std::pair<int, int>>({
     {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},        {Qt::Key_Backtab, 9},
     {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},     {Qt::Key_Shift, 16},
     {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},       {Qt::Key_Pause, 19},
@@ -21,7 +24,20 @@ constexpr std::array<std::pair<int, int>, 35> kTable{{
     {Qt::Key_Slash, 191},    {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219},
     {Qt::Key_Backslash, 220}, {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
     {Qt::Key_Plus, 187},     {Qt::Key_Asterisk, 106},
-}};
+    {Qt::Key_Exclam, '1'},   {Qt::Key_At, '2'},       {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},   {Qt::Key_Percent, '5'},  {Qt::Key_AsciiCircum, '6'},
+    {Qt::Key_Ampersand, '7'}, {Qt::Key_ParenLeft, '9'}, {Qt::Key_ParenRight, '0'},
+    {Qt::Key_Underscore, 189}, {Qt::Key_BraceLeft, 219}, {Qt::Key_BraceRight, 221},
+    {Qt::Key_Bar, 220},      {Qt::Key_Colon, 186},    {Qt::Key_QuoteDbl, 222},
+    {Qt::Key_Less, 188},     {Qt::Key_Greater, 190},  {Qt::Key_Question, 191},
+    {Qt::Key_AsciiTilde, 192},
+});
+
+// National letters and signs (Qt reports them by their character) sit on
+// keys whose code depends on the layout; they all count as one of the
+// OEM-specific codes of that range, VK_OEM_8.
+constexpr int kNationalCharacterKey = 223;
+constexpr int kFirstSpecialQtKey = 0x01000000;
 
 int keypadKey(int qtKey)
 {
@@ -54,6 +70,8 @@ int virtualKeyFromQtKey(int qtKey, bool keypad)
     for (const auto &[qt, vk] : kTable)
         if (qt == qtKey)
             return vk;
+    if (qtKey >= 0xA0 && qtKey < kFirstSpecialQtKey)
+        return kNationalCharacterKey;
     return 0;
 }
 
