@@ -17,6 +17,8 @@
 #include "dialogs/uQGTForm.h"
 #include "vcl/Hourglass.h"
 
+#include <vector>
+
 class TFrmScanDebug;
 class TFrmFileList;
 class TFrmAdvanced;
@@ -27,6 +29,8 @@ class TFrmAddProject;
 class TFrmOpenFromVCS;
 class TFrmExecuteLog;
 class TFrmFileDiff;
+class TFrmAnnotate;
+struct TAnnotateLine;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -79,6 +83,10 @@ public:
     virtual TQGTFormPtr<TFrmFileDiff> CreateFileDiff(const QString &leftFile, const QString &rightFile,
                                                      const QString &listingFile, const QString &leftCaption,
                                                      const QString &rightCaption);
+    // Who last changed each line of a file's version (diffview/uFrmAnnotate),
+    // from the lines SS Annotate gave.
+    virtual TQGTFormPtr<TFrmAnnotate> CreateAnnotate(const QString &itemPath, int version,
+                                                     const std::vector<TAnnotateLine> &lines);
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).
