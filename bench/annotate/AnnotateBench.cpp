@@ -74,12 +74,15 @@ int main(int argc, char **argv)
         env.insert(QStringLiteral("SSPWD"), password);
         const QString ss = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SS"));
 
-        double ssBest = 1e30, gitBest = 1e30;
+        double ssBest = 1e30, gitBest = 1e30, loginBest = 1e30;
         QByteArray ssOut, gitOut;
         for (int i = 0; i < repetitions; ++i) {
             const Timed a = runTimed(ss, {QStringLiteral("Annotate"), QStringLiteral("$/unit.pas")}, work, env);
             const Timed g = runTimed(QStringLiteral("git"), annotatecheck::gitBlameArguments(QStringLiteral("unit.pas")),
                                      repository, env);
+            // Every SS run logs in first, which checks the password hash (made
+            // slow on purpose): timed on its own for information.
+            loginBest = std::min(loginBest, runTimed(ss, {QStringLiteral("Whoami")}, work, env).ms);
             ssBest = std::min(ssBest, a.ms);
             gitBest = std::min(gitBest, g.ms);
             ssOut = a.output;
@@ -94,6 +97,7 @@ int main(int argc, char **argv)
         std::printf("file: %zu lines, %d versions; lines agreeing with git blame: %d of %zu (%.2f%%)\n",
                     annotated.size(), count, agree, blamed.size(), 100.0 * agree / double(std::max<size_t>(1, blamed.size())));
         std::printf("SS Annotate:   %8.1f ms\n", ssBest);
+        std::printf("  of which starting SS and logging in (SS Whoami, info): %.1f ms\n", loginBest);
         std::printf("git blame:     %8.1f ms\n", gitBest);
         std::printf("ratio SS Annotate / git blame: %.2f (target <= 2, %s)\n", ratio, ratio <= 2 ? "met" : "NOT met");
         return annotated.size() == blamed.size() ? 0 : 1;

@@ -6,11 +6,50 @@
 
 namespace qgt::ss {
 
-void LineAnnotator::addVersion(qgt::ssdiff::TextLines text, int index)
+int LineAnnotator::classOf(std::string_view line)
 {
-    std::vector<int> origins(text.size(), index);
-    if (!m_text.empty()) {
-        const auto hunks = qgt::ssdiff::diffLines(m_text.lines(), text.lines());
+    const std::uint64_t hash = std::hash<std::string_view>{}(line);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i].cls >= 0; i = (i + 1) & mask)
+        if (m_slots[i].hash == hash && m_keys[size_t(m_slots[i].cls)] == line)
+            return m_slots[i].cls;
+    const int cls = int(m_keys.size());
+    m_keys.emplace_back(m_lines.emplace_back(line));
+    m_slots[i] = {hash, cls};
+    if (m_keys.size() * 2 > m_slots.size()) {
+        // Twice the slots, every class placed again.
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t bigger = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.cls < 0)
+                continue;
+            size_t j = slot.hash & bigger;
+            while (m_slots[j].cls >= 0)
+                j = (j + 1) & bigger;
+            m_slots[j] = slot;
+        }
+    }
+    return cls;
+}
+
+std::vector<int> LineAnnotator::classify(const qgt::ssdiff::TextLines &text)
+{
+    std::vector<int> classes;
+    classes.reserve(text.size());
+    for (std::string_view line : text.lines())
+        classes.push_back(classOf(line));
+    return classes;
+}
+
+void LineAnnotator::addVersion(std::string bytes, int index)
+{
+    auto text = std::make_unique<qgt::ssdiff::TextLines>(std::move(bytes));
+    std::vector<int> classes = classify(*text);
+    std::vector<int> origins(text->size(), index);
+    if (!m_text->empty()) {
+        const auto hunks = qgt::ssdiff::diffClasses(m_classes, classes);
         // Between hunks the lines are equal pairwise: they keep their origin.
         int left = 0, right = 0;
         auto copyEqual = [&](int leftEnd) {
@@ -24,9 +63,10 @@ void LineAnnotator::addVersion(qgt::ssdiff::TextLines text, int index)
             left += h.leftCount;
             right += h.rightCount;
         }
-        copyEqual(int(m_text.size()));
+        copyEqual(int(m_text->size()));
     }
     m_text = std::move(text);
+    m_classes = std::move(classes);
     m_origins = std::move(origins);
 }
 

@@ -8,23 +8,47 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qgt::ss {
 
-// Builds the annotation one version at a time, keeping only the newest text:
+// Builds the annotation one version at a time, keeping the newest text and
+// one copy of every distinct line met:
 // what SS Annotate does while it reads the stored versions.
 class LineAnnotator {
 public:
-    // Adds the next newer version; `index` is what its lines are marked with.
-    void addVersion(qgt::ssdiff::TextLines text, int index);
-    const qgt::ssdiff::TextLines &text() const { return m_text; }
+    // Adds the next newer version, its bytes; `index` is what its lines are
+    // marked with.
+    void addVersion(std::string bytes, int index);
+    const qgt::ssdiff::TextLines &text() const { return *m_text; }
     const std::vector<int> &origins() const { return m_origins; }
 
 private:
-    qgt::ssdiff::TextLines m_text;
+    // Every distinct line seen so far gets a class once, so each version's
+    // lines are hashed once (the comparison itself is SS Diff's, over the
+    // classes; equal lines, equal classes).
+    std::vector<int> classify(const qgt::ssdiff::TextLines &text);
+
+    int classOf(std::string_view line);
+
+    // Held by pointer: moving a TextLines cuts its lines again.
+    std::unique_ptr<qgt::ssdiff::TextLines> m_text = std::make_unique<qgt::ssdiff::TextLines>();
+    std::vector<int> m_classes; // of m_text's lines
     std::vector<int> m_origins;
+    // The classes: an open-addressed table (hash, class; class -1: empty)
+    // over one kept copy of each distinct line.
+    struct Slot {
+        std::uint64_t hash = 0;
+        int cls = -1;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    std::vector<std::string_view> m_keys; // by class; views into m_lines
+    std::deque<std::string> m_lines;
 };
 
 struct AnnotateVersion {

@@ -3,9 +3,10 @@
 #include "SsAnnotate.h"
 #include "SsCommands.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "sourcesafe/AutoDatabase.h"
+#include "sourcesafe/VersionContent.h"
+
+#include <QIODevice>
 
 namespace qgt::ss {
 
@@ -28,15 +29,12 @@ std::vector<AnnotateVersion> contentVersions(IVSSItem &item, int last)
     return versions;
 }
 
-qgt::ssdiff::TextLines fetchVersion(IVSSItem &item, int version, const QString &path)
+// Reads a version straight from the database: a get would record each
+// version as the local copy, a write (and a flush to disk) per version.
+std::string readVersion(Session &session, const QString &path, int version)
 {
-    QString local = path;
-    item.VersionedItem(QString::number(version))->FetchFile(local, VSSFLAG_REPREPLACE | VSSFLAG_USERRONO);
-    try {
-        return qgt::ssdiff::TextLines::fromFile(QFile::encodeName(local).toStdString());
-    } catch (const std::exception &e) {
-        throw SsFailure(SsExitError, QString::fromUtf8(e.what()));
-    }
+    const QByteArray bytes = readVersionContent(session, path, version);
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
@@ -56,13 +54,13 @@ int ssAnnotate(SsContext &c)
     const std::vector<AnnotateVersion> versions = contentVersions(*item, last);
     if (versions.empty())
         throw SsFailure(SsExitError, QStringLiteral("%1 has no version %2").arg(path).arg(last));
-    QTemporaryDir temp;
-    if (!temp.isValid())
-        throw SsFailure(SsExitError, QStringLiteral("No temporary folder: %1").arg(temp.errorString()));
-    const QString local = QDir(temp.path()).filePath(item->ShortName());
+    const std::shared_ptr<Session> session = sessionOf(item->Database());
+    if (!session)
+        throw SsFailure(SsExitError, QStringLiteral("Annotate needs the SourceSafe database opened by SS itself"));
+    const QString itemPath = item->ItemPath();
     LineAnnotator annotator;
     for (size_t i = 0; i < versions.size(); ++i)
-        annotator.addVersion(fetchVersion(*item, versions[i].number, local), int(i));
+        annotator.addVersion(readVersion(*session, itemPath, versions[i].number), int(i));
 
     const std::string report = formatAnnotation(annotator.text(), annotator.origins(), versions);
     c.out.flush();
