@@ -384,8 +384,10 @@ TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
     const int half = form->stbarFileNames->width() / 2;
     EXPECT_EQ(form->stbarFileNames->panelWidth(0), half);
     EXPECT_EQ(form->stbarFileNames->panelWidth(1), half);
-    EXPECT_EQ(form->lbLeftPane->width(), half - 1);
-    EXPECT_EQ(form->lbRightPane->width(), half - 1);
+    // The overview bar at the right edge takes its width from both panes alike.
+    const int pane = (form->stbarFileNames->width() - TDiffOverviewBar::kWidth) / 2 - 1;
+    EXPECT_EQ(form->lbLeftPane->width(), pane);
+    EXPECT_EQ(form->lbRightPane->width(), pane);
 
     form->btnOptions->click();
     ASSERT_EQ(ui.requests.size(), 1u);
@@ -450,14 +452,24 @@ TEST_F(FileDiffTest, ChangedWordsArePaintedInAStrongerShadeAndTheSettingTurnsThe
     const QColor shade = form->ChangedWordsColor();
     EXPECT_NE(shade, form->KindColor(dkChanged));
     const QImage on = form->lbRightPane->viewport()->grab().toImage();
-    EXPECT_GT(pixelsNear(on, shade), 20);
+    int shaded = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            shaded += on.pixelColor(x, y) == shade;
+    EXPECT_GT(shaded, 20) << "the changed word's background";
 
     putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("HighlightWords"), 0);
     form->SettingsChanged();
     EXPECT_FALSE(form->HighlightWordsOn());
     EXPECT_TRUE(form->ChangedRuns(form->lbLeftPane, 1).empty());
     const QImage off = form->lbRightPane->viewport()->grab().toImage();
-    EXPECT_EQ(pixelsNear(off, shade), 0);
+    EXPECT_NE(off, on);
+    // Off is the picture of a window that never highlighted words.
+    auto plain = open("unit a;\n  Result := Left + 1;\nend.\n", "unit a;\n  Result := Right + 1;\nend.\n");
+    plain->lbRightPane->setFocus();
+    form->lbRightPane->setFocus();
+    plain->SelectRow(form->SelectedRow());
+    EXPECT_EQ(plain->lbRightPane->viewport()->grab().toImage(), form->lbRightPane->viewport()->grab().toImage());
 }
 
 TEST_F(FileDiffTest, WithWordsOffTheRowsArePaintedExactlyAsWithoutTheSetting)
