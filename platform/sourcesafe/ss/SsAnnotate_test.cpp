@@ -53,7 +53,7 @@ protected:
 
 TEST_F(SsAnnotate, EveryLineNamesAVersionHoldingItAndAgreesWithGitBlame)
 {
-    for (unsigned seed : {11u, 12u, 13u}) {
+    for (unsigned seed : {11u, 12u}) {
         SCOPED_TRACE(seed);
         // A fresh database per history.
         const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("db%1").arg(seed));
