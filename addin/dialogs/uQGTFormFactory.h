@@ -17,6 +17,8 @@
 #include "dialogs/uQGTForm.h"
 #include "vcl/Hourglass.h"
 
+#include <vector>
+
 class TFrmScanDebug;
 class TFrmFileList;
 class TFrmAdvanced;
@@ -31,6 +33,8 @@ class TFrmHistory;
 class TFrmHistoryDetails;
 class TFrmLabel;
 class IVSSItem;
+class TFrmAnnotate;
+struct TAnnotateLine;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -83,6 +87,10 @@ public:
     virtual TQGTFormPtr<TFrmFileDiff> CreateFileDiff(const QString &leftFile, const QString &rightFile,
                                                      const QString &listingFile, const QString &leftCaption,
                                                      const QString &rightCaption);
+    // Who last changed each line of a file's version (diffview/uFrmAnnotate),
+    // from the lines SS Annotate gave.
+    virtual TQGTFormPtr<TFrmAnnotate> CreateAnnotate(const QString &itemPath, int version,
+                                                     const std::vector<TAnnotateLine> &lines);
 
     // The history window, its details window (for `history`, not owned) and
     // the label dialog for `item` of `database` (uFrmHistory,

@@ -132,10 +132,22 @@ void TFrmCustomDiff::LayoutPanes()
     const int half = stbarFileNames->width() / 2;
     stbarFileNames->setPanelWidth(0, half);
     stbarFileNames->setPanelWidth(1, half);
-    const int width = std::max(0, half - 1);
+    const int strip = m_rightStrip ? m_rightStrip->width() : 0;
+    const int width = std::max(0, (stbarFileNames->width() - strip) / 2 - 1);
     const int height = m_paneArea->height();
+    const int right = m_paneArea->width() - strip;
     lbLeftPane->setGeometry(0, 0, width, height);
-    lbRightPane->setGeometry(m_paneArea->width() - width, 0, width, height);
+    lbRightPane->setGeometry(right - width, 0, width, height);
+    if (m_rightStrip)
+        m_rightStrip->setGeometry(right, 0, strip, height);
+}
+
+void TFrmCustomDiff::SetRightStrip(QWidget *strip)
+{
+    strip->setParent(m_paneArea);
+    m_rightStrip = strip;
+    strip->show();
+    LayoutPanes();
 }
 
 int TFrmCustomDiff::SelectedRow() const

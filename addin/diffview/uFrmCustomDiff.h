@@ -78,6 +78,9 @@ protected:
     QToolButton *AddToolButton(const QString &name, const QString &hint, const QIcon &icon, int position = -1);
     // Replaces the bottom status bar (derived windows draw their own panels).
     void SetStatusBar(TStatusBar *bar);
+    // Puts `strip` at the right edge of the pane area, its fixed width taken
+    // from both panes alike (the caption bar keeps its halves).
+    void SetRightStrip(QWidget *strip);
 
     // The pane that is the window's active control, or none.
     TDiffPane *focusedPane() const;
@@ -93,6 +96,7 @@ private:
     void mouseSelectedIn(TDiffPane *pane);
 
     QWidget *m_paneArea = nullptr;
+    QWidget *m_rightStrip = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QHBoxLayout *m_toolLayout = nullptr;
     int m_pendingCentre = -1; // the row GoToRow centres when the window shows

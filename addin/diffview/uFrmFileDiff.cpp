@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
@@ -130,6 +131,15 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
         pane->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect,
                                    int state) { drawRow(control, index, canvas, rect, state); });
 
+    OverviewBar = new TDiffOverviewBar(this, [this](TDiffLineKind kind) { return KindColor(kind); });
+    SetRightStrip(OverviewBar);
+    connect(OverviewBar, &TDiffOverviewBar::blockClicked, this, &TFrmFileDiff::CentreBlock);
+    connect(OverviewBar, &TDiffOverviewBar::rowClicked, this, &TFrmFileDiff::CentreRowAt);
+    // The frame follows scrolling and resizing (which changes the range).
+    for (TDiffPane *pane : {lbLeftPane, lbRightPane})
+        connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleRows(); });
+    connect(lbLeftPane->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showVisibleRows(); });
+
     ApplySettings();
     LoadNumberedRows(leftFile, m_leftRows);
     stbarFileNames->setPanelText(0, leftCaption);
@@ -145,6 +155,7 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
     fillPane(lbRightPane, m_rightRows);
     m_leftSyntax = std::make_unique<TSyntaxLines>(leftFile, m_leftRows);
     m_rightSyntax = std::make_unique<TSyntaxLines>(rightFile, m_rightRows);
+    OverviewBar->SetBlocks(DiffBlocks(m_leftRows), m_leftRows.Count());
 
     NextDifference();
     if (SelectedRow() < 0 && m_leftRows.Count() > 0)
@@ -157,6 +168,7 @@ void TFrmFileDiff::ApplySettings()
 {
     const std::unique_ptr<TRegDiffView> view = QGTRegFactory().CreateDiffViewSettings();
     m_syntax = view->ReadSyntax();
+    m_highlightWords = view->ReadHighlightWords();
     m_changeColor = qgt::vcl::colorFromRgbValue(quint32(view->ReadChangeColor()));
     m_insertColor = qgt::vcl::colorFromRgbValue(quint32(view->ReadInsertColor()));
     m_deleteColor = qgt::vcl::colorFromRgbValue(quint32(view->ReadDeleteColor()));
@@ -188,6 +200,7 @@ void TFrmFileDiff::SettingsChanged()
     lbLeftPane->viewport()->update();
     lbRightPane->viewport()->update();
     StatusBar->update();
+    OverviewBar->update();
 }
 
 void TFrmFileDiff::fillPane(TDiffPane *pane, const TDiffSideList &rows)
@@ -297,6 +310,7 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
         canvas.drawPixmap(arrowColumn.left(), arrowColumn.top(), imgArrow);
 
     canvas.fillRect(textArea, KindColor(row.Kind));
+    paintChangedWords(control, index, row, canvas, textArea);
     const TSyntaxLines *syntax = syntaxOf(control);
     if (m_syntax && syntax) {
         syntax->PaintLine(canvas, textArea, index);
@@ -328,6 +342,70 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
         canvas.drawRect(textArea.adjusted(0, 0, -1, -1));
     }
     canvas.restore();
+}
+
+const std::vector<TTextRun> &TFrmFileDiff::ChangedRuns(const TQGTListBox *pane, int row) const
+{
+    static const std::vector<TTextRun> none;
+    if (!m_highlightWords || row < 0 || row >= m_leftRows.Count() || row >= m_rightRows.Count() ||
+        m_leftRows.At(row).Kind != dkChanged || m_rightRows.At(row).Kind != dkChanged)
+        return none;
+    auto found = m_wordRuns.find(row);
+    if (found == m_wordRuns.end())
+        found = m_wordRuns.emplace(row, WordDifference(m_leftRows.At(row).Text, m_rightRows.At(row).Text)).first;
+    return pane == lbRightPane ? found->second.Right : found->second.Left;
+}
+
+QColor TFrmFileDiff::ChangedWordsColor() const
+{
+    // Darker and, for a pale colour, more saturated: a stronger shade that
+    // dark text still reads on.
+    QColor c = m_changeColor.toHsv();
+    const int saturation = std::min(255, c.hsvSaturation() + (255 - c.hsvSaturation()) / 2);
+    c.setHsv(c.hsvHue(), saturation, c.value() * 3 / 4);
+    return c.toRgb();
+}
+
+void TFrmFileDiff::paintChangedWords(const TQGTListBox *control, int index, const TDiffRow &row, QPainter &canvas,
+                                     const QRect &textArea)
+{
+    const std::vector<TTextRun> &runs = ChangedRuns(control, index);
+    if (runs.empty())
+        return;
+    const QFontMetrics metrics(control->font());
+    const QColor shade = ChangedWordsColor();
+    for (const TTextRun &run : runs) {
+        const int left = textArea.left() + metrics.horizontalAdvance(row.Text.left(run.Start));
+        const QRect box(left, textArea.top(), metrics.horizontalAdvance(row.Text.mid(run.Start, run.Length)),
+                        textArea.height());
+        canvas.fillRect(box.intersected(textArea), shade);
+    }
+}
+
+void TFrmFileDiff::showVisibleRows()
+{
+    const int rowHeight = std::max(1, lbLeftPane->ItemHeight());
+    OverviewBar->SetVisibleRows(lbLeftPane->TopIndex(), lbLeftPane->viewport()->height() / rowHeight);
+}
+
+void TFrmFileDiff::CentreBlock(int start, int count)
+{
+    const int rowHeight = std::max(1, lbLeftPane->ItemHeight());
+    const int visible = std::max(1, lbLeftPane->viewport()->height() / rowHeight);
+    // A block longer than the panes starts at their top.
+    const int top = count >= visible ? start : CentredTopRow(start + count / 2, lbLeftPane->viewport()->height(), rowHeight);
+    lbLeftPane->setTopIndex(top);
+    lbRightPane->setTopIndex(top);
+    SelectRow(start);
+    showVisibleRows();
+}
+
+void TFrmFileDiff::CentreRowAt(int row)
+{
+    const int top = CentredTopRow(row, lbLeftPane->viewport()->height(), std::max(1, lbLeftPane->ItemHeight()));
+    lbLeftPane->setTopIndex(top);
+    lbRightPane->setTopIndex(top);
+    showVisibleRows();
 }
 
 void TFrmFileDiff::NextDifference()

@@ -12,12 +12,15 @@
 #pragma once
 
 #include "uDiffListing.h"
+#include "uDiffOverviewBar.h"
 #include "uFrmCustomDiff.h"
 #include "uSyntaxLines.h"
+#include "uWordDiff.h"
 
 #include <QColor>
 #include <QPixmap>
 #include <memory>
+#include <unordered_map>
 
 class TFrmFileDiff : public TFrmCustomDiff {
     Q_OBJECT
@@ -54,6 +57,22 @@ public:
     bool SyntaxOn() const { return m_syntax; }
     QColor KindColor(TDiffLineKind kind) const;
 
+    // Changed words: in a changed row whose counterpart is changed too, the
+    // runs of characters that differ from the counterpart (empty when the
+    // setting is off or the row is no such row). Worked out when first
+    // painted and kept.
+    bool HighlightWordsOn() const { return m_highlightWords; }
+    const std::vector<TTextRun> &ChangedRuns(const TQGTListBox *pane, int row) const;
+    // The shade the changed runs are painted in: the change colour, stronger.
+    QColor ChangedWordsColor() const;
+
+    // The overview bar at the right edge; a click on a mark centres that
+    // block in both panes and selects its first row, a click elsewhere
+    // centres the row at that height.
+    TDiffOverviewBar *OverviewBar = nullptr;
+    void CentreBlock(int start, int count);
+    void CentreRowAt(int row);
+
     // The colour the bottom status bar writes panel `index`'s text in.
     QColor LegendColor(int index) const;
 
@@ -72,6 +91,9 @@ private:
     void drawRow(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state);
     const TDiffSideList &rowsOf(const TQGTListBox *pane) const;
     const TSyntaxLines *syntaxOf(const TQGTListBox *pane) const;
+    void paintChangedWords(const TQGTListBox *control, int index, const TDiffRow &row, QPainter &canvas,
+                           const QRect &textArea);
+    void showVisibleRows();
 
     TDiffSideList m_leftRows, m_rightRows;
     std::unique_ptr<TSyntaxLines> m_leftSyntax, m_rightSyntax;
@@ -79,9 +101,13 @@ private:
 
     // Settings, read when the window is made and after the options changed.
     bool m_syntax = true;
+    bool m_highlightWords = true;
     QColor m_changeColor, m_insertColor, m_deleteColor;
     TDiffMarkers m_markers;
     QColor m_identifierBackground, m_identifierForeground;
 
     QString m_searchText; // in capitals; empty: no search yet
+
+    // Changed runs of both sides by row, filled as rows are painted.
+    mutable std::unordered_map<int, TWordDifference> m_wordRuns;
 };

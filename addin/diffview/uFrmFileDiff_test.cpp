@@ -9,6 +9,8 @@
 #include "DiffListing.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "registry/Registry.h"
+#include "settings/uQGTRegFactory.h"
+#include "settings/uRegDiffView.h"
 #include "vcl/StatusBar.h"
 #include "vcl/Ui.h"
 
@@ -382,8 +384,10 @@ TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
     const int half = form->stbarFileNames->width() / 2;
     EXPECT_EQ(form->stbarFileNames->panelWidth(0), half);
     EXPECT_EQ(form->stbarFileNames->panelWidth(1), half);
-    EXPECT_EQ(form->lbLeftPane->width(), half - 1);
-    EXPECT_EQ(form->lbRightPane->width(), half - 1);
+    // The overview bar at the right edge takes its width from both panes alike.
+    const int pane = (form->stbarFileNames->width() - TDiffOverviewBar::kWidth) / 2 - 1;
+    EXPECT_EQ(form->lbLeftPane->width(), pane);
+    EXPECT_EQ(form->lbRightPane->width(), pane);
 
     form->btnOptions->click();
     ASSERT_EQ(ui.requests.size(), 1u);
@@ -429,6 +433,118 @@ TEST_F(FileDiffTest, AFileThatCannotBeReadEndsTheConstructor)
                                                              dir.filePath(QStringLiteral("Diff.txt")), QString(),
                                                              QString()),
                  EQGTException);
+}
+
+
+// --- changed words ------------------------------------------------------------------
+
+TEST_F(FileDiffTest, ChangedWordsArePaintedInAStrongerShadeAndTheSettingTurnsThemOff)
+{
+    auto form = open("unit a;\n  Result := Left + 1;\nend.\n", "unit a;\n  Result := Right + 1;\nend.\n");
+    ASSERT_EQ(form->LeftRows().At(1).Kind, dkChanged);
+    ASSERT_TRUE(form->HighlightWordsOn()) << "on by default";
+    EXPECT_EQ(RunTexts(form->LeftRows().At(1).Text, form->ChangedRuns(form->lbLeftPane, 1)),
+              std::vector<QStringView>{u"Left"});
+    EXPECT_EQ(RunTexts(form->RightRows().At(1).Text, form->ChangedRuns(form->lbRightPane, 1)),
+              std::vector<QStringView>{u"Right"});
+    EXPECT_TRUE(form->ChangedRuns(form->lbLeftPane, 0).empty()) << "unchanged rows have no runs";
+
+    const QColor shade = form->ChangedWordsColor();
+    EXPECT_NE(shade, form->KindColor(dkChanged));
+    const QImage on = form->lbRightPane->viewport()->grab().toImage();
+    int shaded = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            shaded += on.pixelColor(x, y) == shade;
+    EXPECT_GT(shaded, 20) << "the changed word's background";
+
+    putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("HighlightWords"), 0);
+    form->SettingsChanged();
+    EXPECT_FALSE(form->HighlightWordsOn());
+    EXPECT_TRUE(form->ChangedRuns(form->lbLeftPane, 1).empty());
+    const QImage off = form->lbRightPane->viewport()->grab().toImage();
+    EXPECT_NE(off, on);
+    // Off is the picture of a window that never highlighted words.
+    auto plain = open("unit a;\n  Result := Left + 1;\nend.\n", "unit a;\n  Result := Right + 1;\nend.\n");
+    plain->lbRightPane->setFocus();
+    form->lbRightPane->setFocus();
+    plain->SelectRow(form->SelectedRow());
+    EXPECT_EQ(plain->lbRightPane->viewport()->grab().toImage(), form->lbRightPane->viewport()->grab().toImage());
+}
+
+TEST_F(FileDiffTest, WithWordsOffTheRowsArePaintedExactlyAsWithoutTheSetting)
+{
+    // Rows that are not "changed" on both sides never get runs, so a window
+    // with only deletions and insertions looks the same either way.
+    auto form = open("a\nb\nc\n", "a\nc\nd\n");
+    const QImage on = form->lbLeftPane->viewport()->grab().toImage();
+    putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("HighlightWords"), 0);
+    form->SettingsChanged();
+    EXPECT_EQ(form->lbLeftPane->viewport()->grab().toImage(), on);
+}
+
+TEST_F(FileDiffTest, TheHighlightWordsSettingIsStoredBesideTheOtherViewerSettings)
+{
+    auto view = QGTRegFactory().CreateDiffViewSettings();
+    EXPECT_TRUE(view->ReadHighlightWords());
+    view->WriteHighlightWords(false);
+    qgt::reg::Registry r;
+    ASSERT_TRUE(r.openKey(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), false));
+    EXPECT_EQ(r.readInteger(QStringLiteral("HighlightWords")), 0);
+    EXPECT_FALSE(QGTRegFactory().CreateDiffViewSettings()->ReadHighlightWords());
+}
+
+// --- overview bar -------------------------------------------------------------------
+
+TEST_F(FileDiffTest, TheOverviewBarMarksEachBlockAtItsHeightAndFramesTheVisibleRows)
+{
+    auto [l, r] = numbered(10000, {3, 5000, 5001, 9990});
+    auto form = open(l, r);
+    TDiffOverviewBar *bar = form->OverviewBar;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), TDiffOverviewBar::kWidth);
+    EXPECT_EQ(bar->geometry().right(), bar->parentWidget()->width() - 1) << "at the right edge";
+    EXPECT_LE(form->lbRightPane->geometry().right(), bar->geometry().left()) << "beside the right pane";
+    EXPECT_EQ(form->lbLeftPane->width(), form->lbRightPane->width());
+
+    ASSERT_EQ(bar->Blocks(), (std::vector<TDiffBlock>{{2, 1, dkChanged}, {4999, 2, dkChanged}, {9989, 1, dkChanged}}));
+    const int rows = form->LeftRows().Count();
+    for (int i = 0; i < 3; ++i) {
+        const QRect mark = bar->MarkRect(i);
+        const double expected = double(bar->Blocks()[size_t(i)].Start) * bar->height() / rows;
+        EXPECT_NEAR(mark.top(), expected, 2.0) << "mark " << i;
+        EXPECT_GE(mark.height(), 2);
+    }
+    const QRect frame = bar->VisibleFrame();
+    EXPECT_EQ(frame.top(), 0) << "the first block is at the top";
+    form->lbLeftPane->verticalScrollBar()->setValue(6000);
+    EXPECT_NEAR(bar->VisibleFrame().top(), 6000.0 * bar->height() / rows, 1.0);
+
+    const QImage picture = bar->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(bar->width() / 2, bar->MarkRect(1).center().y()), form->KindColor(dkChanged));
+}
+
+TEST_F(FileDiffTest, AClickOnAMarkCentresThatBlockInBothPanes)
+{
+    auto [l, r] = numbered(10000, {3, 5000, 5001, 9990});
+    auto form = open(l, r);
+    TDiffOverviewBar *bar = form->OverviewBar;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->MarkRect(1).center());
+    EXPECT_EQ(form->SelectedRow(), 4999);
+    EXPECT_EQ(form->lbRightPane->currentRow(), 4999);
+    const int top = form->lbLeftPane->TopIndex();
+    EXPECT_EQ(form->lbRightPane->TopIndex(), top);
+    const int visible = form->lbLeftPane->viewport()->height() / form->lbLeftPane->ItemHeight();
+    EXPECT_NEAR(4999 + 1 - top, visible / 2.0, 1.5) << "the block's middle is in the panes' middle";
+
+    // A click away from every mark centres the row at that height.
+    const int y = bar->height() / 4;
+    ASSERT_LT(bar->BlockAt(y), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, y));
+    const int row = bar->RowAt(y);
+    EXPECT_NEAR(row - form->lbLeftPane->TopIndex(), visible / 2.0, 1.5);
+    EXPECT_EQ(form->lbRightPane->TopIndex(), form->lbLeftPane->TopIndex());
+    EXPECT_EQ(form->SelectedRow(), 4999) << "the selection stays";
 }
 
 } // namespace

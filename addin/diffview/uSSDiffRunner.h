@@ -33,3 +33,10 @@ void RunSourceSafeDiff(const QString &leftFile, const QString &rightFile, const 
 // does once it has looked them up.
 void RunSourceSafeDiffWith(const QString &ssExe, int waitMs, const QString &leftFile, const QString &rightFile,
                            const QString &listingFile, bool ignoreWhiteSpace);
+
+// Runs SS with `args` the same way (no shell, inherited login, empty input,
+// the same time limit and the same three errors) and returns what it wrote
+// to its standard output; its error output goes to `errors` when given.
+// For exit code 100 the message is "Can not run '<SS>' (100)" followed, when
+// SS said why, by a blank and its first line of error output.
+QByteArray RunSourceSafeWith(const QString &ssExe, int waitMs, const QStringList &args, QByteArray *errors = nullptr);

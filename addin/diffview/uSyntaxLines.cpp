@@ -12,27 +12,42 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-enum class CharClass { Word, Blank, Symbol };
+enum class CharClass : quint8 { Word, Blank, Symbol };
 
-// The class of every ASCII character, built once from the two predicates.
+constexpr bool isSymbolCode(char16_t u)
+{
+    return u == 33 || u == 34 || (u >= 36 && u <= 47) || (u >= 58 && u <= 63) || (u >= 91 && u <= 94) ||
+           u == 96 || (u >= 123 && u <= 126);
+}
+
+// The class of every ASCII character, made at compile time.
 struct AsciiClasses {
     CharClass of[128];
-    AsciiClasses()
-    {
-        for (char16_t c = 0; c < 128; ++c)
-            of[c] = IsSyntaxBlank(QChar(c)) ? CharClass::Blank
-                                            : (IsSyntaxSymbol(QChar(c)) ? CharClass::Symbol : CharClass::Word);
-    }
 };
 
-CharClass classOf(QChar c)
+constexpr AsciiClasses makeAsciiClasses()
 {
-    static const AsciiClasses ascii;
+    AsciiClasses table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table.of[c] = c == 32 ? CharClass::Blank : (isSymbolCode(c) ? CharClass::Symbol : CharClass::Word);
+    return table;
+}
+
+constexpr AsciiClasses kAsciiClasses = makeAsciiClasses();
+
+inline CharClass classOf(char16_t c)
+{
     // Every character from 127 up is a word character.
-    return c.unicode() < 128 ? ascii.of[c.unicode()] : CharClass::Word;
+    return c < 128 ? kAsciiClasses.of[c] : CharClass::Word;
+}
+
+inline CharClass classOf(QChar c)
+{
+    return classOf(c.unicode());
 }
 
 TTokenKind kindOf(CharClass c)
@@ -108,6 +123,15 @@ size_t foldedHash(QStringView s)
     return h;
 }
 
+// Reserved words up to this long are looked up without the general path.
+constexpr qsizetype kFastWordLength = 64;
+
+inline quint32 fnvStep(quint32 h, char c)
+{
+    return (h ^ quint8(c)) * 16777619u;
+}
+constexpr quint32 kFnvBasis = 2166136261u;
+
 TTextStyle styleOfFont(const qgt::vcl::Font &font)
 {
     return TTextStyle{font.bold, font.italic, font.underline, font.color};
@@ -122,9 +146,7 @@ bool IsSyntaxBlank(QChar c)
 
 bool IsSyntaxSymbol(QChar c)
 {
-    const char16_t u = c.unicode();
-    return u == 33 || u == 34 || (u >= 36 && u <= 47) || (u >= 58 && u <= 63) || (u >= 91 && u <= 94) ||
-           u == 96 || (u >= 123 && u <= 126);
+    return isSymbolCode(c.unicode());
 }
 
 TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QString &fileName)
@@ -167,6 +189,42 @@ TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QStrin
                 d.AsciiWordStarts[first] = true;
             else
                 d.NonAsciiWordStart = true;
+            for (QChar c : d.ReservedWords[i])
+                d.ReservedOutsideWords = d.ReservedOutsideWords || classOf(c) != CharClass::Word;
+        }
+        d.HasBlockTokens = !d.BlockOpeners.isEmpty() || !d.BlockClosers.isEmpty();
+        // The ASCII table: each folded word once, as a length byte and its
+        // characters; a slot holds the entry's offset + 1.
+        size_t slots = 16;
+        while (slots < size_t(d.ReservedWords.size()) * 4)
+            slots *= 2;
+        d.AsciiSlots.assign(slots, 0);
+        for (const QString &word : d.ReservedWords) {
+            if (word.size() > kFastWordLength)
+                continue;
+            std::string key;
+            quint32 h = kFnvBasis;
+            for (QChar c : word) {
+                const char16_t f = folded(c.unicode());
+                if (f >= 128)
+                    break;
+                key.push_back(char(f));
+                h = fnvStep(h, char(f));
+            }
+            if (qsizetype(key.size()) != word.size())
+                continue; // its folded form is not ASCII: only the general path finds it
+            size_t slot = h & (slots - 1);
+            bool present = false;
+            while (d.AsciiSlots[slot] != 0 && !present) {
+                const quint32 at = d.AsciiSlots[slot] - 1;
+                present = quint8(d.FoldedPool[at]) == key.size() && d.FoldedPool.compare(at + 1, key.size(), key) == 0;
+                slot = (slot + 1) & (slots - 1);
+            }
+            if (present)
+                continue;
+            d.AsciiSlots[slot] = quint32(d.FoldedPool.size()) + 1;
+            d.FoldedPool.push_back(char(key.size()));
+            d.FoldedPool += key;
         }
     } catch (const std::exception &) {
         // An unreadable description file counts as a missing one: plain rows.
@@ -182,6 +240,29 @@ bool TSyntaxDescription::IsReserved(QStringView word) const
     const char16_t first = folded(word[0].unicode());
     if (first < 128 ? !AsciiWordStarts[first] : !NonAsciiWordStart)
         return false;
+    if (word.size() <= kFastWordLength) {
+        // A word of ASCII characters folds to ASCII: only the table can hold it.
+        char key[kFastWordLength];
+        quint32 h = kFnvBasis;
+        qsizetype n = 0;
+        for (; n < word.size(); ++n) {
+            char16_t c = word[n].unicode();
+            if (c >= 128)
+                break;
+            c = c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+            key[n] = char(c);
+            h = fnvStep(h, char(c));
+        }
+        if (n == word.size()) {
+            const size_t mask = AsciiSlots.size() - 1;
+            for (size_t slot = h & mask; AsciiSlots[slot] != 0; slot = (slot + 1) & mask) {
+                const char *entry = FoldedPool.data() + (AsciiSlots[slot] - 1);
+                if (quint8(entry[0]) == n && std::memcmp(entry + 1, key, size_t(n)) == 0)
+                    return true;
+            }
+            return false;
+        }
+    }
     for (int i : WordBuckets[foldedHash(word) & (WordBuckets.size() - 1)])
         if (foldedCompare(ReservedWords[i], word) == 0)
             return true;
@@ -198,69 +279,126 @@ bool TSyntaxDescription::MayHoldCommentToken(QStringView text) const
 
 namespace {
 
-// Appends the tokens of one row to `tokens` (see SplitSyntaxTokens).
-void appendTokens(QStringView text, const TSyntaxDescription &syntax, std::vector<TSyntaxToken> &tokens)
+// A symbol run is cut as soon as it holds a block comment opener or closer.
+bool holdsBlockToken(QStringView token, const TSyntaxDescription &syntax)
 {
-    CharClass current = CharClass::Word;
-    int start = 0;
-    bool mayHold = false; // the current token has a character a comment token starts with
-    auto close = [&](int end) {
-        if (end > start)
-            tokens.push_back(TSyntaxToken{start, end - start, kindOf(current)});
-        start = end;
-        mayHold = false;
-    };
-    for (int i = 0; i < int(text.size()); ++i) {
-        const CharClass c = classOf(text[i]);
-        if (c != current) {
-            // A new token starts with this character; only a run that a
-            // symbol extends is looked at for comment tokens.
-            close(i);
-            current = c;
-            mayHold = c == CharClass::Symbol && syntax.IsTokenStart(text[i]);
-        } else if (c == CharClass::Symbol) {
-            mayHold = mayHold || syntax.IsTokenStart(text[i]);
-            if (mayHold) {
-                const QStringView token = text.mid(start, i + 1 - start);
-                if (containsAny(token, syntax.BlockOpeners) || containsAny(token, syntax.BlockClosers))
-                    close(i + 1);
-            }
-        }
-    }
-    close(int(text.size()));
+    return containsAny(token, syntax.BlockOpeners) || containsAny(token, syntax.BlockClosers);
 }
 
-// Classifies the tokens [first, last) of one row (see ClassifySyntaxTokens).
-void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, const TSyntaxDescription &syntax,
-                    int &openBlock)
+// Splits one row into tokens of its characters' classes, calling
+// `emit(start, length, class)` for each in order (see SplitSyntaxTokens).
+// Word and blank runs simply run on; a symbol run is extended character by
+// character and checked after each extension (its first character only when
+// it follows a run just cut, the class then being symbol already).
+template <class Emit>
+inline void splitRow(QStringView text, const TSyntaxDescription &syntax, Emit &&emit)
 {
-    bool lineComment = false;
-    for (TSyntaxToken *t = first; t != last; ++t) {
-        TSyntaxToken &token = *t;
-        const QStringView word = trimmedBlanks(text.mid(token.Start, token.Length));
-        // A run of word characters holds a comment token only when one starts
-        // with a word character; blanks are trimmed away.
-        const bool mayHold = (token.Kind != tkWord || syntax.WordCharStarts) && syntax.MayHoldCommentToken(word);
-        if (openBlock >= 0) {
-            if (token.Kind == tkSymbol && mayHold && findIn(syntax.BlockClosers, word) == openBlock)
-                openBlock = -1;
-            token.Kind = tkComment;
-            continue;
+    const char16_t *p = text.utf16();
+    const int n = int(text.size());
+    bool afterCut = false;
+    int i = 0;
+    while (i < n) {
+        const int start = i;
+        const CharClass cls = classOf(p[i++]);
+        if (cls == CharClass::Word) {
+            while (i < n && classOf(p[i]) == CharClass::Word)
+                ++i;
+            afterCut = false;
+        } else if (cls == CharClass::Blank) {
+            while (i < n && p[i] == u' ')
+                ++i;
+            afterCut = false;
+        } else if (!syntax.HasBlockTokens) {
+            while (i < n && classOf(p[i]) == CharClass::Symbol)
+                ++i;
+        } else {
+            // Only a run holding a character some comment token starts with
+            // can hold a comment token.
+            bool mayHold = syntax.IsTokenStart(QChar(p[start]));
+            bool cut = afterCut && mayHold && holdsBlockToken(QStringView(p + start, 1), syntax);
+            while (!cut && i < n && classOf(p[i]) == CharClass::Symbol) {
+                mayHold = mayHold || syntax.IsTokenStart(QChar(p[i]));
+                ++i;
+                cut = mayHold && holdsBlockToken(QStringView(p + start, i - start), syntax);
+            }
+            afterCut = cut;
         }
-        if (lineComment) {
-            token.Kind = tkComment;
-            continue;
-        }
-        if (syntax.IsReserved(word))
-            token.Kind = tkReserved;
-        openBlock = mayHold ? findIn(syntax.BlockOpeners, word) : -1;
-        if (openBlock >= 0)
-            token.Kind = tkComment;
-        if (mayHold && findIn(syntax.LineOpeners, word) >= 0) {
-            lineComment = true;
-            token.Kind = tkComment;
-        }
+        emit(start, i - start, cls);
     }
+}
+
+// Classifies one row's tokens in order (see ClassifySyntaxTokens): one call
+// per token, the line-comment state living as long as the classifier (one
+// row), the open block comment carried in `openBlock` from row to row.
+class RowClassifier {
+public:
+    RowClassifier(const TSyntaxDescription &syntax, int &openBlock) : m_syntax(syntax), m_openBlock(openBlock) {}
+
+    // `token` is the token's text; a token holds characters of one class,
+    // so trimming blanks leaves a blank token empty and others as they are.
+    TTokenKind operator()(QStringView token, CharClass cls)
+    {
+        if (m_openBlock >= 0) {
+            if (cls == CharClass::Symbol && m_syntax.MayHoldCommentToken(token) &&
+                findIn(m_syntax.BlockClosers, token) == m_openBlock)
+                m_openBlock = -1;
+            return tkComment;
+        }
+        if (m_lineComment)
+            return tkComment;
+        if (cls == CharClass::Blank)
+            return tkBlank; // empty once trimmed: neither a word nor a comment token
+        TTokenKind kind = kindOf(cls);
+        if ((cls == CharClass::Word || m_syntax.ReservedOutsideWords) && m_syntax.IsReserved(token))
+            kind = tkReserved;
+        // A run of word characters holds a comment token only when one starts
+        // with a word character.
+        const bool mayHold = (cls != CharClass::Word || m_syntax.WordCharStarts) && m_syntax.MayHoldCommentToken(token);
+        if (!mayHold)
+            return kind;
+        m_openBlock = findIn(m_syntax.BlockOpeners, token);
+        if (m_openBlock >= 0)
+            kind = tkComment;
+        if (findIn(m_syntax.LineOpeners, token) >= 0) {
+            m_lineComment = true;
+            kind = tkComment;
+        }
+        return kind;
+    }
+
+private:
+    const TSyntaxDescription &m_syntax;
+    int &m_openBlock;
+    bool m_lineComment = false;
+};
+
+CharClass classOfKind(TTokenKind kind)
+{
+    return kind == tkBlank ? CharClass::Blank : (kind == tkSymbol ? CharClass::Symbol : CharClass::Word);
+}
+
+// The packed form of a token in TSyntaxLines (see m_tokens).
+constexpr int kKindBits = 3;
+constexpr qsizetype kMaxPackedLength = (qsizetype(1) << (32 - kKindBits)) - 1;
+
+inline void pushPacked(std::vector<quint32> &out, qsizetype length, TTokenKind kind)
+{
+    // Longer than any real line: such a token is stored in pieces.
+    while (length > kMaxPackedLength) {
+        out.push_back(quint32(kMaxPackedLength) << kKindBits | quint32(kind));
+        length -= kMaxPackedLength;
+    }
+    out.push_back(quint32(length) << kKindBits | quint32(kind));
+}
+
+inline int packedLength(quint32 token)
+{
+    return int(token >> kKindBits);
+}
+
+inline TTokenKind packedKind(quint32 token)
+{
+    return TTokenKind(token & ((1u << kKindBits) - 1));
 }
 
 } // namespace
@@ -268,14 +406,17 @@ void classifyTokens(QStringView text, TSyntaxToken *first, TSyntaxToken *last, c
 std::vector<TSyntaxToken> SplitSyntaxTokens(QStringView text, const TSyntaxDescription &syntax)
 {
     std::vector<TSyntaxToken> tokens;
-    appendTokens(text, syntax, tokens);
+    splitRow(text, syntax,
+             [&](int start, int length, CharClass cls) { tokens.push_back(TSyntaxToken{start, length, kindOf(cls)}); });
     return tokens;
 }
 
 void ClassifySyntaxTokens(QStringView text, std::vector<TSyntaxToken> &tokens, const TSyntaxDescription &syntax,
                           int &openBlock)
 {
-    classifyTokens(text, tokens.data(), tokens.data() + tokens.size(), syntax, openBlock);
+    RowClassifier classify(syntax, openBlock);
+    for (TSyntaxToken &token : tokens)
+        token.Kind = classify(trimmedBlanks(text.mid(token.Start, token.Length)), classOfKind(token.Kind));
 }
 
 QString TSyntaxLines::DefaultSyntaxIni()
@@ -320,11 +461,13 @@ void TSyntaxLines::build()
     for (int r = 0; r < rows; ++r) {
         const QString &text = m_side.At(r).Text;
         if (!m_syntax.Known) {
-            m_tokens.push_back(TSyntaxToken{0, int(text.size()), tkWord});
+            pushPacked(m_tokens, text.size(), tkWord);
         } else {
-            const size_t first = m_tokens.size();
-            appendTokens(text, m_syntax, m_tokens);
-            classifyTokens(text, m_tokens.data() + first, m_tokens.data() + m_tokens.size(), m_syntax, openBlock);
+            RowClassifier classify(m_syntax, openBlock);
+            const char16_t *p = QStringView(text).utf16();
+            splitRow(text, m_syntax, [&](int start, int length, CharClass cls) {
+                pushPacked(m_tokens, length, classify(QStringView(p + start, length), cls));
+            });
         }
         m_rowStart.push_back(int(m_tokens.size()));
     }
@@ -332,9 +475,16 @@ void TSyntaxLines::build()
 
 std::vector<TSyntaxToken> TSyntaxLines::Tokens(int row) const
 {
+    std::vector<TSyntaxToken> tokens;
     if (row < 0 || row >= RowCount())
-        return {};
-    return {m_tokens.begin() + m_rowStart[size_t(row)], m_tokens.begin() + m_rowStart[size_t(row) + 1]};
+        return tokens;
+    int start = 0;
+    for (int i = m_rowStart[size_t(row)]; i < m_rowStart[size_t(row) + 1]; ++i) {
+        const quint32 token = m_tokens[size_t(i)];
+        tokens.push_back(TSyntaxToken{start, packedLength(token), packedKind(token)});
+        start += packedLength(token);
+    }
+    return tokens;
 }
 
 QString TSyntaxLines::TokenText(int row, const TSyntaxToken &token) const
@@ -368,8 +518,10 @@ void TSyntaxLines::PaintLine(QPainter &canvas, const QRect &rect, int row) const
     const QString &text = m_side.At(row).Text;
     int left = rect.left();
     QFont font = savedFont;
+    int start = 0;
     for (int i = m_rowStart[size_t(row)]; i < m_rowStart[size_t(row) + 1] && left <= rect.right(); ++i) {
-        const TSyntaxToken &token = m_tokens[size_t(i)];
+        const TSyntaxToken token{start, packedLength(m_tokens[size_t(i)]), packedKind(m_tokens[size_t(i)])};
+        start += token.Length;
         const TTextStyle &style = StyleOf(token.Kind);
         font.setBold(style.Bold);
         font.setItalic(style.Italic);

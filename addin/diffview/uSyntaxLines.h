@@ -19,6 +19,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -70,6 +71,16 @@ struct TSyntaxDescription {
     bool AsciiWordStarts[128] = {};
     bool NonAsciiWordStart = false;
     qsizetype ShortestWord = 0, LongestWord = 0;
+    // - the reserved words whose case-folded form is ASCII, folded, in an
+    //   open-addressed table of offsets into FoldedPool (0: empty slot). A
+    //   token of ASCII characters is looked up here without any allocation.
+    std::string FoldedPool;
+    std::vector<quint32> AsciiSlots;
+    // - whether some reserved word holds a blank or symbol character (only
+    //   then can a blank or symbol token be a reserved word).
+    bool ReservedOutsideWords = false;
+    // - whether a row's symbol run may need cutting at all.
+    bool HasBlockTokens = false;
 };
 
 // A font style and a foreground colour.
@@ -135,7 +146,10 @@ private:
 
     const TDiffSideList &m_side;        // the rows, not owned
     TSyntaxDescription m_syntax;
-    std::vector<TSyntaxToken> m_tokens; // every row's tokens, row after row
+    // Every row's tokens, row after row, four bytes each: the length shifted
+    // left by three bits, then the kind. A token starts where the one before
+    // it in its row ends (the first at 0), so no start is stored.
+    std::vector<quint32> m_tokens;
     std::vector<int> m_rowStart;        // row r's tokens: [m_rowStart[r], m_rowStart[r+1])
     TTextStyle m_comment, m_reserved, m_identifier;
 };

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <random>
+
 namespace {
 
 // A description with the Pascal comment pairs and a few words.
@@ -215,6 +217,132 @@ TEST_F(SyntaxPaintTest, RowsArePaintedInTheIdeStylesAndTheCanvasIsRestored)
     EXPECT_GT(pixelsNear(image, wordArea, QColor(0, 0, 255)), 10);
     EXPECT_GT(pixelsNear(image, commentArea, QColor(255, 0, 0)), 10);
     EXPECT_EQ(pixelsNear(image, commentArea, QColor(0, 0, 255)), 0);
+}
+
+// The rules written out the plain way, one character at a time and with
+// every substring search done in full, to check the quick tokeniser against.
+namespace plain {
+
+enum Class { Word, Blank, Symbol };
+
+Class classOf(QChar c)
+{
+    return IsSyntaxBlank(c) ? Blank : (IsSyntaxSymbol(c) ? Symbol : Word);
+}
+
+int find(const QStringList &list, const QString &token)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (token.contains(list[i]))
+            return i;
+    return -1;
+}
+
+bool reserved(const QStringList &words, const QString &token)
+{
+    for (const QString &w : words)
+        if (w.compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Each row as "text:kind ..." like SyntaxLinesTest::tokens.
+QStringList tokenise(const QStringList &rows, const QStringList &words, const QStringList &openers,
+                     const QStringList &closers, const QStringList &lineOpeners)
+{
+    QStringList out;
+    int open = -1;
+    for (const QString &text : rows) {
+        std::vector<std::pair<QString, Class>> tokens;
+        QString current;
+        Class cls = Word;
+        auto close = [&] {
+            if (!current.isEmpty())
+                tokens.emplace_back(current, cls);
+            current.clear();
+        };
+        for (QChar c : text) {
+            const Class k = classOf(c);
+            if (k != cls) {
+                close();
+                cls = k;
+                current = c;
+                continue;
+            }
+            current += c;
+            if (k == Symbol && (find(openers, current) >= 0 || find(closers, current) >= 0))
+                close();
+        }
+        close();
+        bool line = false;
+        QStringList row;
+        for (const auto &[token, k] : tokens) {
+            QString trimmed = token; // of blanks (spaces) only
+            while (trimmed.startsWith(QLatin1Char(' ')))
+                trimmed.remove(0, 1);
+            while (trimmed.endsWith(QLatin1Char(' ')))
+                trimmed.chop(1);
+            int kind = k == Word ? tkWord : (k == Blank ? tkBlank : tkSymbol);
+            if (open >= 0) {
+                if (k == Symbol && find(closers, trimmed) == open)
+                    open = -1;
+                kind = tkComment;
+            } else if (line) {
+                kind = tkComment;
+            } else {
+                if (reserved(words, trimmed))
+                    kind = tkReserved;
+                open = find(openers, trimmed);
+                if (open >= 0)
+                    kind = tkComment;
+                if (find(lineOpeners, trimmed) >= 0) {
+                    line = true;
+                    kind = tkComment;
+                }
+            }
+            row << token + QLatin1Char(':') + QString::number(kind);
+        }
+        out << row.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+} // namespace plain
+
+TEST_F(SyntaxLinesTest, TheQuickTokeniserAgreesWithThePlainRulesOnRandomRows)
+{
+    struct Description {
+        const char *ini;
+        QStringList words, openers, closers, lineOpeners;
+    } descriptions[] = {
+        {"[types]\n.pas=P\n[P]\nLineRemark=//\nBlockRemS={ (*\nBlockRemE=} *)\n[PWords]\nbegin=\nend=\nIf=\n",
+         {"begin", "end", "If"}, {"{", "(*"}, {"}", "*)"}, {"//"}},
+        {"[types]\n.pas=C\n[C]\nLineRemark=// #\nBlockRemS=/* <!--\nBlockRemE=*/ -->\n[CWords]\nint=\nx:=y=\n",
+         {"int", "x:=y"}, {"/*", "<!--"}, {"*/", "-->"}, {"//", "#"}},
+        {"[types]\n.pas=R\n[R]\nLineRemark=REM\nBlockRemS=((\nBlockRemE=))\n[RWords]\nSTRASSE=\n",
+         {"STRASSE"}, {"(("}, {"))"}, {"REM"}},
+    };
+    const QString alphabet = QStringLiteral("ab  {}()*/<!-->#:=;RMEbegin\u00e9\u212a");
+    std::mt19937 rng(7);
+    for (const Description &d : descriptions) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(d.ini);
+        f.close();
+        for (int round = 0; round < 200; ++round) {
+            QStringList rows;
+            for (int r = 0; r < 6; ++r) {
+                QString row;
+                const int length = int(rng() % 24);
+                for (int i = 0; i < length; ++i)
+                    row += alphabet[qsizetype(rng() % alphabet.size())];
+                rows << row;
+            }
+            rows << QStringLiteral("begin END If iF beginning int x:=y STRASSE strasse");
+            ASSERT_EQ(tokens(rows), plain::tokenise(rows, d.words, d.openers, d.closers, d.lineOpeners))
+                << d.ini << "\n" << rows.join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -23,6 +23,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -38,6 +41,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time used so far, in ms: this process's own, and that of its
+// children that have ended (SS, GNU diff). On a busy machine wall-clock
+// figures wander with the load; processor time hardly does.
+double ownCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto msOf = [](const timeval &v) { return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3; };
+    return msOf(u.ru_utime) + msOf(u.ru_stime);
 }
 
 } // namespace
@@ -72,15 +93,18 @@ int main(int argc, char **argv)
     writeFile(r, right);
 
     double viewerBest = 1e30, paintBest = 1e30, diffBest = 1e30, ssBest = 1e30;
+    double viewerCpuBest = 1e30, diffCpuBest = 1e30;
     int differences = 0, rows = 0;
     try {
         for (int i = 0; i < repetitions; ++i) {
             QElapsedTimer t;
+            const double own0 = ownCpuMs(), children0 = childrenCpuMs();
             t.start();
             RunSourceSafeDiff(l, r, listing, false);
             const double ssMs = ms(t);
             auto viewer = TQGTFormFactory::_Instance().CreateFileDiff(l, r, listing, l, r);
             const double readyMs = ms(t);
+            viewerCpuBest = std::min(viewerCpuBest, ownCpuMs() - own0 + childrenCpuMs() - children0);
             viewer->show();
             QApplication::processEvents();
             viewer->repaint();
@@ -95,11 +119,13 @@ int main(int argc, char **argv)
             QProcess diff;
             diff.setStandardOutputFile(QProcess::nullDevice());
             QElapsedTimer d;
+            const double diffChildren0 = childrenCpuMs();
             d.start();
             diff.start(QStringLiteral("diff"), {QStringLiteral("--side-by-side"), l, r});
             if (!diff.waitForFinished(-1) || diff.exitCode() != 1)
                 throw std::runtime_error("GNU diff did not report differences");
             diffBest = std::min(diffBest, ms(d));
+            diffCpuBest = std::min(diffCpuBest, childrenCpuMs() - diffChildren0);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_diffview: %s\n", e.what());
@@ -130,6 +156,8 @@ int main(int argc, char **argv)
     std::printf("GNU diff --side-by-side:           %8.1f ms\n", diffBest);
     std::printf("ratio viewer / GNU diff: %.2f (target <= 3, %s; under 500 ms: %s)\n", ratio,
                 ratio <= 3 ? "met" : "NOT met", viewerBest < 500 ? "met" : "NOT met");
+    std::printf("processor time (info): viewer %.1f ms (SS and this process), GNU diff %.1f ms, ratio %.2f\n",
+                viewerCpuBest, diffCpuBest, viewerCpuBest / std::max(0.1, diffCpuBest));
     FinalizeSingletons();
     return differences > 0 ? 0 : 1;
 }

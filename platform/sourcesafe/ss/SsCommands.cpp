@@ -34,6 +34,10 @@ const SsCommand Table[] = {
      "add files to the current project",
      "  -C<comment>  comment for the new files (-C- none)\n"
      "  -B / -B-     store as binary / as text (default: detect)\n", "CB", 1, -1},
+    {"Annotate", ssAnnotate, "SS Annotate <file> [-V<version>]",
+     "show who last changed each line of a file",
+     "  Each line: version, user, date and time, \"|\" and the line's text.\n"
+     "  -V<version>  annotate that version (a number, or L<label>; default: the latest)\n", "V", 1, 1},
     {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>]",
      "check in checked-out files",
      "  -C<comment>  comment for the new version\n"

@@ -49,6 +49,7 @@ int ssLabel(SsContext &c);
 int ssWhoami(SsContext &c);
 int ssHistory(SsContext &c);
 int ssDiff(SsContext &c);
+int ssAnnotate(SsContext &c); // SsAnnotateCommand.cpp
 
 // Runs `action` for every operand; a failing operand is reported on stderr
 // ("<operand>: <message>") and the rest go on. Returns 0 or 100.
