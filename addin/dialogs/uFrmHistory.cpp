@@ -6,6 +6,7 @@
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmHistoryDetails.h"
 #include "dialogs/uQGTFormFactory.h"
+#include "diffview/uFrmAnnotate.h"
 #include "operations/uQGTExecute.h"
 #include "operations/uQGTExecuteFactory.h"
 #include "sourcesafe/uQGTItems.h"
@@ -13,6 +14,7 @@
 #include "vcl/Hourglass.h"
 #include "win/FileNames.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -206,6 +208,10 @@ void TFrmHistory::buildControls()
     connect(btnDetails, &QPushButton::clicked, this, &TFrmHistory::DetailsClick);
     connect(btnGet, &QPushButton::clicked, this, &TFrmHistory::GetClick);
     connect(btnDiff, &QPushButton::clicked, this, &TFrmHistory::DiffClick);
+    actAnnotate = new QAction(QStringLiteral("&Annotate"), lvHistory);
+    lvHistory->addAction(actAnnotate);
+    lvHistory->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actAnnotate, &QAction::triggered, this, &TFrmHistory::AnnotateClick);
     connect(lvHistory, &QTreeWidget::itemSelectionChanged, this, &TFrmHistory::UpdateButtons);
     connect(lvHistory, &QTreeWidget::itemDoubleClicked, this, [this] { DetailsClick(); });
     connect(vlbFileList, &TQGTListBox::click, this, &TFrmHistory::ShowHistory);
@@ -385,6 +391,7 @@ void TFrmHistory::UpdateButtons()
     btnDetails->setEnabled(count == 1);
     btnGet->setEnabled(count == 1);
     btnDiff->setEnabled(count == 1 || count == 2);
+    actAnnotate->setEnabled(count == 1);
 }
 
 std::shared_ptr<IVSSVersion> TFrmHistory::VersionFrom(int row) const
@@ -439,6 +446,14 @@ void TFrmHistory::GetClick()
     operation->Log = log.get();
     operation->AssignFiles(files.get());
     operation->Execute(QString());
+}
+
+void TFrmHistory::AnnotateClick()
+{
+    TQGTItem *file = HistoryFile();
+    const std::shared_ptr<IVSSVersion> version = SelectedVersion();
+    if (file && version)
+        ShowAnnotate(file->GetItemPath(), version->VersionNumber());
 }
 
 void TFrmHistory::DiffClick()

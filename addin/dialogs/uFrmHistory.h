@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -70,6 +71,9 @@ public:
     void DetailsClick();
     void GetClick();
     void DiffClick();
+    // The history list's pop-up item "&Annotate": who last changed each line
+    // of the selected version, in the annotate window.
+    void AnnotateClick();
 
     // The images: 0..2 check-out states, 3 a label.
     static QIcon StateImage(int index);
@@ -85,6 +89,7 @@ public:
     QPushButton *btnDetails = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnDiff = nullptr;
+    QAction *actAnnotate = nullptr; // the history list's pop-up item
     QList<QIcon> imglFiles;
 
 private:

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/uQGTFactory.h"
+#include "diffview/uFrmAnnotate.h"
 #include "diffview/uFrmFileDiff.h"
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmHistoryDetails.h"
@@ -231,6 +232,32 @@ TEST_F(HistoryWindow, DiffOfTwoVersionsShowsTheOlderOnTheLeftInTheViewer)
     EXPECT_EQ(captions, (QStringList{"$/App/Main.pas Version:1", "$/App/Main.pas Version:4"}));
     EXPECT_FALSE(leftRows.join('\n').contains("{ form and menu }"));
     EXPECT_TRUE(rightRows.join('\n').contains("{ form and menu }"));
+}
+
+TEST_F(HistoryWindow, AnnotateOfAVersionShowsWhoLastChangedEachOfItsLines)
+{
+    auto form = open();
+    select(*form, {rowOf(*form, "2")});
+    ASSERT_TRUE(form->actAnnotate->isEnabled());
+    std::vector<TAnnotateLine> lines;
+    ui.answerWith([&](const qgt::vcl::UiRequest &request) {
+        if (auto *window = qobject_cast<TFrmAnnotate *>(request.dialog))
+            lines = window->Lines();
+        return qgt::vcl::UiAnswer{qgt::vcl::mrOk, {}, {}};
+    });
+    form->actAnnotate->trigger();
+    ASSERT_EQ(ui.requests().size(), 1u) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.requests()[0].dialogClass, "TFrmAnnotate");
+    // Version 2 is "unit Main;" from version 1 and "{ form }" from version 2.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Text, "unit Main;");
+    EXPECT_EQ(lines[0].Version, 1);
+    EXPECT_EQ(lines[1].Text, "{ form }");
+    EXPECT_EQ(lines[1].Version, 2);
+    EXPECT_EQ(lines[1].User, "Admin");
+
+    select(*form, {rowOf(*form, "4"), rowOf(*form, "1")});
+    EXPECT_FALSE(form->actAnnotate->isEnabled());
 }
 
 TEST_F(HistoryWindow, DiffOfOneVersionComparesItWithTheFileOnDisk)
