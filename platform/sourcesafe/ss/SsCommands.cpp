@@ -34,18 +34,22 @@ const SsCommand Table[] = {
      "add files to the current project",
      "  -C<comment>  comment for the new files (-C- none)\n"
      "  -B / -B-     store as binary / as text (default: detect)\n", "CB", 1, -1},
-    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>]",
+    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]",
      "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
      "  -K           keep the files checked out\n"
-     "  -GL<folder>  the local copies are in this folder (default: working folder)\n", "CKG", 1, -1},
-    {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M]",
+     "  -GL<folder>  the local copies are in this folder (default: working folder;\n"
+     "               for a project, where each file was checked out to)\n"
+     "  -R           a project's subprojects too (a project's files that are\n"
+     "               checked out to you are checked in)\n", "CKGR", 1, -1},
+    {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M] [-R]",
      "check out files for editing",
      "  -C<comment>  check-out comment\n"
      "  -GL<folder>  put the local copies in this folder (default: working folder)\n"
      "  -G-          do not get the file, only check it out\n"
      "  -GWR         replace a writable local copy\n"
-     "  -M           allow others to check the file out too (if the database allows)\n", "CGM", 1, -1},
+     "  -M           allow others to check the file out too (if the database allows)\n"
+     "  -R           a project's subprojects too (a project stands for its files)\n", "CGMR", 1, -1},
     {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", "", "", 0, 1},
     {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n", "C", 1, -1},
     {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", "", "", 1, -1},
@@ -92,9 +96,11 @@ const SsCommand Table[] = {
      "list checked-out files",
      "  -R          include subprojects\n"
      "  -U[<user>]  only files checked out by you (or by <user>)\n", "RU", 0, -1},
-    {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>]",
+    {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>] [-R]",
      "undo check-outs, restoring the local copies",
-     "  -G-  leave the local copy as it is\n", "G", 1, -1},
+     "  -G-  leave the local copy as it is\n"
+     "  -R   a project's subprojects too (a project's files that are checked out\n"
+     "       to you are undone)\n", "GR", 1, -1},
     {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", "", "", 0, 0},
     {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]",
      "set (or show) a project's working folder",
