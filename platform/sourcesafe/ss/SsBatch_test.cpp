@@ -211,3 +211,83 @@ TEST_F(SsBatch, AKilledRecursiveCheckInLeavesEveryFileOldOrNewAndTheDatabaseClea
 }
 
 } // namespace
+
+namespace {
+
+// A local tree: src/{a.txt, b.txt, sub/c.txt, sub/deeper/d.txt}.
+class SsTree : public SsBatch {
+protected:
+    void makeLocalTree()
+    {
+        writeFile(work("src/a.txt"), "alpha\n");
+        writeFile(work("src/b.txt"), "bravo\n");
+        writeFile(work("src/sub/c.txt"), "charlie\n");
+        writeFile(work("src/sub/deeper/d.txt"), "delta\n");
+    }
+};
+
+TEST_F(SsTree, AddingAFolderRecursivelyMakesItsSubprojectsInOneCommit)
+{
+    makeLocalTree();
+    QString out;
+    EXPECT_EQ(commitsOf({"Add", "src", "-R", "-C-"}, &out), 1);
+    EXPECT_TRUE(out.contains("Created $/src\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Added $/src/sub/deeper/d.txt\n")) << out.toStdString();
+    EXPECT_EQ(ok({"Dir", "$/src", "-R"}),
+              "$/src:\n$sub\na.txt\nb.txt\n\n$/src/sub:\n$deeper\nc.txt\n\n$/src/sub/deeper:\nd.txt\n\n7 item(s)\n");
+    QString got = work("check");
+    ok({"Get", "$/src", "-R", "-GL" + got});
+    EXPECT_EQ(readFile(got + "/sub/deeper/d.txt"), QByteArray("delta\n"));
+
+    // Again: the projects are there already, and so is every file.
+    const SsRun again = ss({"Add", "src", "-R", "-C-"});
+    EXPECT_EQ(again.exitCode, 100);
+    EXPECT_EQ(again.err.count(QStringLiteral("already exists")), 4) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains("Created")) << again.out.toStdString();
+}
+
+TEST_F(SsTree, WithoutRAFolderBringsOnlyItsOwnFiles)
+{
+    makeLocalTree();
+    ok({"Add", "src", "-C-"});
+    EXPECT_EQ(ok({"Dir", "$/src", "-R"}), "$/src:\na.txt\nb.txt\n\n2 item(s)\n");
+    const SsRun missing = ss({"Add", "nowhere", "-C-"});
+    EXPECT_EQ(missing.exitCode, 100);
+    EXPECT_TRUE(missing.err.contains("nowhere: ")) << missing.err.toStdString();
+}
+
+TEST_F(SsTree, DiffOfAProjectListsWhatDiffersFromItsFolderInSourceSafesForm)
+{
+    makeLocalTree();
+    ok({"Add", "src", "-R", "-C-"});
+    ok({"Workfold", "$/src", work("src")});
+    const QString src = QDir::toNativeSeparators(work("src"));
+    const SsRun same = ss({"Diff", "$/src", "-R"});
+    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_EQ(same.out, QStringLiteral("Diffing: $/src\nAgainst: %1\n\nDiffing: $/src/sub\nAgainst: %1/sub\n\n"
+                                       "Diffing: $/src/sub/deeper\nAgainst: %1/sub/deeper\n\n").arg(src));
+
+    QFile(work("src/sub/c.txt")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(work("src/sub/c.txt"), "CHARLIE\n"); // same size, other content
+    QFile(work("src/a.txt")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(work("src/a.txt"));
+    writeFile(work("src/sub/deeper/new.txt"), "new\n");
+    QDir().mkpath(work("src/notaproject")); // folders are not files
+    const SsRun changed = ss({"Diff", "$/src", "-R"});
+    EXPECT_EQ(changed.exitCode, 1) << changed.err.toStdString();
+    EXPECT_EQ(changed.out, QStringLiteral("Diffing: $/src\nAgainst: %1\n\n"
+                                          "SourceSafe files not in the current folder:\n  a.txt\n\n"
+                                          "Diffing: $/src/sub\nAgainst: %1/sub\n\n"
+                                          "SourceSafe files different from local files:\n  c.txt\n\n"
+                                          "Diffing: $/src/sub/deeper\nAgainst: %1/sub/deeper\n\n"
+                                          "Local files not in the current project:\n  new.txt\n\n")
+                               .arg(src));
+    // Without -R only the project itself; -GL names another folder.
+    EXPECT_EQ(ss({"Diff", "$/src"}).out.count("Diffing:"), 1);
+    const QString got = work("got");
+    ok({"Get", "$/src", "-R", "-GL" + got});
+    EXPECT_EQ(ss({"Diff", "$/src", "-R", "-GL" + got}).exitCode, 0);
+    EXPECT_TRUE(ok({"Help", "Diff"}).contains("-R")) << "documented";
+}
+
+} // namespace

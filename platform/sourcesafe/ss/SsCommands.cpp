@@ -30,10 +30,13 @@ const char *const GeneralHelp =
     "Commands:\n";
 
 const SsCommand Table[] = {
-    {"Add", ssAdd, "SS Add <local file>... [-C<comment>] [-B|-B-]",
+    {"Add", ssAdd, "SS Add <local file or folder>... [-C<comment>] [-B|-B-] [-R]",
      "add files to the current project",
+     "  A folder becomes a subproject of the same name (made when missing)\n"
+     "  holding the folder's files.\n"
      "  -C<comment>  comment for the new files (-C- none)\n"
-     "  -B / -B-     store as binary / as text (default: detect)\n", "CB", 1, -1},
+     "  -B / -B-     store as binary / as text (default: detect)\n"
+     "  -R           a folder's subfolders too, each a subproject\n", "CBR", 1, -1},
     {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]",
      "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
@@ -56,8 +59,8 @@ const SsCommand Table[] = {
     {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]",
      "destroy items permanently",
      "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n", "", 1, -1},
-    {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>]",
-     "show the differences between two files",
+    {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>] [-R]",
+     "show the differences between two files, or a project and a folder",
      "  Each side is a local file or a SourceSafe file ($/P/f.pas, -V for a version).\n"
      "  With one operand the SourceSafe file is compared with its local copy.\n"
      "  -IW          ignore white space: blanks, tabs, form feeds and vertical tabs\n"
@@ -70,7 +73,10 @@ const SsCommand Table[] = {
      "  -O@<file>    write the report to <file> (replacing it) instead of the screen;\n"
      "  -O&<file>    the same (both may name the same file)\n"
      "  Exit code 0 when the files are the same, 1 when they differ.\n"
-     "  Two local files are compared without logging in to the database.\n", "DBOV", 0, -1},
+     "  Two local files are compared without logging in to the database.\n"
+     "  A project is compared with its working folder (-GL<folder>: with that\n"
+     "  folder): files only in the folder, only in the project, and different;\n"
+     "  -R compares its subprojects with the subfolders of their names too.\n", "DBOVRG", 0, -1},
     {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]",
      "list the contents of a project",
      "  -R   include subprojects\n"

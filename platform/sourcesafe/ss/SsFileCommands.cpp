@@ -1,4 +1,4 @@
-// Add, Get, Checkout, Checkin and Undocheckout.
+// Get, Checkout, Checkin and Undocheckout.
 #include "SsCommands.h"
 
 #include "WriteBatch.h"
@@ -157,24 +157,6 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
 }
 
 } // namespace
-
-int ssAdd(SsContext &c)
-{
-    if (c.options.operands().isEmpty())
-        throw SsFailure(SsExitError, QStringLiteral("Add: name the local files to add"));
-    const QString comment = c.options.comment();
-    int flags = VSSFLAG_BINTEST;
-    if (c.options.has(QLatin1Char('B')))
-        flags = c.options.isOn(QLatin1Char('B')) ? VSSFLAG_BINBINARY : VSSFLAG_BINTEXT;
-    auto project = c.item(c.database().ActiveProjectPath());
-    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
-        const QFileInfo local(QDir::current().absoluteFilePath(operand));
-        if (!local.isFile())
-            throw EVSSAutomationError(ESS_FILE_MISSING, 1, QStringLiteral("%1 is not a file").arg(operand));
-        auto added = project->AddWorkingFile(local.absoluteFilePath(), comment, flags);
-        c.out << "Added " << added->ItemPath() << '\n';
-    });
-}
 
 int ssGet(SsContext &c)
 {
