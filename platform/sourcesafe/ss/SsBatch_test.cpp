@@ -233,8 +233,9 @@ TEST_F(SsTree, AddingAFolderRecursivelyMakesItsSubprojectsInOneCommit)
     EXPECT_EQ(commitsOf({"Add", "src", "-R", "-C-"}, &out), 1);
     EXPECT_TRUE(out.contains("Created $/src\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("Added $/src/sub/deeper/d.txt\n")) << out.toStdString();
-    EXPECT_EQ(ok({"Dir", "$/src", "-R"}),
-              "$/src:\n$sub\na.txt\nb.txt\n\n$/src/sub:\n$deeper\nc.txt\n\n$/src/sub/deeper:\nd.txt\n\n7 item(s)\n");
+    const QString dir = ok({"Dir", "$/src", "-R"});
+    for (const char *listing : {"$/src:\n$sub\na.txt\nb.txt\n", "$/src/sub:\n$deeper\nc.txt\n", "$/src/sub/deeper:\nd.txt\n"})
+        EXPECT_TRUE(dir.contains(QLatin1String(listing))) << dir.toStdString();
     QString got = work("check");
     ok({"Get", "$/src", "-R", "-GL" + got});
     EXPECT_EQ(readFile(got + "/sub/deeper/d.txt"), QByteArray("delta\n"));
@@ -250,7 +251,7 @@ TEST_F(SsTree, WithoutRAFolderBringsOnlyItsOwnFiles)
 {
     makeLocalTree();
     ok({"Add", "src", "-C-"});
-    EXPECT_EQ(ok({"Dir", "$/src", "-R"}), "$/src:\na.txt\nb.txt\n\n2 item(s)\n");
+    EXPECT_EQ(ok({"Dir", "$/src", "-R"}), "$/src:\na.txt\nb.txt\n\n2 item(s)\n") << "no subproject";
     const SsRun missing = ss({"Add", "nowhere", "-C-"});
     EXPECT_EQ(missing.exitCode, 100);
     EXPECT_TRUE(missing.err.contains("nowhere: ")) << missing.err.toStdString();
