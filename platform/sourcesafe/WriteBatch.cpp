@@ -32,8 +32,11 @@ void WriteBatch::begin()
 void WriteBatch::requireOpen()
 {
     if (m_open && !m_s.db->inTransaction()) {
-        m_open = false;
+        // What was done since the last commit is lost, and so are its lines.
+        // The operations after this one go into a batch of their own again.
         m_pending.clear();
+        m_open = false;
+        begin();
         fail(ESS_GENERIC, QStringLiteral("The database gave up the changes of this command since its last commit "
                                          "(a full disk or a write error); run the command again"));
     }
