@@ -164,7 +164,7 @@ int ssGet(SsContext &c)
     BatchRun r;
     r.versionSuffix = versionSuffix(c.options);
     r.nameOf = byLocalPath;
-    r.onFile = [&](IVSSItem &file, const QString &local) {
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
         makeFolderOf(local);
         QString path = local;
         file.FetchFile(path, flags);
@@ -182,7 +182,7 @@ int ssCheckout(SsContext &c)
         flags |= VSSFLAG_GETNO;
     flags |= c.options.isOn(QLatin1Char('M')) ? VSSFLAG_CHKEXCLUSIVENO : VSSFLAG_CHKEXCLUSIVEYES;
     BatchRun r;
-    r.onFile = [&](IVSSItem &file, const QString &local) {
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
         makeFolderOf(local);
         file.CheckOutFile(comment, local, flags);
         return QStringLiteral("Checked out %1 to %2").arg(file.ItemPath(), QDir::toNativeSeparators(local));
@@ -199,7 +199,7 @@ int ssCheckin(SsContext &c)
     BatchRun r;
     r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
     r.projectLocalFromCheckout = true;
-    r.onFile = [&](IVSSItem &file, const QString &local) {
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
         file.CheckInFile(comment, local, flags);
         return QStringLiteral("Checked in %1 (version %2)").arg(file.ItemPath()).arg(file.LatestVersion());
     };
@@ -212,7 +212,7 @@ int ssUndoCheckout(SsContext &c)
     BatchRun r;
     r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
     r.projectLocalFromCheckout = true;
-    r.onFile = [&](IVSSItem &file, const QString &local) {
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
         file.UndoCheckOutFile(local, flags);
         return QStringLiteral("Undid the check-out of ") + file.ItemPath();
     };
