@@ -4,9 +4,12 @@
 #include "LocalFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qgt::ss {
 
@@ -37,39 +40,39 @@ public:
         m_seen.insert(project);
         const size_t index = nodes.size();
         nodes.push_back({path, folder, {}});
-        const QHash<std::int64_t, StoredFile> stored = storedFiles(project);
-        std::vector<Entry> subprojects;
-        for (const Entry &e : childEntries(*m_s.db, project, false)) {
-            if (e.kind == VSSITEM_FILE) {
-                StoredFile f = stored.value(e.item);
-                f.name = e.name;
-                nodes[index].files.push_back(f);
-            } else if (m_recursive) {
-                subprojects.push_back(e);
-            }
+        // The project's entries with each file's latest stored hash and size,
+        // in one statement (a tree of 10,000 files is read per project).
+        std::vector<std::pair<std::int64_t, QString>> subprojects;
+        auto q = m_s.db->query("SELECT e.item, e.name, i.kind, c.hash, c.size FROM entries e "
+                               "JOIN items i ON i.id = e.item "
+                               "LEFT JOIN versions v ON i.kind = 1 AND v.item = i.id AND v.version = i.latest "
+                               "LEFT JOIN contents c ON c.id = v.content "
+                               "WHERE e.project = ? AND e.deleted = 0");
+        q->bind(1, project);
+        while (q->step()) {
+            const QString name = q->text(1);
+            const int kind = q->integer(2);
+            // A stored name that could lead outside the folder ("..", "a/b")
+            // or an unknown kind is damage, never followed.
+            if (!isValidName(name) || (kind != VSSITEM_FILE && kind != VSSITEM_PROJECT) || q->int64(0) == 1)
+                fail(ESS_BAD_DATABASE, QStringLiteral("%1 holds the damaged entry \"%2\"; the database is damaged, "
+                                                      "run `ssadmin check`").arg(path, printableName(name)));
+            if (kind == VSSITEM_FILE)
+                nodes[index].files.push_back(StoredFile{name, q->blob(3), q->isNull(4) ? -1 : q->int64(4)});
+            else if (m_recursive)
+                subprojects.emplace_back(q->int64(0), name);
         }
+        q->reset();
+        std::sort(subprojects.begin(), subprojects.end(),
+                  [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
         const QString prefix = path.endsWith(u'/') ? path : path + u'/';
-        for (const Entry &e : subprojects)
-            read(e.item, prefix + e.name, QDir(folder).filePath(e.name));
+        for (const auto &[item, name] : subprojects)
+            read(item, prefix + name, folder + u'/' + name);
     }
 
     std::vector<ProjectNode> nodes;
 
 private:
-    // The latest version's hash and size of every file in `project`.
-    QHash<std::int64_t, StoredFile> storedFiles(std::int64_t project)
-    {
-        QHash<std::int64_t, StoredFile> out;
-        auto q = m_s.db->query("SELECT e.item, c.hash, c.size FROM entries e JOIN items i ON i.id = e.item "
-                               "LEFT JOIN versions v ON v.item = i.id AND v.version = i.latest "
-                               "LEFT JOIN contents c ON c.id = v.content "
-                               "WHERE e.project = ? AND e.deleted = 0 AND i.kind = 1");
-        q->bind(1, project);
-        while (q->step())
-            out.insert(q->int64(0), StoredFile{QString(), q->blob(1), q->isNull(2) ? -1 : q->int64(2)});
-        return out;
-    }
-
     Session &m_s;
     bool m_recursive;
     QSet<std::int64_t> m_seen;
@@ -99,6 +102,28 @@ QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder)
     return out;
 }
 
+// The regular files of `folder` (names as the file system has them),
+// without a stat each: the directory entries say which are files.
+QStringList filesIn(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        bool file = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            file = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (file)
+            names.append(QFile::decodeName(e->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 bool differs(Session &s, const StoredFile &stored, const QString &path, const QHash<QString, GotRecord> &records)
 {
     const LocalState now = statLocal(path);
@@ -116,17 +141,17 @@ FolderDifference compare(Session &s, const ProjectNode &node, const QHash<QStrin
     // The folder's files by SourceSafe's form of their names. Temporary
     // files of a get in progress are not the user's.
     QHash<QString, QString> local;
-    const QDir dir(node.folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    for (const QString &name : filesIn(node.folder))
         if (!name.startsWith(QLatin1String(".~ss")))
             local.insert(foldedName(name), name);
+    const QString prefix = node.folder + u'/';
     for (const StoredFile &f : node.files) {
         const auto found = local.constFind(foldedName(f.name));
         if (found == local.constEnd()) {
             d.projectOnly.append(f.name);
             continue;
         }
-        if (differs(s, f, QDir::cleanPath(dir.absoluteFilePath(*found)), records))
+        if (differs(s, f, prefix + *found, records))
             d.different.append(f.name);
         local.erase(found);
     }

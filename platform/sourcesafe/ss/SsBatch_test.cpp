@@ -97,18 +97,22 @@ protected:
     }
 };
 
-TEST_F(SsBatch, RecursiveCommandsCommitAWholeTreeAtOnce)
+// A batch commits after a second at the latest (so other writers never wait
+// long), so a slow machine may need a second commit; one per file would be 30.
+constexpr int FewCommits = 3;
+
+TEST_F(SsBatch, RecursiveCommandsCommitAWholeTreeInFewCommits)
 {
     const QStringList files = makeTree();
     QString out;
-    EXPECT_EQ(commitsOf({"Checkout", "$/tree", "-R", "-C-"}, &out), 1);
+    EXPECT_LE(commitsOf({"Checkout", "$/tree", "-R", "-C-"}, &out), FewCommits);
     EXPECT_EQ(out.count(QStringLiteral("Checked out ")), 30) << out.toStdString();
     for (const QString &rel : files)
         EXPECT_TRUE(QFileInfo(work("tree/" + rel)).permissions() & QFileDevice::WriteOwner) << rel.toStdString();
 
     for (const QString &rel : files)
         writeFile(work("tree/" + rel), "second " + rel.toUtf8() + "\n");
-    EXPECT_EQ(commitsOf({"Checkin", "$/tree", "-R", "-CBoth"}, &out), 1);
+    EXPECT_LE(commitsOf({"Checkin", "$/tree", "-R", "-CBoth"}, &out), FewCommits);
     EXPECT_EQ(out.count(QStringLiteral("(version 2)")), 30) << out.toStdString();
     EXPECT_EQ(ok({"Status", "$/tree", "-R"}), "No checked out files found.\n");
 
@@ -116,12 +120,12 @@ TEST_F(SsBatch, RecursiveCommandsCommitAWholeTreeAtOnce)
     ok({"Checkout", "$/tree", "-R", "-C-"});
     for (const QString &rel : files)
         writeFile(work("tree/" + rel), "scribbled\n");
-    EXPECT_EQ(commitsOf({"Undocheckout", "$/tree", "-R"}), 1);
+    EXPECT_LE(commitsOf({"Undocheckout", "$/tree", "-R"}), FewCommits);
     for (const QString &rel : files)
         EXPECT_EQ(readFile(work("tree/" + rel)), "second " + rel.toUtf8() + "\n") << rel.toStdString();
 
     const QString got = work("got");
-    EXPECT_EQ(commitsOf({"Get", "$/tree", "-R", "-GL" + got}, &out), 1);
+    EXPECT_LE(commitsOf({"Get", "$/tree", "-R", "-GL" + got}, &out), FewCommits);
     EXPECT_EQ(out.count(QStringLiteral("Getting ")), 30);
     for (const QString &rel : files)
         EXPECT_EQ(readFile(got + u'/' + rel), "second " + rel.toUtf8() + "\n") << rel.toStdString();
@@ -226,11 +230,11 @@ protected:
     }
 };
 
-TEST_F(SsTree, AddingAFolderRecursivelyMakesItsSubprojectsInOneCommit)
+TEST_F(SsTree, AddingAFolderRecursivelyMakesItsSubprojectsInOneBatch)
 {
     makeLocalTree();
     QString out;
-    EXPECT_EQ(commitsOf({"Add", "src", "-R", "-C-"}, &out), 1);
+    EXPECT_LE(commitsOf({"Add", "src", "-R", "-C-"}, &out), FewCommits) << "7 changes";
     EXPECT_TRUE(out.contains("Created $/src\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("Added $/src/sub/deeper/d.txt\n")) << out.toStdString();
     const QString dir = ok({"Dir", "$/src", "-R"});
