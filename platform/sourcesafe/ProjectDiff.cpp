@@ -9,7 +9,6 @@
 #include <QSet>
 #include <algorithm>
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace qgt::ss {
 
@@ -102,31 +101,48 @@ QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder)
     return out;
 }
 
-// The regular files of `folder` (names as the file system has them),
-// without a stat each: the directory entries say which are files.
-QStringList filesIn(const QString &folder)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    const int fd = ::dirfd(dir);
-    while (const dirent *e = ::readdir(dir)) {
-        bool file = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st {};
-            file = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (file)
-            names.append(QFile::decodeName(e->d_name));
+// A folder opened once: its regular files, and stats of names in it
+// without a path walk each.
+class Folder {
+public:
+    explicit Folder(const QString &path) : m_dir(::opendir(QFile::encodeName(path).constData())) {}
+    ~Folder()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
     }
-    ::closedir(dir);
-    return names;
-}
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
 
-bool differs(Session &s, const StoredFile &stored, const QString &path, const QHash<QString, GotRecord> &records)
+    // The regular files (names as the file system has them); the directory
+    // entries say which are files, so no stat is needed for that.
+    QStringList files()
+    {
+        QStringList names;
+        if (!m_dir)
+            return names;
+        while (const dirent *e = ::readdir(m_dir)) {
+            bool file = e->d_type == DT_REG;
+            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
+                file = statLocalAt(::dirfd(m_dir), e->d_name).exists;
+            if (file)
+                names.append(QFile::decodeName(e->d_name));
+        }
+        return names;
+    }
+
+    LocalState stat(const QString &name) const
+    {
+        return m_dir ? statLocalAt(::dirfd(m_dir), QFile::encodeName(name).constData()) : LocalState{};
+    }
+
+private:
+    DIR *m_dir;
+};
+
+bool differs(Session &s, const StoredFile &stored, const LocalState &now, const QString &path,
+             const QHash<QString, GotRecord> &records)
 {
-    const LocalState now = statLocal(path);
     if (stored.hash.isEmpty() || now.size != stored.size)
         return true; // a version without content differs from everything
     const auto record = records.constFind(path);
@@ -138,10 +154,11 @@ bool differs(Session &s, const StoredFile &stored, const QString &path, const QH
 FolderDifference compare(Session &s, const ProjectNode &node, const QHash<QString, GotRecord> &records)
 {
     FolderDifference d{node.path, node.folder, {}, {}, {}};
+    Folder folder(node.folder);
     // The folder's files by SourceSafe's form of their names. Temporary
     // files of a get in progress are not the user's.
     QHash<QString, QString> local;
-    for (const QString &name : filesIn(node.folder))
+    for (const QString &name : folder.files())
         if (!name.startsWith(QLatin1String(".~ss")))
             local.insert(foldedName(name), name);
     const QString prefix = node.folder + u'/';
@@ -151,7 +168,8 @@ FolderDifference compare(Session &s, const ProjectNode &node, const QHash<QStrin
             d.projectOnly.append(f.name);
             continue;
         }
-        if (differs(s, f, prefix + *found, records))
+        const LocalState now = folder.stat(*found);
+        if (!now.exists || differs(s, f, now, prefix + *found, records))
             d.different.append(f.name);
         local.erase(found);
     }
