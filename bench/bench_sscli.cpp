@@ -90,7 +90,8 @@ QStringList gitArgs(const QString &gitDir, const QString &workTree, const QStrin
     return QStringList{QString(QStringLiteral("--git-dir=") + gitDir), QString(QStringLiteral("--work-tree=") + workTree),
                        QStringLiteral("-c"), QStringLiteral("user.name=bench"), QStringLiteral("-c"),
                        QStringLiteral("user.email=bench@localhost"), QStringLiteral("-c"),
-                       QStringLiteral("core.autocrlf=false")} + command;
+                       QStringLiteral("core.autocrlf=false"), QStringLiteral("-c"), QStringLiteral("gc.auto=0"),
+                       QStringLiteral("-c"), QStringLiteral("maintenance.auto=false")} + command;
 }
 
 class Bench {
