@@ -16,6 +16,11 @@ double timeIt(const std::function<void()> &work)
 
 ProcessResult runTimed(const QString &program, const QStringList &args, const QString &workingDir)
 {
+    return runTimed(program, args, workingDir, 0);
+}
+
+ProcessResult runTimed(const QString &program, const QStringList &args, const QString &workingDir, int expectedExit)
+{
     QProcess p;
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
@@ -28,7 +33,7 @@ ProcessResult runTimed(const QString &program, const QStringList &args, const QS
         p.waitForFinished(-1);
     });
     result.output = p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != expectedExit)
         throw std::runtime_error(QString(program + u' ' + args.join(u' ')).toStdString() + " failed: " +
                                  p.readAllStandardError().toStdString());
     return result;

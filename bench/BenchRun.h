@@ -22,6 +22,9 @@ struct ProcessResult {
 // from the start request to its exit. Throws std::runtime_error when it does
 // not start, fails, or exits with a status other than 0.
 ProcessResult runTimed(const QString &program, const QStringList &args, const QString &workingDir = QString());
+// The same for a program whose success is another exit code (SS Diff: 1 when
+// something differs).
+ProcessResult runTimed(const QString &program, const QStringList &args, const QString &workingDir, int expectedExit);
 
 double median(std::vector<double> values);
 

@@ -13,6 +13,7 @@
 #include "vcl/Ui.h"
 
 #include <QAction>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -234,10 +235,26 @@ void TFrmFileList::CheckItems(TQGTItems *items)
     TQGTListBox *list = CheckList();
     if (!list || !items)
         return;
+    // The rows by name, once: ticking n items with their companions costs
+    // n lookups rather than n scans of the list.
+    QHash<QString, int> rows;
+    rows.reserve(list->count());
+    for (int row = list->count() - 1; row >= 0; --row)
+        rows.insert(RowName(row).toCaseFolded(), row); // the first row of a name wins, as in IndexOfRowName
+    auto rowOf = [&rows](const QString &name) { return rows.value(name.toCaseFolded(), -1); };
+    const bool companionsToo = FAssoc->AssocEnabled();
     for (int i = 0; i < items->ItemCount(); ++i) {
-        const int row = IndexOfRowName(DisplayTextOf(items->ItemAt(i)));
-        if (row >= 0)
-            CheckWithCompanions(row, true);
+        const int row = rowOf(DisplayTextOf(items->ItemAt(i)));
+        if (row < 0)
+            continue;
+        list->setChecked(row, true);
+        if (!companionsToo)
+            continue;
+        QStringList companions;
+        FAssoc->CompanionFiles(RowName(row), companions);
+        for (const QString &companion : companions)
+            if (const int other = rowOf(companion); other >= 0)
+                list->setChecked(other, true);
     }
     for (int row = 0; row < list->count(); ++row) {
         if (list->Checked(row)) {

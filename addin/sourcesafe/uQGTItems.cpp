@@ -367,6 +367,8 @@ int TQGTItems::TakeItem(std::unique_ptr<TQGTItem> item)
             m_items[size_t(index)] = std::move(item);
             return index;
         }
+        if (m_indexValid)
+            m_index.insert(PathKey(item->ItemPathNoRoot), ItemCount());
     }
     m_items.push_back(std::move(item));
     return ItemCount() - 1;
@@ -378,6 +380,7 @@ void TQGTItems::DeleteItem(int index)
         return;
     EntryFreed(m_items[size_t(index)].get(), nullptr);
     m_items.erase(m_items.begin() + index);
+    m_indexValid = false; // the entries after it moved up
 }
 
 void TQGTItems::ClearItems()
@@ -385,14 +388,34 @@ void TQGTItems::ClearItems()
     for (const auto &item : m_items)
         EntryFreed(item.get(), nullptr);
     m_items.clear();
+    m_index.clear();
+    m_indexValid = true;
+}
+
+void TQGTItems::RebuildIndex()
+{
+    m_index.clear();
+    m_index.reserve(qsizetype(m_items.size()));
+    // The first of equal paths, as a scan from the front would find it.
+    for (int i = ItemCount() - 1; i >= 0; --i)
+        if (!m_items[size_t(i)]->ItemPathNoRoot.isEmpty())
+            m_index.insert(PathKey(m_items[size_t(i)]->ItemPathNoRoot), i);
+    m_indexValid = true;
 }
 
 int TQGTItems::IndexOfItemPath(const QString &path)
 {
-    for (int i = 0; i < ItemCount(); ++i)
-        if (m_items[size_t(i)]->ItemPathNoRoot.compare(path, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (path.isEmpty()) {
+        // Items not in SourceSafe are never indexed (nor merged).
+        for (int i = 0; i < ItemCount(); ++i)
+            if (m_items[size_t(i)]->ItemPathNoRoot.isEmpty())
+                return i;
+        return -1;
+    }
+    if (!m_indexValid)
+        RebuildIndex();
+    const auto found = m_index.constFind(PathKey(path));
+    return found == m_index.constEnd() ? -1 : found.value();
 }
 
 void TQGTItems::EntryFreed(TQGTItem *, TQGTItem *) {}

@@ -16,6 +16,7 @@
 
 #include "SSAuto.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -153,6 +154,14 @@ protected:
     virtual void EntryFreed(TQGTItem *entry, TQGTItem *replacement);
 
     std::vector<std::unique_ptr<TQGTItem>> m_items;
+
+private:
+    // Entries by case-folded path without root, so that adding n files costs
+    // n lookups, not n scans. Made anew after a deletion shifts the entries.
+    static QString PathKey(const QString &path) { return path.toCaseFolded(); }
+    void RebuildIndex();
+    QHash<QString, int> m_index;
+    bool m_indexValid = true;
 };
 
 class TQGTActiveFiles : public TQGTItems {

@@ -275,6 +275,29 @@ TEST_F(ItemTest, AFileFoundThroughTheProjectAndThroughTheTreeGivesOneEntry)
     EXPECT_EQ(list->ItemCount(), 1);
 }
 
+TEST_F(ItemTest, PathLookupsStayRightAsEntriesAreReplacedDeletedAndCleared)
+{
+    auto list = QGTFactory().CreateItems();
+    auto make = [&](const QString &itemPath, const QString &local) {
+        auto item = QGTFactory().CreateItemByName(path(local), nullptr);
+        item->ItemPathNoRoot = itemPath;
+        return item;
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(list->TakeItem(make(QStringLiteral("/P/f%1.pas").arg(i), QStringLiteral("f%1.pas").arg(i))), i);
+    list->DeleteItem(1);
+    EXPECT_EQ(list->IndexOfItemPath("/p/F1.PAS"), -1);
+    EXPECT_EQ(list->IndexOfItemPath("/p/F3.PAS"), 2) << "the entries after a deleted one moved up";
+    EXPECT_EQ(list->TakeItem(make("/P/F4.PAS", "later.pas")), 3);
+    EXPECT_EQ(list->ItemAt(3)->GetLocalName(), path("later.pas"));
+    EXPECT_EQ(list->TakeItem(make("/P/f1.pas", "again.pas")), 4);
+    EXPECT_EQ(list->ItemCount(), 5);
+    list->ClearItems();
+    EXPECT_EQ(list->IndexOfItemPath("/P/f0.pas"), -1);
+    EXPECT_EQ(list->TakeItem(make("/P/f0.pas", "f0.pas")), 0);
+    EXPECT_EQ(list->IndexOfItemPath("/p/f0.pas"), 0);
+}
+
 TEST_F(ItemTest, ItemsOutsideSourceSafeAreNeverMerged)
 {
     auto list = QGTFactory().CreateItems();

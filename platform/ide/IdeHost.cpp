@@ -10,8 +10,10 @@
 #include "vcl/Application.h"
 #include "vcl/Ui.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace qgt::ide {
 
@@ -80,6 +82,10 @@ bool IdeHost::openProject(const QString &name)
         return false;
     }
     m_project = module;
+    m_model.reset();
+    // Any change of the project's text (an edit, setText, a reload) makes the
+    // model be parsed again when next asked.
+    connect(module->document(), &QTextDocument::contentsChanged, this, [this] { m_model.reset(); });
     refreshProjectManager();
     fileNotification(fnProjectOpened, fileName);
     m_vcs->projectChanged();
@@ -109,42 +115,42 @@ bool IdeHost::closeProject()
     }
     destroyModule(m_project);
     m_project = nullptr;
+    m_model.reset();
     refreshProjectManager();
     m_vcs->projectChanged();
     Q_EMIT projectChanged();
     return true;
 }
 
-QVector<ProjectEntry> IdeHost::projectUnits() const
+qint64 IdeHost::projectSourceStamp() const
 {
-    if (!m_project)
-        return {};
-    const QString dir = QFileInfo(m_project->fileName()).absolutePath();
-    if (m_personality.kind() == Personality::Delphi3)
-        return delphi::parse(m_project->text(), dir);
-    QVector<ProjectEntry> units = cbuilder::parse(m_project->text(), dir);
+    if (!m_project || m_personality.kind() == Personality::Delphi3)
+        return 0;
     const QFileInfo info(m_project->fileName());
-    cbuilder::readFormNames(units, info.dir().filePath(info.completeBaseName() + u".cpp"_qs));
-    return units;
+    const QFileInfo source(info.dir().filePath(info.completeBaseName() + u".cpp"_qs));
+    return source.exists() ? source.lastModified().toMSecsSinceEpoch() ^ (source.size() << 40) : -1;
 }
 
-QStringList IdeHost::projectUnitFiles() const
+const ProjectModel &IdeHost::projectModel() const
 {
+    static const ProjectModel none;
     if (!m_project)
-        return {};
-    QStringList files{m_project->fileName()};
-    for (const ProjectEntry &unit : projectUnits())
-        files.append(unit.fileName);
-    return files;
-}
-
-QStringList IdeHost::projectFormFiles() const
-{
-    QStringList files;
-    for (const ProjectEntry &unit : projectUnits())
-        if (!unit.formFile.isEmpty())
-            files.append(unit.formFile);
-    return files;
+        return none;
+    const qint64 stamp = projectSourceStamp();
+    if (m_model && stamp == m_modelSourceStamp)
+        return *m_model;
+    const QString dir = QFileInfo(m_project->fileName()).absolutePath();
+    QVector<ProjectEntry> units;
+    if (m_personality.kind() == Personality::Delphi3) {
+        units = delphi::parse(m_project->text(), dir);
+    } else {
+        units = cbuilder::parse(m_project->text(), dir);
+        const QFileInfo info(m_project->fileName());
+        cbuilder::readFormNames(units, info.dir().filePath(info.completeBaseName() + u".cpp"_qs));
+    }
+    m_model.emplace(m_project->fileName(), std::move(units));
+    m_modelSourceStamp = stamp;
+    return *m_model;
 }
 
 bool IdeHost::writeProjectText(const QString &text)
@@ -164,9 +170,8 @@ bool IdeHost::addToProject(const QString &name)
     const QString fileName = absolute(name);
     if (!m_project || fileName.isEmpty())
         return false;
-    for (const QString &file : projectUnitFiles())
-        if (sameFile(file, fileName))
-            return true;
+    if (projectModel().hasUnitFile(fileName))
+        return true;
     const QString dir = QFileInfo(m_project->fileName()).absolutePath();
     const QString form = formFileFor(fileName);
     const QString text = m_personality.kind() == Personality::Delphi3

@@ -16,6 +16,7 @@
 
 #include "HostModule.h"
 #include "Personality.h"
+#include "ProjectModel.h"
 #include "ProjectSource.h"
 #include "IdeInterfaces.h"
 
@@ -23,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TProjectManager;
@@ -59,9 +61,11 @@ public:
     bool openProject(const QString &fileName);
     bool closeProject(); // true when no project is open afterwards
     QString projectFile() const;
-    QVector<ProjectEntry> projectUnits() const; // parsed from the project's text
-    QStringList projectUnitFiles() const;       // the project file, then each unit
-    QStringList projectFormFiles() const;
+    // Parsed from the project's text, once per change of it (see ProjectModel.h).
+    QVector<ProjectEntry> projectUnits() const { return projectModel().units(); }
+    QStringList projectUnitFiles() const { return projectModel().unitFiles(); } // the project file, then each unit
+    QStringList projectFormFiles() const { return projectModel().formFiles(); }
+    const ProjectModel &projectModel() const;
     bool addToProject(const QString &fileName);
     bool removeFromProject(const QString &fileName);
 
@@ -101,6 +105,8 @@ private:
     void destroyModule(HostModule *module);
     void refreshProjectManager();
     bool writeProjectText(const QString &text);
+    // Stamp of the C++Builder project source whose form names the model holds.
+    qint64 projectSourceStamp() const;
     void showError(const QString &text);
 
     Personality m_personality;
@@ -108,6 +114,8 @@ private:
     TProjectManager *m_projectManager = nullptr;
     std::vector<HostModule *> m_modules; // owned
     QPointer<HostModule> m_project;
+    mutable std::optional<ProjectModel> m_model; // none: to be parsed again
+    mutable qint64 m_modelSourceStamp = 0;
     QPointer<HostModule> m_current;
     QList<TIAddInNotifier *> m_notifiers;
     std::unique_ptr<VersionControl> m_vcs;

@@ -153,6 +153,37 @@ TEST_F(IdeHostTest, ARealDelphiProjectListsItsUnitsAndFormsThroughTheToolService
     EXPECT_EQ(services->ProjectUnitCount(), 0);
 }
 
+TEST_F(IdeHostTest, TheParsedProjectFollowsEveryChangeOfTheProjectText)
+{
+    DelphiProject p;
+    ASSERT_TRUE(host->openProject(p.project));
+    ASSERT_EQ(services->ProjectUnitCount(), 3);
+    EXPECT_TRUE(host->projectModel().hasUnitFile(p.formUnit.toUpper())) << "letter case ignored";
+    EXPECT_FALSE(host->projectModel().hasUnitFile(p.dir.filePath(u"More.pas"_qs)));
+
+    // An edit of the project's text in its editor, not saved.
+    HostModule *project = host->moduleOf(p.project);
+    ASSERT_NE(project, nullptr);
+    QString text = project->text();
+    text.replace(u"Utils in 'lib\\Utils.pas';"_qs, u"Utils in 'lib\\Utils.pas',\n  More in 'More.pas';"_qs);
+    project->setText(text);
+    ASSERT_EQ(services->ProjectUnitCount(), 4);
+    EXPECT_EQ(services->ProjectUnitFile(3), p.dir.filePath(u"More.pas"_qs));
+    EXPECT_TRUE(host->projectModel().hasUnitFile(p.dir.filePath(u"More.pas"_qs)));
+
+    // Reading the file again from disk drops the edit.
+    ASSERT_TRUE(host->reloadFile(p.project));
+    EXPECT_EQ(services->ProjectUnitCount(), 3);
+    EXPECT_TRUE(services->ProjectUnitFile(3).isEmpty());
+
+    // Another project replaces the model.
+    DelphiProject other;
+    DelphiProject::write(other.project, "program Other;\r\nuses\r\n  Forms;\r\nbegin\r\nend.\r\n");
+    ASSERT_TRUE(host->openProject(other.project));
+    EXPECT_EQ(services->ProjectUnitCount(), 1);
+    EXPECT_EQ(services->ProjectFormCount(), 0);
+}
+
 TEST_F(IdeHostTest, AddingAndRemovingAFileChangesTheProjectFileAndNotifies)
 {
     DelphiProject p;

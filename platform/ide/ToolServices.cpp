@@ -29,18 +29,24 @@ bool ToolServices::OpenFileInEditor(const QString &f) { return m_host && m_host-
 bool ToolServices::ReloadFileByName(const QString &f) { return m_host && m_host->reloadFile(f); }
 QWidget *ToolServices::ParentWindowHandle() { return m_host ? m_host->mainWindow() : nullptr; }
 QString ToolServices::CurrentProjectName() { return m_host ? m_host->projectFile() : QString(); }
-int ToolServices::ProjectUnitCount() { return m_host ? int(m_host->projectUnitFiles().size()) : 0; }
-int ToolServices::ProjectFormCount() { return m_host ? int(m_host->projectFormFiles().size()) : 0; }
+// The add-in walks the project one index at a time: each call reads the
+// host's parsed project model, which is parsed again only after a change.
+int ToolServices::ProjectUnitCount() { return m_host ? int(m_host->projectModel().unitFiles().size()) : 0; }
+int ToolServices::ProjectFormCount() { return m_host ? int(m_host->projectModel().formFiles().size()) : 0; }
 
 QString ToolServices::ProjectUnitFile(int index)
 {
-    const QStringList files = m_host ? m_host->projectUnitFiles() : QStringList();
+    if (!m_host)
+        return {};
+    const QStringList &files = m_host->projectModel().unitFiles();
     return index >= 0 && index < files.size() ? files[index] : QString();
 }
 
 QString ToolServices::ProjectFormFile(int index)
 {
-    const QStringList files = m_host ? m_host->projectFormFiles() : QStringList();
+    if (!m_host)
+        return {};
+    const QStringList &files = m_host->projectModel().formFiles();
     return index >= 0 && index < files.size() ? files[index] : QString();
 }
 

@@ -1,7 +1,11 @@
 #include "SsTestFixture.h"
 
+#include "Passwords.h"
+#include "Session.h"
+
 #include <QDir>
 #include <QFile>
+#include <sodium.h>
 
 namespace qgt::ss::test {
 
@@ -62,6 +66,87 @@ TEST_F(SsTest, PasswordsAreStoredOnlyAsSlowHashes)
     EXPECT_FALSE(bytes.contains("PlainSecret"));
     EXPECT_FALSE(walBytes.contains("PlainSecret"));
     EXPECT_TRUE(bytes.contains("$argon2id$") || walBytes.contains("$argon2id$"));
+}
+
+namespace {
+
+// The stored form of `user`'s password, read straight from the data file.
+QString storedHash(const QString &iniPath, const QString &user)
+{
+    auto s = Session::open(iniPath, QStringLiteral("Admin"), QString());
+    auto q = s->db->query("SELECT pwhash FROM users WHERE name = ?");
+    q->bind(1, user);
+    return q->step() ? q->text(0) : QString();
+}
+
+void storeHash(const QString &iniPath, const QString &user, const QString &hash)
+{
+    auto s = Session::open(iniPath, QStringLiteral("Admin"), QString());
+    auto q = s->db->query("UPDATE users SET pwhash = ? WHERE name = ?");
+    q->bind(1, hash).bind(2, user).run();
+}
+
+// A hash as databases made before today's parameters stored it (libsodium's
+// interactive limits: 64 MiB, two passes).
+QString formerHash(const QByteArray &password)
+{
+    EXPECT_GE(sodium_init(), 0);
+    char out[crypto_pwhash_STRBYTES];
+    EXPECT_EQ(crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
+                                crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+    return QString::fromLatin1(out);
+}
+
+const QString TodaysParameters = QStringLiteral("$argon2id$v=19$m=12288,t=2,p=1$");
+
+} // namespace
+
+TEST_F(SsTest, APasswordStoredWithTheFormerParametersStillLogsInAndIsRehashed)
+{
+    addUser(QStringLiteral("joe"), QStringLiteral("secret"));
+    EXPECT_TRUE(storedHash(iniPath(), QStringLiteral("joe")).startsWith(TodaysParameters));
+    const QString former = formerHash("secret");
+    ASSERT_TRUE(former.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << former.toStdString();
+    storeHash(iniPath(), QStringLiteral("joe"), former);
+
+    // A wrong password is refused and changes nothing.
+    auto refused = CreateVSSDatabaseObject();
+    expectError([&] { refused->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("wrong")); });
+    EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), former);
+
+    EXPECT_EQ(open(QStringLiteral("joe"), QStringLiteral("secret"))->LoggedUser(), QStringLiteral("joe"));
+    const QString rehashed = storedHash(iniPath(), QStringLiteral("joe"));
+    EXPECT_TRUE(rehashed.startsWith(TodaysParameters)) << rehashed.toStdString();
+    EXPECT_FALSE(rehashed.contains(QStringLiteral("secret")));
+    // The new hash is kept as it is by the next login, and still checks the password.
+    EXPECT_EQ(open(QStringLiteral("joe"), QStringLiteral("secret"))->LoggedUser(), QStringLiteral("joe"));
+    EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), rehashed);
+    auto again = CreateVSSDatabaseObject();
+    EXPECT_EQ(expectError([&] { again->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("Secret")); }).code(),
+              ESS_BAD_LOGIN);
+}
+
+TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
+{
+    addUser(QStringLiteral("joe"));
+    EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), QStringLiteral("none"));
+    EXPECT_EQ(open(QStringLiteral("joe"))->LoggedUser(), QStringLiteral("joe"));
+    auto refused = CreateVSSDatabaseObject();
+    EXPECT_EQ(expectError([&] { refused->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("none")); }).code(),
+              ESS_BAD_LOGIN);
+
+    // An older database hashed the empty password too: it logs in and loses the hash.
+    storeHash(iniPath(), QStringLiteral("joe"), formerHash(""));
+    EXPECT_EQ(open(QStringLiteral("joe"))->LoggedUser(), QStringLiteral("joe"));
+    EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), QStringLiteral("none"));
+
+    // An empty or damaged stored field lets nobody in, not even without a password.
+    for (const QString &damaged : {QString(), QStringLiteral("$argon2id$garbage")}) {
+        storeHash(iniPath(), QStringLiteral("joe"), damaged);
+        auto db = CreateVSSDatabaseObject();
+        EXPECT_EQ(expectError([&] { db->OpenDatabase(iniPath(), QStringLiteral("joe"), QString()); }).code(),
+                  ESS_BAD_LOGIN) << damaged.toStdString();
+    }
 }
 
 TEST_F(SsTest, CallsBeforeOpenDatabaseFailClearly)

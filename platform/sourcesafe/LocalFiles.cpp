@@ -96,11 +96,12 @@ private:
 
 } // namespace
 
-LocalState statLocal(const QString &path)
+namespace {
+
+LocalState localStateOf(const struct stat &st)
 {
     LocalState s;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return s;
     s.exists = true;
     s.writable = (st.st_mode & S_IWUSR) != 0;
@@ -109,6 +110,24 @@ LocalState statLocal(const QString &path)
     s.ctimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     s.inode = std::int64_t(st.st_ino);
     return s;
+}
+
+} // namespace
+
+LocalState statLocal(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return localStateOf(st);
+}
+
+LocalState statLocalAt(int folderFd, const char *name)
+{
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, 0) != 0)
+        return {};
+    return localStateOf(st);
 }
 
 namespace {

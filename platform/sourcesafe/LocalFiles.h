@@ -38,6 +38,8 @@ struct GotRecord {
 };
 
 LocalState statLocal(const QString &path);
+// The same for `name` in the open folder `folderFd` (no path walk per file).
+LocalState statLocalAt(int folderFd, const char *name);
 
 // Writes content `id` to `path` through a temporary file in the same folder
 // and a rename, so a killed get leaves the old file or the new one; then sets

@@ -7,6 +7,7 @@
 #include "Schema.h"
 
 #include <QDateTime>
+#include <sqlite3.h>
 #include <QDir>
 #include <memory>
 
@@ -62,7 +63,30 @@ std::shared_ptr<Session> Session::logIn(const std::shared_ptr<Session> &s, const
     }
     if (!verifyPassword(hash, password))
         fail(ESS_BAD_LOGIN, QStringLiteral("Invalid password for user \"%1\"").arg(s->user));
+    if (needsRehash(hash, password))
+        rehash(*s->db, s->user, hash, password);
     return s;
+}
+
+void Session::rehash(Connection &db, const QString &user, const QString &oldHash, const QString &password)
+{
+    // A password stored with other parameters (an older database) is stored
+    // anew with today's. Only when nobody is writing: a login never waits for
+    // it (the next login tries again), and never fails because of it. The
+    // row changes only if the stored hash is still the one verified, so a
+    // password changed meanwhile is kept.
+    const QString fresh = hashPassword(password);
+    sqlite3 *handle = db.handle();
+    sqlite3_busy_timeout(handle, 0);
+    try {
+        Transaction t(db, Transaction::Write);
+        auto q = db.query("UPDATE users SET pwhash = ? WHERE name = ? AND pwhash = ?");
+        q->bind(1, fresh).bind(2, user).bind(3, oldHash).run();
+        t.commit();
+    } catch (const SqliteError &) {
+        // Busy, or a read-only database file: kept as it is.
+    }
+    db.restoreBusyTimeout();
 }
 
 bool Session::isAdmin() const { return user.compare(u"Admin", Qt::CaseInsensitive) == 0; }

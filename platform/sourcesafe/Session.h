@@ -25,6 +25,8 @@ struct Session {
     // Checks the password of `user` on the open session `s`; returns `s`.
     static std::shared_ptr<Session> logIn(const std::shared_ptr<Session> &s, const QString &user,
                                           const QString &password);
+    // Stores `password` of `user` anew with today's hash parameters.
+    static void rehash(Connection &db, const QString &user, const QString &oldHash, const QString &password);
     void requireWrite() const;  // ESS_ACCESS_DENIED for read-only users
     void requireAdmin() const;  // ESS_ACCESS_DENIED unless Admin
     static long long nowMs();

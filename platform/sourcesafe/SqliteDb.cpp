@@ -197,6 +197,7 @@ Query Connection::query(const char *sql)
 
 std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
+void Connection::restoreBusyTimeout() { sqlite3_busy_timeout(m_db, BusyTimeoutMs); }
 bool Connection::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
 
 std::optional<Connection::WalMark> Connection::walMark() const
@@ -228,16 +229,22 @@ std::optional<Connection::WalMark> Connection::walMark() const
     return first;
 }
 
-Transaction::Transaction(Connection &c, Kind kind) : m_c(c)
+Transaction::Transaction(Connection &c, Kind kind) : m_c(c), m_nested(c.inTransaction())
 {
-    c.exec(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    if (m_nested)
+        c.query("SAVEPOINT operation")->run();
+    else
+        c.exec(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
 Transaction::~Transaction()
 {
     if (!m_done) {
         try {
-            m_c.exec("ROLLBACK");
+            if (m_nested)
+                m_c.exec("ROLLBACK TO operation; RELEASE operation");
+            else
+                m_c.exec("ROLLBACK");
         } catch (...) {
             // The transaction is gone already (SQLite rolled it back itself).
         }
@@ -246,7 +253,10 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_c.exec("COMMIT");
+    if (m_nested)
+        m_c.query("RELEASE operation")->run();
+    else
+        m_c.exec("COMMIT");
     m_done = true;
 }
 

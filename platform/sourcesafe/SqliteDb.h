@@ -105,6 +105,8 @@ public:
     int changes() const;
     bool inTransaction() const;
     sqlite3 *handle() const { return m_db; }
+    // Back to waiting for other writers as every open connection does.
+    void restoreBusyTimeout();
 
     // The header of the write-ahead log's index as every connection to the
     // database shares it in memory: it changes with every commit, by any
@@ -123,7 +125,10 @@ private:
 };
 
 // BEGIN IMMEDIATE (write) or BEGIN DEFERRED (read snapshot); rolls back in the
-// destructor unless commit() was called.
+// destructor unless commit() was called. Inside a transaction that is open
+// already (a batch of operations, see WriteBatch) it is a savepoint instead:
+// commit() keeps its changes in the enclosing transaction, and leaving the
+// scope without commit() undoes exactly its own changes.
 class Transaction {
 public:
     enum Kind { Read, Write };
@@ -133,6 +138,7 @@ public:
 
 private:
     Connection &m_c;
+    bool m_nested = false;
     bool m_done = false;
 };
 

@@ -30,34 +30,41 @@ const char *const GeneralHelp =
     "Commands:\n";
 
 const SsCommand Table[] = {
-    {"Add", ssAdd, "SS Add <local file>... [-C<comment>] [-B|-B-]",
+    {"Add", ssAdd, "SS Add <local file or folder>... [-C<comment>] [-B|-B-] [-R]",
      "add files to the current project",
+     "  A folder becomes a subproject of the same name (made when missing)\n"
+     "  holding the folder's files.\n"
      "  -C<comment>  comment for the new files (-C- none)\n"
-     "  -B / -B-     store as binary / as text (default: detect)\n", "CB", 1, -1},
+     "  -B / -B-     store as binary / as text (default: detect)\n"
+     "  -R           a folder's subfolders too, each a subproject\n", "CBR", 1, -1},
     {"Annotate", ssAnnotate, "SS Annotate <file> [-V<version>]",
      "show who last changed each line of a file",
      "  Each line: version, user, date and time, \"|\" and the line's text.\n"
      "  -V<version>  annotate that version (a number, or L<label>; default: the latest)\n", "V", 1, 1},
-    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>]",
+    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]",
      "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
      "  -K           keep the files checked out\n"
-     "  -GL<folder>  the local copies are in this folder (default: working folder)\n", "CKG", 1, -1},
-    {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M]",
+     "  -GL<folder>  the local copies are in this folder (default: working folder;\n"
+     "               for a project, where each file was checked out to)\n"
+     "  -R           a project's subprojects too (a project's files that are\n"
+     "               checked out to you are checked in)\n", "CKGR", 1, -1},
+    {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M] [-R]",
      "check out files for editing",
      "  -C<comment>  check-out comment\n"
      "  -GL<folder>  put the local copies in this folder (default: working folder)\n"
      "  -G-          do not get the file, only check it out\n"
      "  -GWR         replace a writable local copy\n"
-     "  -M           allow others to check the file out too (if the database allows)\n", "CGM", 1, -1},
+     "  -M           allow others to check the file out too (if the database allows)\n"
+     "  -R           a project's subprojects too (a project stands for its files)\n", "CGMR", 1, -1},
     {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", "", "", 0, 1},
     {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n", "C", 1, -1},
     {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", "", "", 1, -1},
     {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]",
      "destroy items permanently",
      "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n", "", 1, -1},
-    {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>]",
-     "show the differences between two files",
+    {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>] [-R]",
+     "show the differences between two files, or a project and a folder",
      "  Each side is a local file or a SourceSafe file ($/P/f.pas, -V for a version).\n"
      "  With one operand the SourceSafe file is compared with its local copy.\n"
      "  -IW          ignore white space: blanks, tabs, form feeds and vertical tabs\n"
@@ -70,7 +77,10 @@ const SsCommand Table[] = {
      "  -O@<file>    write the report to <file> (replacing it) instead of the screen;\n"
      "  -O&<file>    the same (both may name the same file)\n"
      "  Exit code 0 when the files are the same, 1 when they differ.\n"
-     "  Two local files are compared without logging in to the database.\n", "DBOV", 0, -1},
+     "  Two local files are compared without logging in to the database.\n"
+     "  A project is compared with its working folder (-GL<folder>: with that\n"
+     "  folder): files only in the folder, only in the project, and different;\n"
+     "  -R compares its subprojects with the subfolders of their names too.\n", "DBOVRG", 0, -1},
     {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]",
      "list the contents of a project",
      "  -R   include subprojects\n"
@@ -96,9 +106,11 @@ const SsCommand Table[] = {
      "list checked-out files",
      "  -R          include subprojects\n"
      "  -U[<user>]  only files checked out by you (or by <user>)\n", "RU", 0, -1},
-    {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>]",
+    {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>] [-R]",
      "undo check-outs, restoring the local copies",
-     "  -G-  leave the local copy as it is\n", "G", 1, -1},
+     "  -G-  leave the local copy as it is\n"
+     "  -R   a project's subprojects too (a project's files that are checked out\n"
+     "       to you are undone)\n", "GR", 1, -1},
     {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", "", "", 0, 0},
     {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]",
      "set (or show) a project's working folder",

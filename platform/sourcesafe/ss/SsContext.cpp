@@ -2,6 +2,8 @@
 
 #include "SsLogin.h"
 
+#include "AutoDatabase.h"
+
 #include <QDir>
 
 namespace qgt::ss {
@@ -11,6 +13,15 @@ IVSSDatabase &SsContext::database()
     if (!m_db)
         m_db = logIn(options, err);
     return *m_db;
+}
+
+Session &SsContext::session()
+{
+    database();
+    const auto s = sessionOf(m_db);
+    if (!s)
+        throw SsFailure(SsExitError, QStringLiteral("The database object is not SourceSafe's own"));
+    return *s;
 }
 
 QString SsContext::absolutePath(const QString &operand)

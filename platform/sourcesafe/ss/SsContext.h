@@ -6,6 +6,8 @@
 
 #include "SSAuto.h"
 
+#include "Session.h"
+
 #include <QTextStream>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +41,8 @@ struct SsContext {
 
     // Logs in on first use (see SsLogin.h) and keeps the session.
     IVSSDatabase &database();
+    // The engine's session behind database(), for batching writes.
+    Session &session();
 
     // "$/a/b" stays; "b" is taken relative to the current project.
     QString absolutePath(const QString &operand);

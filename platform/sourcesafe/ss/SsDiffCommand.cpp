@@ -4,6 +4,8 @@
 #include "SsCommands.h"
 
 #include "DiffListing.h"
+#include "Guard.h"
+#include "ProjectDiff.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,44 @@ void writeReport(SsContext &c, const std::string &report)
     }
 }
 
+// A project against its working folder (-GL: against that folder), in
+// SourceSafe's project-difference form: for each project a heading, then the
+// files only in the folder, only in the project, and those that differ.
+int diffProject(SsContext &c, IVSSItem &project)
+{
+    const QString g = c.options.localFolder();
+    QString folder = g.isEmpty() ? project.WorkingFilePath() : QDir::current().absoluteFilePath(g);
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    const ItemRef ref = resolve(*c.session().db, project.ItemPath(), false);
+    const auto differences = guard([&] {
+        return diffProjectWithFolder(c.session(), ref, folder, c.options.isOn(QLatin1Char('R')));
+    });
+    bool any = false;
+    QString report;
+    auto section = [&](const char *title, const QStringList &names) {
+        if (names.isEmpty())
+            return;
+        report += QLatin1String(title) + u'\n';
+        for (const QString &name : names)
+            report += QStringLiteral("  ") + printableName(name) + u'\n';
+        report += u'\n';
+    };
+    for (const FolderDifference &d : differences) {
+        report += QStringLiteral("Diffing: %1\nAgainst: %2\n\n").arg(d.project, QDir::toNativeSeparators(d.folder));
+        section("Local files not in the current project:", d.localOnly);
+        section("SourceSafe files not in the current folder:", d.projectOnly);
+        section("SourceSafe files different from local files:", d.different);
+        any = any || !d.isEmpty();
+    }
+    if (!c.options.isOn(QLatin1Char('B')))
+        writeReport(c, report.toStdString());
+    else
+        writeReport(c, any ? QStringLiteral("%1 and %2 are different\n").arg(project.ItemPath(), QDir::toNativeSeparators(folder)).toStdString()
+                           : std::string("No differences.\n"));
+    return any ? SsExitDiffer : SsExitOk;
+}
+
 } // namespace
 
 int ssDiff(SsContext &c)
@@ -91,6 +131,10 @@ int ssDiff(SsContext &c)
     const QStringList ops = c.options.operands();
     if (ops.isEmpty() || ops.size() > 2)
         throw SsFailure(SsExitError, QStringLiteral("Diff: name one SourceSafe file, or two files to compare"));
+    if (ops.size() == 1 && !c.options.has(QLatin1Char('V'))) {
+        if (auto item = c.database().LookUpItem(c.absolutePath(ops[0])); item->ItemKind() == VSSITEM_PROJECT)
+            return diffProject(c, *item);
+    }
 
     QTemporaryDir temp;
     DiffSide left, right;

@@ -1,8 +1,11 @@
-// Add, Get, Checkout, Checkin and Undocheckout.
+// Get, Checkout, Checkin and Undocheckout.
 #include "SsCommands.h"
+
+#include "WriteBatch.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace qgt::ss {
 
@@ -30,50 +33,67 @@ QString versionSuffix(const SsOptions &o)
     return o.has(QLatin1Char('V')) ? QLatin1Char(';') + o.value(QLatin1Char('V')) : QString();
 }
 
-// Gets a file, or every file of a project (-R: and of its sub-projects).
-// A file that fails is reported ("<local path>: <why>") and the others are
-// still got; returns false when any failed.
-bool getSubproject(SsContext &c, IVSSItem &project, const QString &parentFolder, int flags);
+// What to do with one file of an operand: the file and the path of its
+// local copy. Raises EVSSAutomationError when the file fails.
+using FileAction = std::function<void(IVSSItem &file, const QString &local)>;
 
-bool getInto(SsContext &c, IVSSItem &item, const QString &folder, int flags)
-{
-    if (item.ItemKind() == VSSITEM_FILE) {
-        QString local = QDir(folder).filePath(item.ShortName());
+// Calls `action` for each file an operand stands for: a file with its local
+// path, or the files of a project (-R: and of its sub-projects, each in the
+// sub-folder of its name). A file or sub-project that fails is reported
+// ("<name>: <why>", named by `nameOf`) and the others go on. Returns false
+// when anything failed.
+class FileWalk {
+public:
+    FileWalk(SsContext &c, FileAction action, std::function<QString(IVSSItem &, const QString &)> nameOf)
+        : m_c(c), m_action(std::move(action)), m_nameOf(std::move(nameOf)) {}
+
+    bool file(IVSSItem &file, const QString &local)
+    {
         try {
-            makeFolderOf(local);
-            item.FetchFile(local, flags);
+            m_action(file, local);
+            return true;
         } catch (const EVSSAutomationError &e) {
-            c.err << QDir::toNativeSeparators(local) << ": " << e.message() << '\n';
+            m_c.err << m_nameOf(file, local) << ": " << e.message() << '\n';
             return false;
         }
-        c.out << "Getting " << QDir::toNativeSeparators(local) << '\n';
-        return true;
     }
-    bool allGot = true;
-    auto children = item.ChildItems(false);
-    for (int i = 1; i <= children->EntryCount(); ++i) {
-        auto child = children->EntryAt(i);
-        if (child->ItemKind() == VSSITEM_FILE)
-            allGot = getInto(c, *child, folder, flags) && allGot;
-        else if (c.options.isOn(QLatin1Char('R')))
-            allGot = getSubproject(c, *child, folder, flags) && allGot;
-    }
-    return allGot;
-}
 
-bool getSubproject(SsContext &c, IVSSItem &project, const QString &parentFolder, int flags)
-{
-    QString folder = parentFolder;
-    try {
-        folder = QDir(parentFolder).filePath(project.ShortName());
-        return getInto(c, project, folder, flags);
-    } catch (const EVSSAutomationError &e) {
-        // A project that can not be walked (a damaged tree) is reported and
-        // its siblings are still got.
-        c.err << QDir::toNativeSeparators(folder) << ": " << e.message() << '\n';
-        return false;
+    bool project(IVSSItem &project, const QString &folder)
+    {
+        bool allDone = true;
+        auto children = project.ChildItems(false);
+        for (int i = 1; i <= children->EntryCount(); ++i) {
+            auto child = children->EntryAt(i);
+            if (child->ItemKind() == VSSITEM_FILE)
+                allDone = file(*child, QDir(folder).filePath(child->ShortName())) && allDone;
+            else if (m_c.options.isOn(QLatin1Char('R')))
+                allDone = subproject(*child, folder) && allDone;
+        }
+        return allDone;
     }
-}
+
+private:
+    bool subproject(IVSSItem &project, const QString &parentFolder)
+    {
+        QString folder = parentFolder;
+        try {
+            folder = QDir(parentFolder).filePath(project.ShortName());
+            return this->project(project, folder);
+        } catch (const EVSSAutomationError &e) {
+            // A project that can not be walked (a damaged tree) is reported and
+            // its siblings are still done.
+            m_c.err << QDir::toNativeSeparators(folder) << ": " << e.message() << '\n';
+            return false;
+        }
+    }
+
+    SsContext &m_c;
+    FileAction m_action;
+    std::function<QString(IVSSItem &, const QString &)> m_nameOf;
+};
+
+QString byLocalPath(IVSSItem &, const QString &local) { return QDir::toNativeSeparators(local); }
+QString byItemPath(IVSSItem &file, const QString &) { return file.ItemPath(); }
 
 QString defaultFolderOf(SsContext &c, IVSSItem &item)
 {
@@ -86,35 +106,72 @@ QString defaultFolderOf(SsContext &c, IVSSItem &item)
     return working.isEmpty() ? QDir::currentPath() : working;
 }
 
-} // namespace
+// Runs a changing command over its operands in a write batch (see
+// WriteBatch.h): what each file's operation prints is printed once the
+// batch has committed it. `onFile` does one file and returns the line to
+// print; for a file operand it gets the file's own local path, for a
+// project the path in the project's folder tree (empty local path for
+// `projectLocalFromCheckout` commands without -GL, so the engine uses the
+// path recorded at check-out). `wanted` picks a project's files (all when
+// not set).
+struct BatchRun {
+    std::function<QString(IVSSItem &, const QString &)> onFile;
+    std::function<bool(IVSSItem &)> wanted;
+    bool projectLocalFromCheckout = false;
+    QString versionSuffix;
+    std::function<QString(IVSSItem &, const QString &)> nameOf = byItemPath;
+};
 
-int ssAdd(SsContext &c)
+int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
 {
-    if (c.options.operands().isEmpty())
-        throw SsFailure(SsExitError, QStringLiteral("Add: name the local files to add"));
-    const QString comment = c.options.comment();
-    int flags = VSSFLAG_BINTEST;
-    if (c.options.has(QLatin1Char('B')))
-        flags = c.options.isOn(QLatin1Char('B')) ? VSSFLAG_BINBINARY : VSSFLAG_BINTEXT;
-    auto project = c.item(c.database().ActiveProjectPath());
-    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
-        const QFileInfo local(QDir::current().absoluteFilePath(operand));
-        if (!local.isFile())
-            throw EVSSAutomationError(ESS_FILE_MISSING, 1, QStringLiteral("%1 is not a file").arg(operand));
-        auto added = project->AddWorkingFile(local.absoluteFilePath(), comment, flags);
-        c.out << "Added " << added->ItemPath() << '\n';
+    WriteBatch batch(c.session());
+    const FileAction act = [&](IVSSItem &file, const QString &local) {
+        if (r.wanted && !r.wanted(file))
+            return;
+        const QString line = r.onFile(file, local);
+        batch.operationDone([&c, line] { c.out << line << '\n'; });
+    };
+    FileWalk walk(c, act, r.nameOf);
+    bool allDone = true;
+    const int code = forEachOperand(c, operands, [&](const QString &operand) {
+        auto item = c.database().LookUpItem(c.absolutePath(operand) + r.versionSuffix);
+        if (item->ItemKind() == VSSITEM_FILE) {
+            // A file named on the command line is done whatever `wanted` says.
+            const QString local = c.localPathOf(*item);
+            try {
+                const QString line = r.onFile(*item, local);
+                batch.operationDone([&c, line] { c.out << line << '\n'; });
+            } catch (const EVSSAutomationError &e) {
+                c.err << r.nameOf(*item, local) << ": " << e.message() << '\n';
+                allDone = false;
+            }
+            return;
+        }
+        const bool fromCheckout = r.projectLocalFromCheckout && c.options.localFolder().isEmpty();
+        FileWalk projectWalk(c, fromCheckout ? FileAction([&](IVSSItem &f, const QString &) { act(f, QString()); }) : act,
+                             r.nameOf);
+        allDone = projectWalk.project(*item, defaultFolderOf(c, *item)) && allDone;
     });
+    batch.commit(true);
+    return allDone ? code : SsExitError;
 }
+
+} // namespace
 
 int ssGet(SsContext &c)
 {
-    int flags = replaceFlag(c.options) | (c.options.isOn(QLatin1Char('W')) ? VSSFLAG_USERRONO : VSSFLAG_USERROYES);
-    bool allGot = true;
-    const int code = forEachOperand(c, c.operandsOrCurrentProject(), [&](const QString &operand) {
-        auto item = c.database().LookUpItem(c.absolutePath(operand) + versionSuffix(c.options));
-        allGot = getInto(c, *item, defaultFolderOf(c, *item), flags) && allGot;
-    });
-    return allGot ? code : SsExitError;
+    const int flags = replaceFlag(c.options) | (c.options.isOn(QLatin1Char('W')) ? VSSFLAG_USERRONO : VSSFLAG_USERROYES);
+    BatchRun r;
+    r.versionSuffix = versionSuffix(c.options);
+    r.nameOf = byLocalPath;
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
+        makeFolderOf(local);
+        QString path = local;
+        file.FetchFile(path, flags);
+        return QStringLiteral("Getting ") + QDir::toNativeSeparators(local);
+    };
+    // A file operand goes to its default folder, as a project's files do.
+    return runBatched(c, c.operandsOrCurrentProject(), r);
 }
 
 int ssCheckout(SsContext &c)
@@ -124,13 +181,13 @@ int ssCheckout(SsContext &c)
     if (c.options.noGet())
         flags |= VSSFLAG_GETNO;
     flags |= c.options.isOn(QLatin1Char('M')) ? VSSFLAG_CHKEXCLUSIVENO : VSSFLAG_CHKEXCLUSIVEYES;
-    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
-        auto item = c.item(operand);
-        const QString local = c.localPathOf(*item);
+    BatchRun r;
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
         makeFolderOf(local);
-        item->CheckOutFile(comment, local, flags);
-        c.out << "Checked out " << item->ItemPath() << " to " << QDir::toNativeSeparators(local) << '\n';
-    });
+        file.CheckOutFile(comment, local, flags);
+        return QStringLiteral("Checked out %1 to %2").arg(file.ItemPath(), QDir::toNativeSeparators(local));
+    };
+    return runBatched(c, c.options.operands(), r);
 }
 
 int ssCheckin(SsContext &c)
@@ -139,21 +196,27 @@ int ssCheckin(SsContext &c)
     // A checked-in local copy becomes read-only again, as after a Get; one
     // kept checked out stays writable.
     const int flags = c.options.isOn(QLatin1Char('K')) ? VSSFLAG_KEEPYES : (VSSFLAG_KEEPNO | VSSFLAG_USERROYES);
-    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
-        auto item = c.item(operand);
-        item->CheckInFile(comment, c.localPathOf(*item), flags);
-        c.out << "Checked in " << item->ItemPath() << " (version " << item->LatestVersion() << ")\n";
-    });
+    BatchRun r;
+    r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
+    r.projectLocalFromCheckout = true;
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
+        file.CheckInFile(comment, local, flags);
+        return QStringLiteral("Checked in %1 (version %2)").arg(file.ItemPath()).arg(file.LatestVersion());
+    };
+    return runBatched(c, c.options.operands(), r);
 }
 
 int ssUndoCheckout(SsContext &c)
 {
     const int flags = c.options.noGet() ? VSSFLAG_DELNO : VSSFLAG_DELNOREPLACE;
-    return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
-        auto item = c.item(operand);
-        item->UndoCheckOutFile(c.localPathOf(*item), flags);
-        c.out << "Undid the check-out of " << item->ItemPath() << '\n';
-    });
+    BatchRun r;
+    r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
+    r.projectLocalFromCheckout = true;
+    r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
+        file.UndoCheckOutFile(local, flags);
+        return QStringLiteral("Undid the check-out of ") + file.ItemPath();
+    };
+    return runBatched(c, c.options.operands(), r);
 }
 
 } // namespace qgt::ss

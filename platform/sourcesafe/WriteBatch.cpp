@@ -1,0 +1,70 @@
+#include "WriteBatch.h"
+
+#include "Errors.h"
+#include "Guard.h"
+
+namespace qgt::ss {
+
+WriteBatch::WriteBatch(Session &s) : m_s(s)
+{
+    begin();
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (m_open && m_s.db->inTransaction()) {
+        try {
+            m_s.db->exec("ROLLBACK");
+        } catch (...) {
+            // SQLite ended it itself.
+        }
+    }
+}
+
+void WriteBatch::begin()
+{
+    guard([&] { m_s.db->exec("BEGIN IMMEDIATE"); });
+    m_open = true;
+    m_operations = 0;
+    m_age.start();
+}
+
+void WriteBatch::requireOpen()
+{
+    if (m_open && !m_s.db->inTransaction()) {
+        // What was done since the last commit is lost, and so are its lines.
+        // The operations after this one go into a batch of their own again.
+        m_pending.clear();
+        m_open = false;
+        begin();
+        fail(ESS_GENERIC, QStringLiteral("The database gave up the changes of this command since its last commit "
+                                         "(a full disk or a write error); run the command again"));
+    }
+}
+
+void WriteBatch::operationDone(std::function<void()> committed)
+{
+    requireOpen();
+    if (committed)
+        m_pending.push_back(std::move(committed));
+    ++m_operations;
+    if (m_operations >= MaxOperations || m_age.elapsed() >= MaxMilliseconds)
+        commit();
+}
+
+void WriteBatch::commit(bool last)
+{
+    requireOpen();
+    if (!m_open)
+        return;
+    guard([&] { m_s.db->exec("COMMIT"); });
+    m_open = false;
+    const auto done = std::move(m_pending);
+    m_pending.clear();
+    for (const auto &f : done)
+        f();
+    if (!last)
+        begin();
+}
+
+} // namespace qgt::ss
