@@ -27,6 +27,9 @@ class TFrmAddProject;
 class TFrmOpenFromVCS;
 class TFrmExecuteLog;
 class TFrmFileDiff;
+class TFrmOptions;
+class TFrmAbout;
+class TFrmSplash;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -79,6 +82,15 @@ public:
     virtual TQGTFormPtr<TFrmFileDiff> CreateFileDiff(const QString &leftFile, const QString &rightFile,
                                                      const QString &listingFile, const QString &leftCaption,
                                                      const QString &rightCaption);
+
+    // The options dialog (uFrmOptions), the About window (uFrmAbout) and the
+    // splash window (uFrmSplash). The splash belongs to the host's main form
+    // (none: the splash closes itself when shown) and frees itself when
+    // closed; the caller keeps no pointer to it.
+    // -- options and about creators --
+    virtual TQGTFormPtr<TFrmOptions> CreateOptions();
+    virtual TQGTFormPtr<TFrmAbout> CreateAbout();
+    virtual TFrmSplash *CreateSplash();
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).

@@ -25,6 +25,7 @@ class TQGTFilesCommands;
 class TQGTItem;
 class TQGTProject;
 class TQGTProjectCommands;
+class TSettingsChangedWatch;
 
 class TQGTMenu {
 public:
@@ -132,6 +133,8 @@ protected:
 private:
     QAction *makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(),
                              const QString &name, const QString &caption);
+    // Applies the shortcuts again after the settings-changed notice.
+    std::unique_ptr<TSettingsChangedWatch> m_settingsWatch;
     // The items inserted into the IDE's own menus (held interfaces), removed
     // with the menu.
     TIMenuItemIntf *m_openFromItem = nullptr;

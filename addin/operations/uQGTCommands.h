@@ -1,8 +1,8 @@
 // TQGTCommands: the general commands of the add-in's menu that concern the
-// product itself rather than files or projects. The others of this group
-// (options, help, about, SourceSafe Explorer) join with their windows.
+// product itself rather than files or projects.
 //
-// Errors: a program that cannot be started raises EQGTException.
+// Errors: a program that cannot be started raises EQGTException; failures of
+// the windows reach the caller unchanged.
 #pragma once
 
 class TQGTCommands {
@@ -12,6 +12,12 @@ public:
     TQGTCommands(const TQGTCommands &) = delete;
     TQGTCommands &operator=(const TQGTCommands &) = delete;
 
+    // Shows the options dialog modally and frees it; then, whatever the
+    // user chose, posts the settings-changed notice, so that every holder of
+    // a copy of a setting reads it again.
+    virtual void ShowOptions();
+    // Shows the About window modally and frees it.
+    virtual void ShowAbout();
     // Starts the update checker QGTUpd of the install folder ("PATH") with
     // the IDE key, this process's identifier and, when `quiet` (the
     // automatic check at start-up), "Quiet"; does not wait for it. After a

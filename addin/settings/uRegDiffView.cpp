@@ -15,6 +15,8 @@ int TRegDiffView::ReadInsertColor() { return Registry->ReadInteger(QStringLitera
 void TRegDiffView::WriteInsertColor(int color) { Registry->WriteInteger(QStringLiteral("Insert"), color); }
 int TRegDiffView::ReadDeleteColor() { return Registry->ReadInteger(QStringLiteral("Delete"), 16776960); }
 void TRegDiffView::WriteDeleteColor(int color) { Registry->WriteInteger(QStringLiteral("Delete"), color); }
+bool TRegDiffView::ReadHighlightWords() { return Registry->ReadBool(QStringLiteral("HighlightWords"), true); }
+void TRegDiffView::WriteHighlightWords(bool value) { Registry->WriteBool(QStringLiteral("HighlightWords"), value); }
 
 QString TRegDiffView::Label(const QString &name)
 {

@@ -19,6 +19,8 @@ public:
     virtual void WriteInsertColor(int color);
     virtual int ReadDeleteColor();             // "Delete", 16776960 (aqua)
     virtual void WriteDeleteColor(int color);
+    virtual bool ReadHighlightWords();         // "HighlightWords", true
+    virtual void WriteHighlightWords(bool value);
     // From the SourceSafe language table, each with ":" appended.
     virtual QString ChangeLabel();             // "Change", default "Change"
     virtual QString DeleteLabel();             // "Del", default "Del"
