@@ -31,16 +31,16 @@ public:
     // asked of SourceSafe's registered automation server.
     static QString SourceSafeText();
 
-    QLabel *ImageDelphi;
-    QLabel *Image1;
-    QLabel *ImageVss;
-    QLabel *LabelZezOzezuz;
-    QLabel *LabelVersion;
-    QLabel *LabelDescription;
-    QLabel *lblIDE;
-    QLabel *lblSSVer;
-    QFrame *BevelSeperator;
-    QPushButton *ButtonOk;
+    QLabel *ImageDelphi = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *ImageVss = nullptr;
+    QLabel *LabelZezOzezuz = nullptr;
+    QLabel *LabelVersion = nullptr;
+    QLabel *LabelDescription = nullptr;
+    QLabel *lblIDE = nullptr;
+    QLabel *lblSSVer = nullptr;
+    QFrame *BevelSeperator = nullptr;
+    QPushButton *ButtonOk = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -27,14 +27,14 @@ public:
     // "Form1.pas will be associated with Form1.dfm" for the typed mask.
     void UpdateExample();
 
-    QLabel *lblAssociate;
-    QLabel *lblMain;
-    QLabel *lblWith;
-    QLineEdit *edAssoc;
-    QLabel *lblExampleCaption;
-    QLabel *lblAssocExample;
-    QPushButton *btnOK;
-    QPushButton *btnCancel;
+    QLabel *lblAssociate = nullptr;
+    QLabel *lblMain = nullptr;
+    QLabel *lblWith = nullptr;
+    QLineEdit *edAssoc = nullptr;
+    QLabel *lblExampleCaption = nullptr;
+    QLabel *lblAssocExample = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

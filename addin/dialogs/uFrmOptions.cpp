@@ -482,7 +482,7 @@ bool TFrmOptions::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edDays && event->type() == QEvent::FocusOut)
         edDaysExit();
-    else if (watched == lbCheckinFiles->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    else if (lbCheckinFiles && watched == lbCheckinFiles->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // A double click edits the selected entry, or adds one.
         QListWidgetItem *hit = lbCheckinFiles->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (hit)

@@ -101,83 +101,83 @@ public:
     // The background a sample row of `kind` is drawn on.
     QColor SampleBackground(TDiffLineKind kind) const;
 
-    QTabWidget *pgcOptions;
-    QPushButton *btnOK;
-    QPushButton *btnCancel;
+    QTabWidget *pgcOptions = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
 
     // General.
-    QGroupBox *gbSynchronize;
-    QCheckBox *chkbSynchOnOpen;
-    QCheckBox *chkbSyncOnClose;
-    QGroupBox *gbViewers;
-    QLabel *lblAsciiViewer;
-    QLineEdit *edAsciiViewer;
-    QPushButton *btnBrowseAscii;
-    QCheckBox *chkbUseInternalDiff;
-    QLabel *lblDiffViewer;
-    QLineEdit *edDiffViewer;
-    QPushButton *btnBrowseDiff;
-    QGroupBox *gbShortCuts;
-    QLabel *lblOperation;
-    QComboBox *cboxOperation;
-    TQGTHotKey *hkeyOperation;
+    QGroupBox *gbSynchronize = nullptr;
+    QCheckBox *chkbSynchOnOpen = nullptr;
+    QCheckBox *chkbSyncOnClose = nullptr;
+    QGroupBox *gbViewers = nullptr;
+    QLabel *lblAsciiViewer = nullptr;
+    QLineEdit *edAsciiViewer = nullptr;
+    QPushButton *btnBrowseAscii = nullptr;
+    QCheckBox *chkbUseInternalDiff = nullptr;
+    QLabel *lblDiffViewer = nullptr;
+    QLineEdit *edDiffViewer = nullptr;
+    QPushButton *btnBrowseDiff = nullptr;
+    QGroupBox *gbShortCuts = nullptr;
+    QLabel *lblOperation = nullptr;
+    QComboBox *cboxOperation = nullptr;
+    TQGTHotKey *hkeyOperation = nullptr;
 
     // Advanced.
-    QCheckBox *chkbShowHints;
-    QCheckBox *chkbEnableEI;
-    QCheckBox *chkbAutoCheck;
-    QLabel *lblEvery;
-    QLineEdit *edDays;
-    QLabel *lblDays;
-    QCheckBox *chkbShowCommentFromPopup;
-    QCheckBox *chkbShowCommentFromAutoCheckout;
+    QCheckBox *chkbShowHints = nullptr;
+    QCheckBox *chkbEnableEI = nullptr;
+    QCheckBox *chkbAutoCheck = nullptr;
+    QLabel *lblEvery = nullptr;
+    QLineEdit *edDays = nullptr;
+    QLabel *lblDays = nullptr;
+    QCheckBox *chkbShowCommentFromPopup = nullptr;
+    QCheckBox *chkbShowCommentFromAutoCheckout = nullptr;
 
     // Associations.
-    QLabel *lblMainFiles;
-    QComboBox *cboxMainFiles;
-    QPushButton *btnAddMain;
-    QPushButton *btnRemoveMain;
-    QLabel *lblFormExampleCaption;
-    QLabel *lblFormExample;
-    QLabel *lblAssoc;
-    QListWidget *lbAssoc;
-    QPushButton *btnAddAssoc;
-    QPushButton *btnEditAssoc;
-    QPushButton *btnRemoveAssoc;
-    QCheckBox *chkbDisable;
+    QLabel *lblMainFiles = nullptr;
+    QComboBox *cboxMainFiles = nullptr;
+    QPushButton *btnAddMain = nullptr;
+    QPushButton *btnRemoveMain = nullptr;
+    QLabel *lblFormExampleCaption = nullptr;
+    QLabel *lblFormExample = nullptr;
+    QLabel *lblAssoc = nullptr;
+    QListWidget *lbAssoc = nullptr;
+    QPushButton *btnAddAssoc = nullptr;
+    QPushButton *btnEditAssoc = nullptr;
+    QPushButton *btnRemoveAssoc = nullptr;
+    QCheckBox *chkbDisable = nullptr;
 
     // Files.
-    QGroupBox *gbCheckinFiles;
-    QListWidget *lbCheckinFiles;
-    QPushButton *btnAdd;
-    QPushButton *btnEdit;
-    QPushButton *btnRemove;
-    QLabel *lblCheckInExampleCaption;
-    QLabel *lblCheckInExample;
-    QCheckBox *chkbUseReadOnly;
-    QComboBox *cboxUnchanged;
-    QComboBox *cboxCompare;
-    QComboBox *cboxReplace;
-    QComboBox *cboxSetLocalFilesTime;
+    QGroupBox *gbCheckinFiles = nullptr;
+    QListWidget *lbCheckinFiles = nullptr;
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnRemove = nullptr;
+    QLabel *lblCheckInExampleCaption = nullptr;
+    QLabel *lblCheckInExample = nullptr;
+    QCheckBox *chkbUseReadOnly = nullptr;
+    QComboBox *cboxUnchanged = nullptr;
+    QComboBox *cboxCompare = nullptr;
+    QComboBox *cboxReplace = nullptr;
+    QComboBox *cboxSetLocalFilesTime = nullptr;
 
     // Difference viewer.
-    QGroupBox *gbDiffGeneral;
-    QCheckBox *chkbUseSyntax;
-    QCheckBox *chkbIgnoreSpaces;
-    QCheckBox *chkbHighlightWords;
-    QGroupBox *gbColors;
-    QLabel *lblEvents;
-    QComboBox *cboxEvents;
-    QPushButton *btnBrowseColor;
-    QLabel *lblExample;
-    TQGTListBox *vlbExample;
+    QGroupBox *gbDiffGeneral = nullptr;
+    QCheckBox *chkbUseSyntax = nullptr;
+    QCheckBox *chkbIgnoreSpaces = nullptr;
+    QCheckBox *chkbHighlightWords = nullptr;
+    QGroupBox *gbColors = nullptr;
+    QLabel *lblEvents = nullptr;
+    QComboBox *cboxEvents = nullptr;
+    QPushButton *btnBrowseColor = nullptr;
+    QLabel *lblExample = nullptr;
+    TQGTListBox *vlbExample = nullptr;
 
     // International.
-    QLabel *lblIDELang;
-    QComboBox *cboxIDELang;
-    QLabel *lblSourceSafeLang;
-    QComboBox *cboxSourceSafeLang;
-    QGroupBox *gbHelp;
+    QLabel *lblIDELang = nullptr;
+    QComboBox *cboxIDELang = nullptr;
+    QLabel *lblSourceSafeLang = nullptr;
+    QComboBox *cboxSourceSafeLang = nullptr;
+    QGroupBox *gbHelp = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

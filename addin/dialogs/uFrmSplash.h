@@ -67,8 +67,8 @@ public:
 
     QWidget *Owner() const { return m_owner; }
 
-    TSplashPanel *SplashPanel;
-    QLabel *ImgSplash;
+    TSplashPanel *SplashPanel = nullptr;
+    QLabel *ImgSplash = nullptr;
     QImage Picture; // what ImgSplash shows
 
 private:

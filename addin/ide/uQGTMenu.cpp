@@ -38,6 +38,8 @@ QString ProjectTitle(TQGTProject *project)
 
 } // namespace
 
+namespace {
+
 // Calls back when the settings-changed notice passes the application.
 class TSettingsChangedWatch : public QObject {
 public:
@@ -58,6 +60,8 @@ protected:
 private:
     std::function<void()> m_onChange;
 };
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TQGTMenu
