@@ -78,7 +78,8 @@ TFrmSplash::TFrmSplash(QWidget *owner) : TQGTForm(owner), m_owner(owner)
     ImgSplash = new QLabel;
     ImgSplash->setObjectName(QStringLiteral("ImgSplash"));
     ImgSplash->setAlignment(Qt::AlignCenter);
-    ImgSplash->setMinimumSize(0, 0);
+    // Centred and cut to the strip, whatever the strip's size.
+    ImgSplash->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ImgSplash->setPixmap(QPixmap::fromImage(Picture));
 
     // The panel goes between the form and the picture; its bevel takes its
