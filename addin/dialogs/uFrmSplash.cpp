@@ -109,8 +109,7 @@ void TFrmSplash::LoadWindowSettings()
 {
     if (!m_owner)
         return;
-    const QRect owner = m_owner->frameGeometry();
-    setGeometry(owner.left(), owner.top() + owner.height(), owner.width(), kPictureHeight);
+    PlaceUnderOwner();
     // The picture's top row gives way to one line in the colour just below
     // it, so that no edge shows between the main window and the strip.
     if (!Picture.isNull()) {
@@ -120,6 +119,12 @@ void TFrmSplash::LoadWindowSettings()
         painter.end();
         ImgSplash->setPixmap(QPixmap::fromImage(Picture));
     }
+}
+
+void TFrmSplash::PlaceUnderOwner()
+{
+    const QRect owner = m_owner->frameGeometry();
+    setGeometry(owner.left(), owner.top() + owner.height(), owner.width(), kPictureHeight);
 }
 
 void TFrmSplash::SaveWindowSettings() {}

@@ -72,5 +72,7 @@ public:
     QImage Picture; // what ImgSplash shows
 
 private:
+    void PlaceUnderOwner();
+
     QWidget *m_owner; // not owned
 };
