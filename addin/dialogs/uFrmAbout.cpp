@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString Description = QStringLiteral("SourceSafe Integration for Delphi and C++ Builder");
@@ -60,7 +62,12 @@ TFrmAbout::TFrmAbout(QWidget *owner) : TQGTForm(owner)
     LabelDescription = named(new QLabel(Description), "LabelDescription");
     LabelDescription->setAlignment(Qt::AlignCenter);
     LabelDescription->setWordWrap(true);
-    LabelDescription->setFixedSize(253, 32);
+    // At least as large as the designed 253 x 32 pixels; the platform's
+    // font may need a little more.
+    // (line breaking may cut "C++" after its first "+": one line is wider
+    // than two such ones).
+    const int textWidth = LabelDescription->fontMetrics().horizontalAdvance(Description) + 8;
+    LabelDescription->setMinimumSize(std::max(253, textWidth), 32);
     LabelDescription->setStyleSheet(QStringLiteral("color: purple;"));
     lblIDE = named(new QLabel(IdeText(globals.IdeKey)), "lblIDE");
     lblSSVer = named(new QLabel(SourceSafeText()), "lblSSVer");

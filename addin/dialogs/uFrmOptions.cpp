@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -138,6 +139,10 @@ TFrmOptions::TFrmOptions(QWidget *owner)
     pgcOptions->addTab(buildFilesPage(), QStringLiteral("Files"));
     pgcOptions->addTab(buildDiffViewerPage(), QStringLiteral("Difference Viewer"));
     pgcOptions->addTab(buildInternationalPage(), QStringLiteral("International"));
+    // Every tab in view, and the dialog as large on every page as on the
+    // largest, so that it does not change its size while the user browses.
+    pgcOptions->tabBar()->setUsesScrollButtons(false);
+    pgcOptions->setMinimumSize(pgcOptions->sizeHint());
 
     btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK");
     btnOK->setDefault(true);
