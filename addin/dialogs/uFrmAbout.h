@@ -22,8 +22,10 @@ public:
     ~TFrmAbout() override;
 
     // The file version of the library named by "DllName" under the add-in's
-    // key (opened without creating it); empty when the key, the value, the
-    // file or its version string is missing.
+    // key (opened without creating it): what a version resource keeps at
+    // "\\StringFileInfo\\040904E4\\FileVersion", here the library's version
+    // string. Empty when the key, the value, the file or its version string
+    // is missing.
     static QString InstalledVersion();
     // "IDE: Delphi 3.0" for the key "Delphi\3.0".
     static QString IdeText(const QString &ideKey);

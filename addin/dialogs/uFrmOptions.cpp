@@ -178,11 +178,11 @@ QWidget *TFrmOptions::buildGeneralPage()
     auto *page = named(new QWidget, "tsGeneral");
     gbSynchronize = named(new QGroupBox(QStringLiteral("&Synchronize ")), "gbSynchronize");
     chkbSynchOnOpen = checkBox("chkbSynchOnOpen", QStringLiteral("Synchronize when &opening project"),
-                               QStringLiteral("When a project is opened, Quillgate will check if there are new files "
-                                              "or changed files, and will let you synchronize them"));
+                               QStringLiteral(
+                                   "When a project is opened, Quillgate will check if there are new files or changed files, and will let you synchronize them"));
     chkbSyncOnClose = checkBox("chkbSyncOnClose", QStringLiteral("Synchronize when &closing project"),
-                               QStringLiteral("When a project is closed, Quillgate will check if there are checked "
-                                              "out files or changed files"));
+                               QStringLiteral(
+                                   "When a project is closed, Quillgate will check if there are checked out files or changed files"));
     auto *sync = new QVBoxLayout(gbSynchronize);
     sync->addWidget(chkbSynchOnOpen);
     sync->addWidget(chkbSyncOnClose);
@@ -237,8 +237,8 @@ QWidget *TFrmOptions::buildAdvancedPage()
     chkbShowHints = checkBox("chkbShowHints", QStringLiteral("&Show help hints"),
                              QStringLiteral("Stop showing tips like this one!"));
     chkbEnableEI = checkBox("chkbEnableEI", QStringLiteral("&Enable editor integration"),
-                            QStringLiteral("Don't add editor integration features like a popup-menu or the file "
-                                           "status on the status bar"));
+                            QStringLiteral(
+                                "Don't add editor integration features like a popup-menu or the file status on the status bar"));
     chkbAutoCheck = checkBox("chkbAutoCheck", QStringLiteral("&Check for updates automatically"));
     edDays = named(new QLineEdit(QStringLiteral("14")), "edDays");
     edDays->setMaximumWidth(48);

@@ -683,4 +683,34 @@ TEST_F(OptionsDialogTest, SampleRowsAreDrawnOnTheirEventsColours)
     EXPECT_EQ(colourOfRow(0), form->SampleBackground(dkUnchanged));
 }
 
+// What OK writes is in the hive files themselves: the registry tool, a
+// program of its own, reads it back.
+class OptionsInTheHive : public OptionsDialogTest {
+protected:
+    static QString query(const QString &key, const QString &value)
+    {
+        QProcess reg;
+        reg.start(qgt::test::programPath(QStringLiteral("reg")),
+                  {QStringLiteral("query"), QStringLiteral("HKCU\\") + key, QStringLiteral("/v"), value});
+        EXPECT_TRUE(reg.waitForFinished(30000));
+        EXPECT_EQ(reg.exitCode(), 0) << value.toStdString();
+        return QString::fromUtf8(reg.readAllStandardOutput());
+    }
+};
+
+TEST_F(OptionsInTheHive, ValuesSavedWithOkAreReadBackByTheRegTool)
+{
+    {
+        auto form = open();
+        form->chkbEnableEI->setChecked(false);
+        form->cboxCompare->setCurrentIndex(2); // Checksum
+        form->chkbUseSyntax->setChecked(false);
+        form->btnOK->click();
+    }
+    const QString root = QGTGlobals().RegKey;
+    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("UseEI")).contains(QStringLiteral("REG_DWORD    0x0")));
+    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("CompareFiles")).contains(QStringLiteral("REG_DWORD    0x600")));
+    EXPECT_TRUE(query(root + QStringLiteral("\\DiffView"), QStringLiteral("Syntax")).contains(QStringLiteral("REG_DWORD    0x0")));
+}
+
 } // namespace
