@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "dialogs/uFrmSplash.h"
 #include "ide/uIDEHook.h"
 #include "ide/uQGTCommandsFactory.h"
 #include "ide/uQGTMenu.h"
@@ -45,6 +46,9 @@ TQGTClient::~TQGTClient()
     IdeHook.reset();
     ActiveFiles.reset();
     ActiveProjects.reset();
+    // The splash belongs to the IDE's main window, but its code goes with
+    // this library.
+    TFrmSplash::CloseSplash();
 }
 
 QString TQGTClient::QueryIdent() { return Ident(); }

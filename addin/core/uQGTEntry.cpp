@@ -3,6 +3,8 @@
 #include "core/uQGTClient.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "dialogs/uFrmSplash.h"
+#include "dialogs/uQGTFormFactory.h"
 #include "dialogs/uQGTHintManager.h"
 #include "vcl/Application.h"
 #include "vcl/Ui.h"
@@ -27,8 +29,7 @@ QGT_EXPORT TIVCSClient *QGTENTRY(TIToolServices *services)
     TQGTClient *client = nullptr;
     try {
         QGTGlobals().Services = services;
-        // The splash window shows here once the about and splash windows join
-        // the add-in.
+        TQGTFormFactory::_Instance().CreateSplash()->ShowSplash();
         client = new TQGTClient();
         TQGTHintManager::_Instance();
     } catch (...) {
@@ -36,6 +37,8 @@ QGT_EXPORT TIVCSClient *QGTENTRY(TIToolServices *services)
         if (client)
             client->Release();
         client = nullptr;
+        // Without a client the IDE lets the library go; so must the splash.
+        TFrmSplash::CloseSplash();
         handler.HandleException(&QGTGlobals(), std::current_exception());
     }
     return client;

@@ -35,6 +35,9 @@ class TFrmLabel;
 class IVSSItem;
 class TFrmAnnotate;
 struct TAnnotateLine;
+class TFrmOptions;
+class TFrmAbout;
+class TFrmSplash;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -100,6 +103,15 @@ public:
     virtual TQGTFormPtr<TFrmHistoryDetails> CreateHistoryDetails(TFrmHistory *history);
     virtual TQGTFormPtr<TFrmLabel> CreateLabel(const std::shared_ptr<IVSSItem> &item,
                                                const std::shared_ptr<IVSSDatabase> &database);
+
+    // The options dialog (uFrmOptions), the About window (uFrmAbout) and the
+    // splash window (uFrmSplash). The splash belongs to the host's main form
+    // (none: the splash closes itself when shown) and frees itself when
+    // closed; the caller keeps no pointer to it.
+    // -- options and about creators --
+    virtual TQGTFormPtr<TFrmOptions> CreateOptions();
+    virtual TQGTFormPtr<TFrmAbout> CreateAbout();
+    virtual TFrmSplash *CreateSplash();
 
     // Runs `make` with the hourglass cursor shown; the cursor comes back
     // however `make` ends (the tree dialogs fill their trees while being made).

@@ -2,6 +2,7 @@
 
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "dialogs/uFrmOptions.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegDiffView.h"
@@ -446,8 +447,10 @@ void TFrmFileDiff::FindNext(TDiffPane *pane)
 
 void TFrmFileDiff::ShowOptions()
 {
-    qgt::vcl::messageBox(QStringLiteral("The viewer options are not available yet."), QGTGlobals().ProductName,
-                         qgt::vcl::MB_ICONINFORMATION);
+    TQGTFormPtr<TFrmOptions> options = TQGTFormFactory::_Instance().CreateOptions();
+    options->ShowOnlyPage(TFrmOptions::pgDiffViewer);
+    if (options->ShowModal() == qgt::vcl::mrOk)
+        SettingsChanged();
 }
 
 void TFrmFileDiff::KeyAction(TDiffKeyAction action, TDiffPane *pane)

@@ -47,7 +47,8 @@ public:
     // applied again and both panes and the legend repainted (the rows are
     // neither reloaded nor aligned again).
     void SettingsChanged();
-    // The viewer options: not available yet, which a message says.
+    // The viewer options: the options dialog with only its "Difference
+    // Viewer" page; OK applies the new settings here at once.
     void ShowOptions();
 
     const TDiffSideList &LeftRows() const { return m_leftRows; }

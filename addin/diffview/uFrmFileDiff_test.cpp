@@ -7,6 +7,7 @@
 #include "core/uQGTException.h"
 #include "core/uQGTGlobals.h"
 #include "DiffListing.h"
+#include "dialogs/uFrmOptions.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "registry/Registry.h"
 #include "settings/uQGTRegFactory.h"
@@ -20,6 +21,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -388,12 +393,44 @@ TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
     const int pane = (form->stbarFileNames->width() - TDiffOverviewBar::kWidth) / 2 - 1;
     EXPECT_EQ(form->lbLeftPane->width(), pane);
     EXPECT_EQ(form->lbRightPane->width(), pane);
+}
 
-    form->btnOptions->click();
-    ASSERT_EQ(ui.requests.size(), 1u);
-    EXPECT_EQ(ui.requests[0].kind, UiRequest::MessageBox);
-    EXPECT_EQ(ui.requests[0].text, QStringLiteral("The viewer options are not available yet."));
-    EXPECT_EQ(ui.requests[0].caption, QStringLiteral("Quillgate"));
+TEST_F(FileDiffTest, TheOptionsButtonShowsTheViewerPageAloneAndOkRepaintsWithTheNewSettings)
+{
+    const QColor purple(160, 0, 160);
+    putString(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Highlight"), QStringLiteral("Reserved_word"),
+              QStringLiteral("10485920,16777215,B,0,0,0,0")); // 0xA000A0
+    auto form = open("begin\nbegin\nend.\n", "begin\nbegin x\nend.\n");
+    ASSERT_TRUE(form->SyntaxOn());
+    EXPECT_GT(pixelsNear(form->lbLeftPane->viewport()->grab().toImage(), purple), 10);
+    qgt::test::RecordingResponder answers; // in place of the fixture's, while it lives
+    auto work = [&](bool ok) {
+        answers.answerWith([ok, &answers](const UiRequest &request) {
+            auto *options = qobject_cast<TFrmOptions *>(request.dialog);
+            EXPECT_NE(options, nullptr);
+            if (!options)
+                return UiAnswer{mrCancel, {}, {}};
+            for (int page = 0; page < options->pgcOptions->count(); ++page)
+                EXPECT_EQ(options->pgcOptions->isTabVisible(page), page == TFrmOptions::pgDiffViewer) << page;
+            options->chkbUseSyntax->setChecked(false);
+            options->cboxEvents->setCurrentIndex(0); // Changed Line
+            answers.answerText(QStringLiteral("#204060"));
+            options->btnBrowseColor->click();
+            (ok ? options->btnOK : options->btnCancel)->click();
+            return UiAnswer{UiAnswer::kUseDialogResult, {}, {}};
+        });
+        form->btnOptions->click();
+    };
+    work(false);
+    EXPECT_TRUE(form->SyntaxOn()) << "Cancel changes nothing";
+    EXPECT_EQ(form->KindColor(dkChanged), QColor(255, 0, 0));
+    work(true);
+    EXPECT_EQ(answers.unexpectedCount(), 0);
+    EXPECT_FALSE(form->SyntaxOn());
+    EXPECT_EQ(form->KindColor(dkChanged), QColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(form->LegendColor(1), QColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(pixelsNear(form->lbLeftPane->viewport()->grab().toImage(), purple), 0) << "painted plain at once";
+    EXPECT_GT(pixelsNear(form->lbRightPane->viewport()->grab().toImage(), QColor(0x20, 0x40, 0x60)), 10);
 }
 
 TEST_F(FileDiffTest, AnotherLanguagesChangeWordIsReadFromTheLanguageSettings)

@@ -7,6 +7,7 @@
 #include "operations/uQGTFileListBuilderFactory.h"
 #include "operations/uQGTFilesCommands.h"
 #include "operations/uQGTProjectCommands.h"
+#include "operations/uQGTSettingsChanged.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "sourcesafe/uQGTAssert.h"
@@ -17,6 +18,7 @@
 #include "vcl/VirtualKeys.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -33,6 +35,31 @@ QString ProjectTitle(TQGTProject *project)
 {
     return QFileInfo(project->Name).completeBaseName();
 }
+
+} // namespace
+
+namespace {
+
+// Calls back when the settings-changed notice passes the application.
+class TSettingsChangedWatch : public QObject {
+public:
+    explicit TSettingsChangedWatch(std::function<void()> onChange) : m_onChange(std::move(onChange))
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == kSettingsChangedEvent && watched == QCoreApplication::instance())
+            m_onChange();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onChange;
+};
 
 } // namespace
 
@@ -55,6 +82,7 @@ TQGTMenu::~TQGTMenu() = default;
 
 TQGTMenuD3::~TQGTMenuD3()
 {
+    m_settingsWatch.reset();
     // The items' handlers point into this object (and into this library,
     // which the IDE may unload next): take them out of the IDE's menus.
     for (TIMenuItemIntf *item : {m_openFromItem, m_toolBarItem}) {
@@ -76,6 +104,9 @@ bool TQGTMenuD3::Build()
     BuildItems();
     AddIdeMenuItems();
     ApplyShortcuts();
+    // Options changed elsewhere (the difference viewer's own options) reach
+    // the shortcuts through the settings-changed notice.
+    m_settingsWatch = std::make_unique<TSettingsChangedWatch>([this] { ApplyShortcuts(); });
     return true;
 }
 
@@ -181,12 +212,20 @@ void TQGTMenuD3::BuildItems()
     QGTMnuExecSourceSafe = AddItem(
         TopItem, top, [] { QGTCommandsFactory().CreateCommands()->RunSourceSafeExplorer(); },
         u"QGTMnuExecSourceSafe"_qs, u"Execute &SourceSafe"_qs);
-    QGTMnuOptions = AddItem(TopItem, top, nullptr, u"QGTMnuOptions"_qs, u"Op&tions..."_qs);
+    QGTMnuOptions = AddItem(
+        TopItem, top,
+        [this] {
+            QGTCommandsFactory().CreateCommands()->ShowOptions();
+            ApplyShortcuts();
+        },
+        u"QGTMnuOptions"_qs, u"Op&tions..."_qs);
     QGTMnuHelp = AddItem(TopItem, top, nullptr, u"QGTMnuHelp"_qs, u"Hel&p"_qs);
     sub = 0;
     QGTMnuHelpContents = AddItem(QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowHelp(); },
                                  u"QGTMnuHelpContents"_qs, u"&Contents..."_qs);
-    QGTMnuHelpAbout = AddItem(QGTMnuHelp, sub, nullptr, u"QGTMnuHelpAbout"_qs, u"A&bout..."_qs);
+    QGTMnuHelpAbout = AddItem(
+        QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowAbout(); }, u"QGTMnuHelpAbout"_qs,
+        u"A&bout..."_qs);
     QGTMnuHelpCheckUpdate = AddItem(
         QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->CheckForUpdates(false); },
         u"QGTMnuHelpCheckUpdate"_qs, u"Check &Updates..."_qs);

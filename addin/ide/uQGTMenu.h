@@ -12,6 +12,7 @@
 // reach the IDE's exception handling.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -134,6 +135,8 @@ protected:
 private:
     QAction *makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(),
                              const QString &name, const QString &caption);
+    // Applies the shortcuts again after the settings-changed notice.
+    std::unique_ptr<QObject> m_settingsWatch;
     // The items inserted into the IDE's own menus (held interfaces), removed
     // with the menu.
     TIMenuItemIntf *m_openFromItem = nullptr;

@@ -2,6 +2,10 @@
 
 #include "core/uQGTException.h"
 #include "core/uQGTGlobals.h"
+#include "dialogs/uFrmAbout.h"
+#include "dialogs/uFrmOptions.h"
+#include "dialogs/uQGTFormFactory.h"
+#include "operations/uQGTSettingsChanged.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegQGT.h"
@@ -10,6 +14,21 @@
 #include "win/Processes.h"
 
 #include <QCoreApplication>
+
+void TQGTCommands::ShowOptions()
+{
+    {
+        TQGTFormPtr<TFrmOptions> dialog = TQGTFormFactory::_Instance().CreateOptions();
+        dialog->ShowModal();
+    }
+    PostSettingsChanged();
+}
+
+void TQGTCommands::ShowAbout()
+{
+    TQGTFormPtr<TFrmAbout> about = TQGTFormFactory::_Instance().CreateAbout();
+    about->ShowModal();
+}
 
 void TQGTCommands::CheckForUpdates(bool quiet)
 {

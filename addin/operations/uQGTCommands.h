@@ -2,7 +2,8 @@
 // product itself rather than files or projects.
 //
 // Errors: a program that cannot be started raises EQGTException, except the
-// manual's viewer, whose failure is not reported.
+// manual's viewer, whose failure is not reported; failures of the windows
+// reach the caller unchanged.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,12 @@ public:
     TQGTCommands(const TQGTCommands &) = delete;
     TQGTCommands &operator=(const TQGTCommands &) = delete;
 
+    // Shows the options dialog modally and frees it; then, whatever the
+    // user chose, posts the settings-changed notice, so that every holder of
+    // a copy of a setting reads it again.
+    virtual void ShowOptions();
+    // Shows the About window modally and frees it.
+    virtual void ShowAbout();
     // Starts the update checker QGTUpd of the install folder ("PATH") with
     // the IDE key, this process's identifier and, when `quiet` (the
     // automatic check at start-up), "Quiet"; does not wait for it. After a

@@ -1,6 +1,7 @@
 #include "Ui.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -176,6 +177,23 @@ QString selectFolder(const QString &caption, const QString &folder)
         return answer.result == mrOk ? answer.text : QString();
     }
     return QFileDialog::getExistingDirectory(parentWindow(), caption, folder);
+}
+
+bool chooseColor(const QString &caption, QColor &color)
+{
+    if (g_responder) {
+        const UiAnswer answer = ask(UiRequest::ChooseColor, caption, QString(), color.name());
+        const QColor chosen(answer.text);
+        if (answer.result != mrOk || !chosen.isValid())
+            return false;
+        color = chosen;
+        return true;
+    }
+    const QColor chosen = QColorDialog::getColor(color, parentWindow(), caption);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 QString toQtFilter(const QString &vclFilter)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class QColor;
 class QDialog;
 class QMessageBox;
 class QWidget;
@@ -46,13 +47,14 @@ enum ModalResult : int {
 };
 
 struct UiRequest {
-    enum Kind { MessageBox, ShowModal, InputQuery, OpenFiles, SaveFile, SelectFolder };
+    enum Kind { MessageBox, ShowModal, InputQuery, OpenFiles, SaveFile, SelectFolder, ChooseColor };
     Kind kind = MessageBox;
     QString caption;            // window title
     QString text;               // message or prompt
     int flags = 0;              // MessageBox: MB_* flags; OpenFiles: 1 = allow several
     QDialog *dialog = nullptr;  // ShowModal: the dialog, fully built and not yet shown
-    QString value;              // InputQuery: the initial value; files: initial folder
+    QString value;              // InputQuery: the initial value; files: initial folder;
+                                // ChooseColor: the initial colour as "#rrggbb"
     QString filter;             // file dialogs: "Description|*.a;*.b|..." or Qt filter
 };
 
@@ -62,7 +64,8 @@ struct UiAnswer {
     // (clicked btnOK...), take the result the dialog set".
     static constexpr int kUseDialogResult = -1;
     int result = mrCancel;
-    QString text;       // InputQuery: the value typed; SaveFile/SelectFolder: the path
+    QString text;       // InputQuery: the value typed; SaveFile/SelectFolder: the path;
+                        // ChooseColor: the colour chosen ("#rrggbb")
     QStringList files;  // OpenFiles
 };
 
@@ -97,6 +100,10 @@ QStringList openFiles(const QString &caption, const QString &folder, const QStri
                       bool allowSeveral);
 QString saveFile(const QString &caption, const QString &folder, const QString &filter);
 QString selectFolder(const QString &caption, const QString &folder);
+
+// The colour chooser; false when cancelled. `color` carries the initial
+// colour in and the chosen one out.
+bool chooseColor(const QString &caption, QColor &color);
 
 // "Delphi Files|*.pas;*.dfm|All|*.*" -> "Delphi Files (*.pas *.dfm);;All (*)".
 QString toQtFilter(const QString &vclFilter);

@@ -3,6 +3,7 @@
 #include "vcl/Hourglass.h"
 #include "vcl/Ui.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -58,6 +59,22 @@ TEST(UiSeam, InputAndFileQuestionsCarryTheirAnswers)
     EXPECT_EQ(value, QStringLiteral("/db/new"));
     EXPECT_EQ(openFiles(QStringLiteral("Add"), QStringLiteral("/p"), QStringLiteral("Units|*.pas"), true).size(), 2);
     EXPECT_TRUE(selectFolder(QStringLiteral("Folder"), QStringLiteral("/")).isEmpty());
+}
+
+TEST(UiSeam, TheColourChooserHandsOverTheStartColourAndTakesTheChosenOne)
+{
+    RecordingResponder responder;
+    responder.answerText(QStringLiteral("#00ff80"));
+    responder.answer(mrCancel);
+    responder.answerText(QStringLiteral("not a colour"));
+    QColor color(255, 0, 0);
+    EXPECT_TRUE(chooseColor(QStringLiteral("Color"), color));
+    EXPECT_EQ(color, QColor(0, 255, 128));
+    EXPECT_FALSE(chooseColor(QStringLiteral("Color"), color));
+    EXPECT_FALSE(chooseColor(QStringLiteral("Color"), color)) << "an answer that names no colour changes nothing";
+    EXPECT_EQ(color, QColor(0, 255, 128));
+    ASSERT_EQ(responder.requests().size(), 3u);
+    EXPECT_EQ(responder.requests()[0].kind, UiRequest::ChooseColor);
 }
 
 TEST(UiSeam, VclFiltersBecomeQtFilters)
