@@ -3,7 +3,7 @@
 // changed words on, then the same with a search text marked and with syntax
 // colouring off, with changed words off, and a long file whose overview bar
 // shows blocks at the start, middle and end. Then the annotate window.
-#include "dialogs/Gallery.h"
+#include "Gallery.h"
 
 #include "core/uQGTGlobals.h"
 #include "DiffListing.h"
