@@ -3,8 +3,8 @@
 #include "SsAnnotate.h"
 #include "SsCommands.h"
 
-#include "sourcesafe/AutoDatabase.h"
-#include "sourcesafe/VersionContent.h"
+#include "AutoDatabase.h"
+#include "VersionContent.h"
 
 #include <QIODevice>
 

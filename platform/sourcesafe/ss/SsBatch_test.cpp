@@ -3,9 +3,9 @@
 // operation gives: every file old or new, the database clean.
 #include "SsTestDatabase.h"
 
-#include "sourcesafe/Integrity.h"
-#include "sourcesafe/Session.h"
-#include "sourcesafe/SqliteDb.h"
+#include "Integrity.h"
+#include "Session.h"
+#include "SqliteDb.h"
 
 #include <QDir>
 #include <QFile>

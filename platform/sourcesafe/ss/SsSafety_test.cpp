@@ -4,8 +4,8 @@
 // program hand out wrong bytes as good, write outside its target or crash.
 #include "SsTestDatabase.h"
 
-#include "sourcesafe/BlobStore.h"
-#include "sourcesafe/SqliteDb.h"
+#include "BlobStore.h"
+#include "SqliteDb.h"
 
 #include <QDir>
 #include <QDirIterator>
