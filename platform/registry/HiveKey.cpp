@@ -103,11 +103,28 @@ const HiveKey *HiveKey::findPath(const QStringList &segments) const
     return const_cast<HiveKey *>(this)->findPath(segments);
 }
 
+// The tree lives as long as the process, longer than whoever handed a name
+// or a text in: a string on static data (a literal of a library that is
+// unloaded later, a raw buffer) is copied into memory of the tree's own.
+QString owned(QString text)
+{
+    text.detach();
+    return text;
+}
+
+QByteArray owned(QByteArray bytes)
+{
+    bytes.detach();
+    return bytes;
+}
+
+HiveKey::HiveKey(QString name) : m_name(owned(std::move(name))) {}
+
 HiveKey &HiveKey::ensureChild(const QString &name)
 {
     if (HiveKey *existing = child(name))
         return *existing;
-    m_childIndex.insert(foldName(name), m_children.size());
+    m_childIndex.insert(owned(foldName(name)), m_children.size());
     m_children.push_back(std::make_unique<HiveKey>(name));
     return *m_children.back();
 }
@@ -143,7 +160,10 @@ const HiveValue *HiveKey::value(const QString &name) const
 
 bool HiveKey::setValue(HiveValue value)
 {
-    const QString folded = foldName(value.name);
+    value.name = owned(std::move(value.name));
+    value.text = owned(std::move(value.text));
+    value.bytes = owned(std::move(value.bytes));
+    const QString folded = owned(foldName(value.name));
     const auto it = m_valueIndex.constFind(folded);
     if (it == m_valueIndex.cend()) {
         m_valueIndex.insert(folded, m_values.size());

@@ -51,7 +51,7 @@ void checkValueName(const QString &name);
 
 class HiveKey {
 public:
-    explicit HiveKey(QString name = QString()) : m_name(std::move(name)) {}
+    explicit HiveKey(QString name = QString());
     ~HiveKey(); // frees the sub-tree without recursion
     HiveKey(const HiveKey &) = delete;
     HiveKey &operator=(const HiveKey &) = delete;

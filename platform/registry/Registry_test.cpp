@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace qgt::reg;
@@ -385,6 +386,38 @@ TEST_F(RegistryTest, AccessorsOnDifferentThreadsShareTheHivesWithoutLosingWrites
     EXPECT_EQ(reg.valueNames().size(), 2 * PerThread);
     EXPECT_EQ(reparsed("user.reg", Hive::CurrentUser)->findPath({"Software", "Threads"})->values().size(),
               size_t(2 * PerThread));
+}
+
+// An add-in writes values named by literals of its own library, which the
+// IDE may unload while the registry's cache lives on; the cache must hold
+// copies. Here a raw buffer stands for the unloaded literal.
+TEST_F(RegistryTest, KeepsItsOwnCopyOfNamesAndTextsItWasGiven)
+{
+    QChar keyName[] = {u'K', u'e', u'y'};
+    QChar valueName[] = {u'N', u'a', u'm', u'e'};
+    QChar text[] = {u'T', u'e', u'x', u't'};
+    char bytes[] = {1, 2, 3};
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromRawData(keyName, 3), true));
+        reg.writeString(QString::fromRawData(valueName, 4), QString::fromRawData(text, 4));
+        reg.writeBinary(QStringLiteral("Bytes"), QByteArray::fromRawData(bytes, 3));
+    }
+    for (QChar *buffer : {keyName, valueName, text})
+        std::fill(buffer, buffer + 3, u'X');
+    std::fill(bytes, bytes + 3, 'X');
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("Key"), true));
+    reg.writeInteger(QStringLiteral("Later"), 1); // writes the cached tree again
+    EXPECT_EQ(reg.readString(QStringLiteral("Name")), "Text");
+    EXPECT_EQ(reg.readBinary(QStringLiteral("Bytes")), QByteArray("\x01\x02\x03"));
+    const auto root = reparsed("user.reg", Hive::CurrentUser);
+    const detail::HiveKey *key = root->findPath({"Key"});
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->name(), "Key");
+    ASSERT_NE(key->value("Name"), nullptr);
+    EXPECT_EQ(key->value("Name")->name, "Name");
+    EXPECT_EQ(key->value("Name")->text, "Text");
 }
 
 } // namespace
