@@ -34,8 +34,8 @@ ProcessResult runTimed(const QString &program, const QStringList &args, const QS
     });
     result.output = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != expectedExit)
-        throw std::runtime_error(QString(program + u' ' + args.join(u' ')).toStdString() + " failed: " +
-                                 p.readAllStandardError().toStdString());
+        throw std::runtime_error(QString(program + u' ' + args.join(u' ')).toStdString()
+                                 + " failed: " + p.readAllStandardError().toStdString());
     return result;
 }
 

@@ -14,9 +14,10 @@ namespace {
 // the way real source text does, unlike random bytes.
 std::vector<QByteArray> makeVocabulary(std::mt19937_64 &random)
 {
-    static const char *const keywords[] = {"begin", "end;", "procedure", "function", "var", "const", "if", "then",
-                                           "else", "while", "do", "for", "to", "result", ":=", "inherited", "try",
-                                           "finally", "except", "raise", "nil", "Self", "Integer", "string", "//"};
+    static const char *const keywords[] = {"begin", "end;",      "procedure", "function", "var",    "const", "if",
+                                           "then",  "else",      "while",     "do",       "for",    "to",    "result",
+                                           ":=",    "inherited", "try",       "finally",  "except", "raise", "nil",
+                                           "Self",  "Integer",   "string",    "//"};
     std::vector<QByteArray> words;
     for (const char *k : keywords)
         words.emplace_back(k);
@@ -66,7 +67,8 @@ Tree makeTree(const QString &root, const TreeSpec &spec)
             throw std::runtime_error("can not create " + tree.folders.last().toStdString());
     }
     for (int i = 0; i < spec.files; ++i) {
-        const QString relative = tree.folders[i % spec.folders] + QStringLiteral("/f%1.pas").arg(i, 5, 10, QLatin1Char('0'));
+        const QString relative =
+            tree.folders[i % spec.folders] + QStringLiteral("/f%1.pas").arg(i, 5, 10, QLatin1Char('0'));
         const QByteArray text = makeText(random, words, size(random));
         QFile f(QDir(tree.root).filePath(relative));
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())

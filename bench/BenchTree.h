@@ -16,9 +16,9 @@ struct TreeSpec {
 };
 
 struct Tree {
-    QString root;          // absolute folder holding the folders
-    QStringList folders;   // folder names, in creation order
-    QStringList files;     // paths relative to root ("d007/f00123.pas")
+    QString root;        // absolute folder holding the folders
+    QStringList folders; // folder names, in creation order
+    QStringList files;   // paths relative to root ("d007/f00123.pas")
     std::int64_t bytes = 0;
 };
 

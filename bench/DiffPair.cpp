@@ -8,8 +8,8 @@ namespace {
 
 QByteArray randomLine(std::mt19937 &rng, int n)
 {
-    static const char *const words[] = {"begin", "end;", "Result", ":=", "if", "then", "else", "Inc(I);",
-                                        "Writeln", "FList", "Count", "nil", "Exit;", "Self", "Assigned"};
+    static const char *const words[] = {"begin",   "end;",  "Result", ":=",  "if",    "then", "else",    "Inc(I);",
+                                        "Writeln", "FList", "Count",  "nil", "Exit;", "Self", "Assigned"};
     QByteArray line = "  ";
     const int count = 3 + int(rng() % 6);
     for (int i = 0; i < count; ++i)
@@ -30,9 +30,13 @@ DiffPair makeDiffPair(int lines, double percent)
         if (std::uniform_real_distribution<double>(0, 100)(rng) < percent) {
             ++pair.changed;
             switch (rng() % 3) {
-            case 0: pair.right += randomLine(rng, -i) + '\n'; break;              // changed
-            case 1: break;                                                        // deleted
-            default: pair.right += line + '\n' + randomLine(rng, -i) + '\n'; // inserted after
+            case 0:
+                pair.right += randomLine(rng, -i) + '\n';
+                break; // changed
+            case 1:
+                break; // deleted
+            default:
+                pair.right += line + '\n' + randomLine(rng, -i) + '\n'; // inserted after
             }
         } else {
             pair.right += line + '\n';

@@ -17,7 +17,8 @@
 // Targets: 2,000 units under 300 ms, 10,000 units under 1.5 s, and
 // 10,000 / 2,000 at most 6x.
 //
-// usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] [--bin <build bin folder>] [--keep]
+// usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] [--bin <build bin folder>]
+// [--keep]
 #include "BenchRun.h"
 
 #include <QCoreApplication>
@@ -65,8 +66,9 @@ Options parseOptions(const QStringList &args)
         } else if (a == u"--keep") {
             o.keep = true;
         } else {
-            throw std::runtime_error("usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] "
-                                     "[--bin <build bin folder>] [--keep]");
+            throw std::runtime_error(
+                "usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] "
+                "[--bin <build bin folder>] [--keep]");
         }
     }
     return o;
@@ -92,8 +94,8 @@ public:
     {
         for (const char *name : {"SS", "mkss", "ssadmin", "reg", "ide-host", "QGTD3.so", "VssD3.so", "SSAPI.so"})
             if (!QFileInfo::exists(program(QString::fromLatin1(name))))
-                throw std::runtime_error(program(QString::fromLatin1(name)).toStdString() +
-                                         " is missing: build ide-host QGTD3 VssD3 SS SSAPI mkss ssadmin reg first");
+                throw std::runtime_error(program(QString::fromLatin1(name)).toStdString()
+                                         + " is missing: build ide-host QGTD3 VssD3 SS SSAPI mkss ssadmin reg first");
         qputenv("QGT_REGISTRY_DIR", path(QStringLiteral("registry")).toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("SSUSER", "Admin");
@@ -111,15 +113,20 @@ public:
             std::vector<double> gets, checkIns;
             for (int r = 0; r < m_o.runs; ++r) {
                 gets.push_back(openDialog(dpr, QStringLiteral("QGTMnuGetLatest"), QStringLiteral("QGTMnuGetFiles")));
-                ss({QStringLiteral("Checkout"), project(units), QStringLiteral("-R"), QStringLiteral("-G-"), QStringLiteral("-C-")});
-                checkIns.push_back(openDialog(dpr, QStringLiteral("QGTMnuCheckIn"), QStringLiteral("QGTMenuCheckInFiles")));
+                ss({QStringLiteral("Checkout"), project(units), QStringLiteral("-R"), QStringLiteral("-G-"),
+                    QStringLiteral("-C-")});
+                checkIns.push_back(
+                    openDialog(dpr, QStringLiteral("QGTMnuCheckIn"), QStringLiteral("QGTMenuCheckInFiles")));
                 ss({QStringLiteral("Undocheckout"), project(units), QStringLiteral("-R"), QStringLiteral("-G-")});
             }
             figures[units] = {median(gets), median(checkIns)};
             for (const auto &[what, seconds] : {std::pair{QStringLiteral("Get Latest Files"), median(gets)},
                                                 std::pair{QStringLiteral("Check In Files"), median(checkIns)}})
                 say(QStringLiteral("%1: %2 units, opens in %3 ms, %4 us per unit")
-                        .arg(what).arg(units).arg(seconds * 1000, 0, 'f', 1).arg(seconds * 1e6 / units, 0, 'f', 1));
+                        .arg(what)
+                        .arg(units)
+                        .arg(seconds * 1000, 0, 'f', 1)
+                        .arg(seconds * 1e6 / units, 0, 'f', 1));
         }
         report(figures);
     }
@@ -129,23 +136,31 @@ private:
     QString program(const QString &name) const { return QDir(m_o.bin).filePath(name); }
     static QString project(int units) { return QStringLiteral("$/Big%1").arg(units); }
 
-    void ss(const QStringList &args) { runTimed(program(QStringLiteral("SS")), args + QStringList{QStringLiteral("-I-")}, m_scratch); }
+    void ss(const QStringList &args)
+    {
+        runTimed(program(QStringLiteral("SS")), args + QStringList{QStringLiteral("-I-")}, m_scratch);
+    }
 
     // The add-in installed into the IDE host as Setup does it, and a current
     // SourceSafe database that logs Admin in without a password.
     void install()
     {
         runTimed(program(QStringLiteral("ssadmin")), {QStringLiteral("register"), m_o.bin});
-        runTimed(program(QStringLiteral("mkss")), {m_db, QStringLiteral("-name"), QStringLiteral("Bench"), QStringLiteral("-current")});
+        runTimed(program(QStringLiteral("mkss")),
+                 {m_db, QStringLiteral("-name"), QStringLiteral("Bench"), QStringLiteral("-current")});
         const QString reg = program(QStringLiteral("reg"));
         const QString key = QStringLiteral("HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0");
         QDir().mkpath(path(QStringLiteral("Quillgate")));
-        runTimed(reg, {QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("PATH"), QStringLiteral("/d"), path(QStringLiteral("Quillgate")), QStringLiteral("/f")});
-        runTimed(reg, {QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("DllName"), QStringLiteral("/d"), program(QStringLiteral("VssD3.so")), QStringLiteral("/f")});
-        runTimed(reg, {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Borland\\Delphi\\3.0\\Version Control"), QStringLiteral("/v"),
-                       QStringLiteral("VcsManager"), QStringLiteral("/d"), program(QStringLiteral("QGTD3.so")), QStringLiteral("/f")});
-        runTimed(reg, {QStringLiteral("add"), key + QStringLiteral("\\Tips"), QStringLiteral("/v"), QStringLiteral("ShowUpdateTip"),
-                       QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"), QStringLiteral("0"), QStringLiteral("/f")});
+        runTimed(reg, {QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("PATH"), QStringLiteral("/d"),
+                       path(QStringLiteral("Quillgate")), QStringLiteral("/f")});
+        runTimed(reg, {QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("DllName"),
+                       QStringLiteral("/d"), program(QStringLiteral("VssD3.so")), QStringLiteral("/f")});
+        runTimed(reg, {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Borland\\Delphi\\3.0\\Version Control"),
+                       QStringLiteral("/v"), QStringLiteral("VcsManager"), QStringLiteral("/d"),
+                       program(QStringLiteral("QGTD3.so")), QStringLiteral("/f")});
+        runTimed(reg, {QStringLiteral("add"), key + QStringLiteral("\\Tips"), QStringLiteral("/v"),
+                       QStringLiteral("ShowUpdateTip"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                       QStringLiteral("/d"), QStringLiteral("0"), QStringLiteral("/f")});
     }
 
     // A Delphi program of `units` units in folders of 100, every fifth unit
@@ -166,18 +181,25 @@ private:
             if (form)
                 writeText(QDir(folder).filePath(QString(rel).replace(QStringLiteral(".pas"), QStringLiteral(".dfm"))),
                           "object F" + name.toLatin1() + ": TF" + name.toLatin1() + "\r\n  Caption = 'x'\r\nend\r\n");
-            uses += ",\r\n  " + name.toLatin1() + " in '" + QString(rel).replace(u'/', u'\\').toLatin1() + "'" +
-                    (form ? " {F" + name.toLatin1() + "}" : QByteArray());
+            uses += ",\r\n  " + name.toLatin1() + " in '" + QString(rel).replace(u'/', u'\\').toLatin1() + "'"
+                    + (form ? " {F" + name.toLatin1() + "}" : QByteArray());
         }
-        writeText(dpr, "program Big;\r\n\r\nuses\r\n  Forms" + uses + ";\r\n\r\nbegin\r\n  Application.Initialize;\r\n"
-                       "  Application.Run;\r\nend.\r\n");
+        writeText(dpr, "program Big;\r\n\r\nuses\r\n  Forms" + uses
+                           + ";\r\n\r\nbegin\r\n  Application.Initialize;\r\n"
+                             "  Application.Run;\r\nend.\r\n");
         ss({QStringLiteral("CP"), QStringLiteral("$/")});
-        const double added = timeIt([&] { ss({QStringLiteral("Add"), folder, QStringLiteral("-R"), QStringLiteral("-C-")}); });
+        const double added = timeIt([&] {
+            ss({QStringLiteral("Add"), folder, QStringLiteral("-R"), QStringLiteral("-C-")});
+        });
         writeText(QDir(folder).filePath(QStringLiteral("vss.qgt")),
                   QStringLiteral("[Big%1.dpr]\nSCPATH=%2\nSCDB=%3\n")
-                      .arg(units).arg(project(units), QDir(m_db).filePath(QStringLiteral("srcsafe.ini"))).toUtf8());
+                      .arg(units)
+                      .arg(project(units), QDir(m_db).filePath(QStringLiteral("srcsafe.ini")))
+                      .toUtf8());
         say(QStringLiteral("project: %1 units in %2, added to %3 by SS Add -R in %4 s")
-                .arg(units).arg(QDir::toNativeSeparators(folder), project(units)).arg(added, 0, 'f', 2));
+                .arg(units)
+                .arg(QDir::toNativeSeparators(folder), project(units))
+                .arg(added, 0, 'f', 2));
         return dpr;
     }
 
@@ -187,8 +209,11 @@ private:
     double openDialog(const QString &dpr, const QString &top, const QString &item)
     {
         const QString script = path(QStringLiteral("open.script"));
-        writeText(script, QStringLiteral("open-project %1\npoll\necho go\ndialog-click btnCancel\nmenu %2\nmenu %3\nclose-project\n")
-                              .arg(dpr, top, item).toUtf8());
+        writeText(
+            script,
+            QStringLiteral("open-project %1\npoll\necho go\ndialog-click btnCancel\nmenu %2\nmenu %3\nclose-project\n")
+                .arg(dpr, top, item)
+                .toUtf8());
         QProcess host;
         host.setWorkingDirectory(m_scratch);
         host.setProcessChannelMode(QProcess::SeparateChannels);
@@ -215,10 +240,10 @@ private:
             throw std::runtime_error("ide-host did not run");
         host.waitForReadyRead(0);
         if (host.exitCode() != 0 || goAt < 0 || dialogAt < 0)
-            throw std::runtime_error(QStringLiteral("%1 > %2 did not open a file list:\n%3%4")
-                                         .arg(top, item, QString::fromUtf8(out + pending),
-                                              QString::fromUtf8(host.readAllStandardError()))
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1 > %2 did not open a file list:\n%3%4")
+                    .arg(top, item, QString::fromUtf8(out + pending), QString::fromUtf8(host.readAllStandardError()))
+                    .toStdString());
         return double(dialogAt - goAt) / 1e9;
     }
 
@@ -228,19 +253,25 @@ private:
             for (const auto &[what, seconds] : {std::pair{QStringLiteral("Get Latest Files"), figures.at(2000).first},
                                                 std::pair{QStringLiteral("Check In Files"), figures.at(2000).second}})
                 say(QStringLiteral("%1 on 2000 units: %2 ms (target < 300 ms, %3)")
-                        .arg(what).arg(seconds * 1000, 0, 'f', 1).arg(seconds < 0.3 ? QStringLiteral("met") : QStringLiteral("MISSED")));
+                        .arg(what)
+                        .arg(seconds * 1000, 0, 'f', 1)
+                        .arg(seconds < 0.3 ? QStringLiteral("met") : QStringLiteral("MISSED")));
         if (figures.count(10000))
             for (const auto &[what, seconds] : {std::pair{QStringLiteral("Get Latest Files"), figures.at(10000).first},
                                                 std::pair{QStringLiteral("Check In Files"), figures.at(10000).second}})
                 say(QStringLiteral("%1 on 10000 units: %2 ms (target < 1500 ms, %3)")
-                        .arg(what).arg(seconds * 1000, 0, 'f', 1).arg(seconds < 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED")));
+                        .arg(what)
+                        .arg(seconds * 1000, 0, 'f', 1)
+                        .arg(seconds < 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED")));
         if (figures.count(2000) && figures.count(10000)) {
             const auto &small = figures.at(2000);
             const auto &large = figures.at(10000);
             for (const auto &[what, ratio] : {std::pair{QStringLiteral("Get Latest Files"), large.first / small.first},
                                               std::pair{QStringLiteral("Check In Files"), large.second / small.second}})
                 say(QStringLiteral("%1 growth 10000 / 2000 units: ratio %2 (units 5x; target <= 6, %3)")
-                        .arg(what).arg(ratio, 0, 'f', 2).arg(ratio <= 6 ? QStringLiteral("met") : QStringLiteral("MISSED")));
+                        .arg(what)
+                        .arg(ratio, 0, 'f', 2)
+                        .arg(ratio <= 6 ? QStringLiteral("met") : QStringLiteral("MISSED")));
         }
     }
 

@@ -139,10 +139,15 @@ StatusCount statusOf(const std::vector<FileItem> &files)
 
 QStringList gitArgs(const QString &gitDir, const QString &workTree, const QStringList &command)
 {
-    return QStringList{QString(QStringLiteral("--git-dir=") + gitDir), QString(QStringLiteral("--work-tree=") + workTree),
-                       QStringLiteral("-c"), QStringLiteral("user.name=bench"), QStringLiteral("-c"),
-                       QStringLiteral("user.email=bench@localhost"), QStringLiteral("-c"),
-                       QStringLiteral("core.autocrlf=false")} + command;
+    return QStringList{QString(QStringLiteral("--git-dir=") + gitDir),
+                       QString(QStringLiteral("--work-tree=") + workTree),
+                       QStringLiteral("-c"),
+                       QStringLiteral("user.name=bench"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("user.email=bench@localhost"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("core.autocrlf=false")}
+           + command;
 }
 
 void run(const Options &o)
@@ -159,7 +164,10 @@ void run(const Options &o)
     Tree tree;
     const double made = timeIt([&] { tree = makeTree(scratch.filePath(QStringLiteral("src")), o.tree); });
     say(QStringLiteral("tree: %1 files in %2 folders, %3 MB, written in %4 s")
-            .arg(tree.files.size()).arg(tree.folders.size()).arg(double(tree.bytes) / 1e6, 0, 'f', 1).arg(made, 0, 'f', 2));
+            .arg(tree.files.size())
+            .arg(tree.folders.size())
+            .arg(double(tree.bytes) / 1e6, 0, 'f', 1)
+            .arg(made, 0, 'f', 2));
     const int files = int(tree.files.size());
 
     const QString dbFolder = scratch.filePath(QStringLiteral("db"));
@@ -167,7 +175,9 @@ void run(const Options &o)
     auto db = CreateVSSDatabaseObject();
     db->OpenDatabase(dbFolder + QStringLiteral("/srcsafe.ini"), QStringLiteral("Admin"), QString());
     const double added = timeIt([&] { addTree(*db, tree); });
-    say(QStringLiteral("add: %1 files, SourceSafe %2 s (AddWorkingFile per file; no target)").arg(files).arg(added, 0, 'f', 3));
+    say(QStringLiteral("add: %1 files, SourceSafe %2 s (AddWorkingFile per file; no target)")
+            .arg(files)
+            .arg(added, 0, 'f', 3));
 
     // get against cp -r, alternating.
     std::vector<double> gets, copies;
@@ -190,18 +200,25 @@ void run(const Options &o)
     const QString gitRun = scratch.path();
     runTimed(QStringLiteral("git"), gitArgs(gitDir, tree.root, {QStringLiteral("init"), QStringLiteral("-q")}), gitRun);
     runTimed(QStringLiteral("git"), gitArgs(gitDir, tree.root, {QStringLiteral("add"), QStringLiteral("-A")}), gitRun);
-    runTimed(QStringLiteral("git"), gitArgs(gitDir, tree.root, {QStringLiteral("commit"), QStringLiteral("-q"),
-                                                                QStringLiteral("-m"), QStringLiteral("tree")}), gitRun);
+    runTimed(QStringLiteral("git"),
+             gitArgs(gitDir, tree.root,
+                     {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("tree")}),
+             gitRun);
     const QStringList gitStatus = gitArgs(gitDir, tree.root, {QStringLiteral("status"), QStringLiteral("--porcelain")});
     const QByteArray gitOutput = runTimed(QStringLiteral("git"), gitStatus, gitRun).output; // warm-up
     if (!gitOutput.isEmpty())
-        throw std::runtime_error("git status found changes in the committed tree: " + gitOutput.left(200).toStdString());
+        throw std::runtime_error("git status found changes in the committed tree: "
+                                 + gitOutput.left(200).toStdString());
     std::vector<FileItem> items;
     const double listed = timeIt([&] { listFiles(db->LookUpItem(ProjectPath), got, items); });
     const StatusCount count = statusOf(items); // warm-up
     if (int(items.size()) != files || count.checkedOut != 0 || count.differing != 0)
         throw std::runtime_error(QStringLiteral("status saw %1 files, %2 checked out, %3 differing; expected %4, 0, 0")
-                                     .arg(items.size()).arg(count.checkedOut).arg(count.differing).arg(files).toStdString());
+                                     .arg(items.size())
+                                     .arg(count.checkedOut)
+                                     .arg(count.differing)
+                                     .arg(files)
+                                     .toStdString());
     std::vector<double> statuses, gitStatuses;
     for (int r = 0; r < o.runs; ++r) {
         gitStatuses.push_back(runTimed(QStringLiteral("git"), gitStatus, gitRun).seconds);
@@ -211,7 +228,8 @@ void run(const Options &o)
     say(ratioLine(QStringLiteral("status"), files, median(statuses), QStringLiteral("git status"), median(gitStatuses),
                   StatusTarget));
     say(QStringLiteral("  listing the file items through ChildItems once: %1 s (not in the ratio; a client keeps "
-                       "its items between refreshes)").arg(listed, 0, 'f', 3));
+                       "its items between refreshes)")
+            .arg(listed, 0, 'f', 3));
 }
 
 } // namespace

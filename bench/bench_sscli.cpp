@@ -16,7 +16,8 @@
 // command did (the got copy equals the tree, the diffs find exactly the
 // changed files) and fails (exit 1) otherwise.
 //
-// usage: bench_sscli [--files N] [--folders N] [--runs N] [--dir <scratch parent>] [--bin <folder of SS and mkss>] [--keep]
+// usage: bench_sscli [--files N] [--folders N] [--runs N] [--dir <scratch parent>] [--bin <folder of SS and mkss>]
+// [--keep]
 #include "BenchRun.h"
 #include "BenchTree.h"
 
@@ -87,11 +88,19 @@ void say(const QString &line)
 
 QStringList gitArgs(const QString &gitDir, const QString &workTree, const QStringList &command)
 {
-    return QStringList{QString(QStringLiteral("--git-dir=") + gitDir), QString(QStringLiteral("--work-tree=") + workTree),
-                       QStringLiteral("-c"), QStringLiteral("user.name=bench"), QStringLiteral("-c"),
-                       QStringLiteral("user.email=bench@localhost"), QStringLiteral("-c"),
-                       QStringLiteral("core.autocrlf=false"), QStringLiteral("-c"), QStringLiteral("gc.auto=0"),
-                       QStringLiteral("-c"), QStringLiteral("maintenance.auto=false")} + command;
+    return QStringList{QString(QStringLiteral("--git-dir=") + gitDir),
+                       QString(QStringLiteral("--work-tree=") + workTree),
+                       QStringLiteral("-c"),
+                       QStringLiteral("user.name=bench"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("user.email=bench@localhost"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("core.autocrlf=false"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("gc.auto=0"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("maintenance.auto=false")}
+           + command;
 }
 
 class Bench {
@@ -114,7 +123,9 @@ public:
     {
         const double made = timeIt([&] { m_tree = makeTree(path(QStringLiteral("Bench")), m_o.tree); });
         say(QStringLiteral("tree: %1 files in %2 folders, %3 MB, written in %4 s")
-                .arg(m_tree.files.size()).arg(m_tree.folders.size()).arg(double(m_tree.bytes) / 1e6, 0, 'f', 1)
+                .arg(m_tree.files.size())
+                .arg(m_tree.folders.size())
+                .arg(double(m_tree.bytes) / 1e6, 0, 'f', 1)
                 .arg(made, 0, 'f', 2));
         add();
         get();
@@ -145,11 +156,14 @@ private:
         std::vector<double> adds, commits;
         for (int r = 0; r < m_o.runs; ++r) {
             const QString gitDir = path(QStringLiteral("git-%1").arg(r));
-            runTimed(QStringLiteral("git"), gitArgs(gitDir, m_tree.root, {QStringLiteral("init"), QStringLiteral("-q")}));
+            runTimed(QStringLiteral("git"),
+                     gitArgs(gitDir, m_tree.root, {QStringLiteral("init"), QStringLiteral("-q")}));
             commits.push_back(timeIt([&] {
-                runTimed(QStringLiteral("git"), gitArgs(gitDir, m_tree.root, {QStringLiteral("add"), QStringLiteral("-A")}));
-                runTimed(QStringLiteral("git"), gitArgs(gitDir, m_tree.root, {QStringLiteral("commit"), QStringLiteral("-q"),
-                                                                              QStringLiteral("-m"), QStringLiteral("tree")}));
+                runTimed(QStringLiteral("git"),
+                         gitArgs(gitDir, m_tree.root, {QStringLiteral("add"), QStringLiteral("-A")}));
+                runTimed(QStringLiteral("git"), gitArgs(gitDir, m_tree.root,
+                                                        {QStringLiteral("commit"), QStringLiteral("-q"),
+                                                         QStringLiteral("-m"), QStringLiteral("tree")}));
             }));
             if (r + 1 < m_o.runs)
                 removeTree(gitDir);
@@ -158,7 +172,8 @@ private:
             if (!m_database.isEmpty())
                 removeTree(m_database);
             freshDatabase(r);
-            const double added = ss({QStringLiteral("Add"), m_tree.root, QStringLiteral("-R"), QStringLiteral("-C-")}).seconds;
+            const double added =
+                ss({QStringLiteral("Add"), m_tree.root, QStringLiteral("-R"), QStringLiteral("-C-")}).seconds;
             adds.push_back(added);
         }
         say(ratioLine(QStringLiteral("add (SS Add -R)"), files(), median(adds),
@@ -176,7 +191,9 @@ private:
             if (!got.isEmpty())
                 removeTree(got);
             got = path(QStringLiteral("get-%1").arg(r));
-            gets.push_back(ss({QStringLiteral("Get"), ProjectPath, QStringLiteral("-R"), QString(QStringLiteral("-GL") + got)}).seconds);
+            gets.push_back(
+                ss({QStringLiteral("Get"), ProjectPath, QStringLiteral("-R"), QString(QStringLiteral("-GL") + got)})
+                    .seconds);
         }
         runTimed(QStringLiteral("diff"), {QStringLiteral("-rq"), m_tree.root, got}); // the get is complete and exact
         say(ratioLine(QStringLiteral("get (SS Get -R)"), files(), median(gets), QStringLiteral("cp -r"), median(copies),
@@ -189,14 +206,19 @@ private:
     void diffOnce(const QString &what, int changed)
     {
         const QStringList diffArgs{QStringLiteral("Diff"), ProjectPath, QStringLiteral("-R")};
-        const QStringList status = gitArgs(m_gitDir, m_tree.root, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+        const QStringList status =
+            gitArgs(m_gitDir, m_tree.root, {QStringLiteral("status"), QStringLiteral("--porcelain")});
         const int expected = changed ? 1 : 0;
         const QByteArray listing = ss(diffArgs, expected).output; // warm-up
         const QByteArray porcelain = runTimed(QStringLiteral("git"), status, m_scratch).output;
         const int listed = int(listing.count("\n  "));
         if (listed != changed || porcelain.count('\n') != changed)
             throw std::runtime_error(QStringLiteral("%1: SS Diff listed %2 files, git status %3; %4 were changed")
-                                         .arg(what).arg(listed).arg(porcelain.count('\n')).arg(changed).toStdString());
+                                         .arg(what)
+                                         .arg(listed)
+                                         .arg(porcelain.count('\n'))
+                                         .arg(changed)
+                                         .toStdString());
         std::vector<double> diffs, statuses;
         for (int r = 0; r < m_o.runs; ++r) {
             statuses.push_back(runTimed(QStringLiteral("git"), status, m_scratch).seconds);
@@ -231,8 +253,9 @@ private:
         struct Account {
             QString user, password, what;
         };
-        for (const Account &a : {Account{QStringLiteral("Admin"), QString(), QStringLiteral("no password")},
-                                 Account{QStringLiteral("joe"), QStringLiteral("joes-password"), QStringLiteral("with a password")}}) {
+        for (const Account &a :
+             {Account{QStringLiteral("Admin"), QString(), QStringLiteral("no password")},
+              Account{QStringLiteral("joe"), QStringLiteral("joes-password"), QStringLiteral("with a password")}}) {
             qputenv("SSUSER", a.user.toLocal8Bit());
             qputenv("SSPWD", a.password.toLocal8Bit());
             ss({QStringLiteral("Whoami")}); // warm-up (and the rehash of a new account, if any)
@@ -241,7 +264,9 @@ private:
                 times.push_back(ss({QStringLiteral("Whoami")}).seconds);
             const double ms = median(times) * 1000;
             say(QStringLiteral("whoami (%1): SS Whoami %2 ms (target <= %3 ms, %4)")
-                    .arg(a.what).arg(ms, 0, 'f', 1).arg(WhoamiTargetMs)
+                    .arg(a.what)
+                    .arg(ms, 0, 'f', 1)
+                    .arg(WhoamiTargetMs)
                     .arg(ms <= WhoamiTargetMs ? QStringLiteral("met") : QStringLiteral("MISSED")));
         }
         qputenv("SSUSER", "Admin");

@@ -44,7 +44,7 @@ QString distributionFolder(const Distribution &d)
 class SetupEndToEnd : public ::testing::Test {
 protected:
     ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
-                   const QString &answers, const QProcessEnvironment &extra = {})
+                          const QString &answers, const QProcessEnvironment &extra = {})
     {
         const QString answersFile = places.path(u"answers-%1.txt"_qs.arg(++m_runs));
         test::writeFile(answersFile, answers.toUtf8());
@@ -151,10 +151,10 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
     const QString d3 = places.path(u"d3"_qs), b3 = places.path(u"b3"_qs);
     ASSERT_EQ(install(Delphi3, d3).exitCode, 0);
     ASSERT_EQ(install(CBuilder3, b3).exitCode, 0);
-    const QString command = readValue(Hive::LocalMachine,
-                                      u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs,
-                                      u"UninstallString"_qs)
-                                .value_or(QString());
+    const QString command =
+        readValue(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs,
+                  u"UninstallString"_qs)
+            .value_or(QString());
     const QString program = places.windowsDir() + u"/QuillUnins"_qs;
     ASSERT_TRUE(command.startsWith(program + u' ')) << command.toStdString();
     const QStringList arguments = command.mid(program.size() + 1).split(u' ');
@@ -172,9 +172,9 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
     EXPECT_EQ(host.exitCode, 0);
     EXPECT_FALSE(host.out.contains(u"[QGTMenuSS]"_qs));
     EXPECT_TRUE(host.err.contains(u"no version-control manager registered"_qs)) << host.err.toStdString();
-    EXPECT_EQ(readValue(Hive::CurrentUser, u"Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options"_qs,
-                        u"DontCheckIn"_qs),
-              u"vss.qgt\r*.scc"_qs);
+    EXPECT_EQ(
+        readValue(Hive::CurrentUser, u"Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options"_qs, u"DontCheckIn"_qs),
+        u"vss.qgt\r*.scc"_qs);
     expectHostLoadsFrom(CBuilder3, b3);
 
     const QString hives = test::fileText(qgt::reg::registryDirectory() + u"/user.reg"_qs)
@@ -190,8 +190,8 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
 TEST_F(SetupEndToEnd, TwoOrFourArgumentsOpenTheInstallerDialog)
 {
     const QString dist = distributionFolder(Delphi3);
-    for (const QStringList &arguments : {QStringList{u"/U"_qs, u"13"_qs},
-                                         QStringList{u"/U"_qs, u"13"_qs, u"VssD3.so"_qs, u"x"_qs}}) {
+    for (const QStringList &arguments :
+         {QStringList{u"/U"_qs, u"13"_qs}, QStringList{u"/U"_qs, u"13"_qs, u"VssD3.so"_qs, u"x"_qs}}) {
         const ProgramRun run = runProgram(dist + u"/Setup"_qs, arguments, dist, u"dialog-click BtnCancel\n"_qs);
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
         EXPECT_EQ(run.out, u"dialog: TFormMain\n"_qs);
@@ -204,7 +204,7 @@ TEST_F(SetupEndToEnd, ThePictureOfTheDialogShowsItsWholeClientArea)
     const QString dist = distributionFolder(CBuilder3);
     const QString picture = places.path(u"setup.png"_qs);
     const ProgramRun run = runProgram(dist + u"/Setup"_qs, {}, dist,
-                               u"dialog-screenshot "_qs + picture + u"\ndialog-click BtnCancel\n"_qs);
+                                      u"dialog-screenshot "_qs + picture + u"\ndialog-click BtnCancel\n"_qs);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(QImage(picture).size(), QSize(444, 346));
 }

@@ -28,9 +28,9 @@ QString SetupPlaces::makeDistribution(const QString &name, const QString &librar
     const QString base = library.left(library.lastIndexOf(u'.'));
     const QString entry = u"QGT"_qs + library.mid(3, 2) + u".so"_qs;
     const QString map = base + u".map"_qs;
-    for (const QString &file : {u"Readme.txt"_qs, u"License.txt"_qs, u"pictures/menu.png"_qs, u"Syntax.ini"_qs,
-                                u"QGTUpd"_qs, u"QGTUpd.dat"_qs, library, map, entry, u"Setup"_qs,
-                                u"libqgtsample.so"_qs})
+    for (const QString &file :
+         {u"Readme.txt"_qs, u"License.txt"_qs, u"pictures/menu.png"_qs, u"Syntax.ini"_qs, u"QGTUpd"_qs,
+          u"QGTUpd.dat"_qs, library, map, entry, u"Setup"_qs, u"libqgtsample.so"_qs})
         writeFile(folder + u'/' + file, (file + u' ' + tag).toUtf8());
     writeFile(folder + u"/Quill.html"_qs,
               "<html><body><a href=\"#install\">Installing</a><img src=\"pictures/menu.png\">"
@@ -58,10 +58,7 @@ void writeValue(Hive hive, const QString &key, const QString &name, const QStrin
     registry.writeString(name, value);
 }
 
-bool keyExists(Hive hive, const QString &key)
-{
-    return Registry(hive).keyExists(key);
-}
+bool keyExists(Hive hive, const QString &key) { return Registry(hive).keyExists(key); }
 
 QString fileText(const QString &path)
 {

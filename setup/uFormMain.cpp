@@ -46,8 +46,7 @@ QString readLicense(const QString &path)
 TFormMain::TFormMain(const TInstallPlaces &places, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_places(places),
-      m_kind(ProductKindOf(FindAddinLibrary(places.SourceFolder)))
+      m_places(places), m_kind(ProductKindOf(FindAddinLibrary(places.SourceFolder)))
 {
     setObjectName(u"FormMain"_qs);
     BuildControls();

@@ -78,8 +78,8 @@ TEST_F(FormMain, ProgramFilesFolderIsTrimmedAndEndsInASeparator)
         const char *stored;
         const char *folder;
     };
-    for (const Case &c : {Case{" /opt/Program Files ", "/opt/Program Files/"}, Case{"/opt/pf/", "/opt/pf/"},
-                          Case{"", "/"}}) {
+    for (const Case &c :
+         {Case{" /opt/Program Files ", "/opt/Program Files/"}, Case{"/opt/pf/", "/opt/pf/"}, Case{"", "/"}}) {
         test::writeValue(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion"_qs, u"ProgramFilesDir"_qs,
                          QLatin1String(c.stored));
         EXPECT_EQ(TFormMain::ProgramFilesFolder(), QLatin1String(c.folder)) << c.stored;

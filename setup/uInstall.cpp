@@ -93,8 +93,8 @@ QStringList ManualReferences(const QString &manualPath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression attribute(
-        QStringLiteral(R"((?:src|href)\s*=\s*["']([^"']+)["'])"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attribute(QStringLiteral(R"((?:src|href)\s*=\s*["']([^"']+)["'])"),
+                                              QRegularExpression::CaseInsensitiveOption);
     QStringList references;
     for (auto it = attribute.globalMatch(text); it.hasNext();) {
         QString address = it.next().captured(1).trimmed();
@@ -133,19 +133,13 @@ bool ReplaceFile(const QString &source, const QString &target)
 }
 
 TInstall::TInstall(const QString &installDirectory, const TProductKind &kind, const TInstallPlaces &places)
-    : InstallDirectory(installDirectory),
-      SettingsKey(u"\\Software\\Tessaline\\Quillgate\\"_qs + kind.IdeKey),
-      IdeVcsKey(u"Software\\Borland\\"_qs + kind.IdeKey + u"\\Version Control"_qs),
-      Family(kind.KindCode / 10),
-      m_kind(kind),
-      m_places(places)
+    : InstallDirectory(installDirectory), SettingsKey(u"\\Software\\Tessaline\\Quillgate\\"_qs + kind.IdeKey),
+      IdeVcsKey(u"Software\\Borland\\"_qs + kind.IdeKey + u"\\Version Control"_qs), Family(kind.KindCode / 10),
+      m_kind(kind), m_places(places)
 {
 }
 
-QString TInstall::InInstallDirectory(const QString &name) const
-{
-    return InstallDirectory + u'/' + name;
-}
+QString TInstall::InInstallDirectory(const QString &name) const { return InstallDirectory + u'/' + name; }
 
 void TInstall::Run()
 {
@@ -186,8 +180,7 @@ void TInstall::CopyFiles()
     // Without a known Windows directory (its registry value unreadable) the
     // uninstaller would land at the root of the file system; it is skipped.
     if (!m_places.WindowsDirectory.isEmpty())
-        ReplaceFile(m_places.SetupProgram,
-                    m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs));
+        ReplaceFile(m_places.SetupProgram, m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs));
 }
 
 void TInstall::WriteRegistry()

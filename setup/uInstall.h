@@ -50,8 +50,8 @@ public:
 
     // The fields, as the dialog's directory text made them.
     const QString InstallDirectory;
-    const QString SettingsKey;   // "\Software\Tessaline\Quillgate\" + IDE key
-    const QString IdeVcsKey;     // "Software\Borland\" + IDE key + "\Version Control"
+    const QString SettingsKey; // "\Software\Tessaline\Quillgate\" + IDE key
+    const QString IdeVcsKey;   // "Software\Borland\" + IDE key + "\Version Control"
     const int Family;
 
 private:

@@ -48,9 +48,9 @@ TEST_F(Install, CopiesTheDistributionIntoTheDirectoryAndItselfIntoTheWindowsFold
 {
     const QString target = places.path(u"Program Files/Quillgate"_qs);
     install(u"VssD3.so"_qs, target, u"first"_qs);
-    for (const QString &name : {u"Readme.txt"_qs, u"License.txt"_qs, u"Quill.html"_qs, u"pictures/menu.png"_qs,
-                                u"Syntax.ini"_qs, u"QGTUpd"_qs, u"QGTUpd.dat"_qs, u"VssD3.so"_qs, u"VssD3.map"_qs,
-                                u"QGTD3.so"_qs, u"libqgtsample.so"_qs})
+    for (const QString &name :
+         {u"Readme.txt"_qs, u"License.txt"_qs, u"Quill.html"_qs, u"pictures/menu.png"_qs, u"Syntax.ini"_qs,
+          u"QGTUpd"_qs, u"QGTUpd.dat"_qs, u"VssD3.so"_qs, u"VssD3.map"_qs, u"QGTD3.so"_qs, u"libqgtsample.so"_qs})
         EXPECT_TRUE(QFileInfo::exists(target + u'/' + name)) << name.toStdString();
     EXPECT_EQ(test::fileText(target + u"/VssD3.so"_qs), u"VssD3.so first"_qs);
     EXPECT_EQ(test::fileText(places.windowsDir() + u"/QuillUnins"_qs), u"Setup first"_qs);
@@ -80,7 +80,8 @@ TEST_F(Install, WritesTheDelphiValuesInOrder)
     EXPECT_EQ(keyNames(Hive::CurrentUser, DelphiSettings + u"\\Intl"_qs), (QStringList{u"IDE"_qs, u"SourceSafe"_qs}));
     EXPECT_EQ(keyNames(Hive::CurrentUser, DelphiSettings + u"\\Intl\\IDE"_qs),
               (QStringList{u"English"_qs, u"German"_qs, u"French"_qs}));
-    EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings + u"\\Intl\\IDE\\German"_qs, u"Read Only"_qs), u"Nur Lesen"_qs);
+    EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings + u"\\Intl\\IDE\\German"_qs, u"Read Only"_qs),
+              u"Nur Lesen"_qs);
     EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings + u"\\Intl\\IDE\\French"_qs, u"Read Only"_qs),
               u"Lecture seule"_qs);
     const QString german = DelphiSettings + u"\\Intl\\SourceSafe\\German"_qs;
@@ -115,7 +116,8 @@ TEST_F(Install, ACBuilderDistributionWritesOnlyItsTwoAssociations)
 {
     install(u"VssB3.so"_qs, places.path(u"inst"_qs));
     EXPECT_EQ(valueNames(Hive::CurrentUser, BuilderSettings + u"\\Assoc"_qs), (QStringList{u".bpr"_qs, u".cpp"_qs}));
-    EXPECT_EQ(readValue(Hive::CurrentUser, BuilderSettings + u"\\Assoc"_qs, u".cpp"_qs), u"*.dfm\r*.hpp\r*.h\r*.idl"_qs);
+    EXPECT_EQ(readValue(Hive::CurrentUser, BuilderSettings + u"\\Assoc"_qs, u".cpp"_qs),
+              u"*.dfm\r*.hpp\r*.h\r*.idl"_qs);
     EXPECT_EQ(readValue(Hive::CurrentUser, BuilderSettings + u"\\Assoc"_qs, u".bpr"_qs), u"*.cpp\r*.dsk\r*.res"_qs);
     EXPECT_EQ(readValue(Hive::CurrentUser, u"Software\\Borland\\C++Builder\\3.0\\Version Control"_qs, u"VcsManager"_qs),
               places.path(u"inst/QGTB3.so"_qs));
@@ -205,7 +207,8 @@ TEST_F(Install, ARegistryThatCannotBeWrittenEndsTheInstallationAfterTheFiles)
     TInstall install(places.path(u"inst"_qs), kind, places.placesFor(dist));
     EXPECT_THROW(install.Run(), qgt::reg::RegistryError);
     EXPECT_TRUE(QFileInfo::exists(places.path(u"inst/VssD3.so"_qs)));
-    EXPECT_FALSE(keyExists(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs));
+    EXPECT_FALSE(
+        keyExists(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs));
 }
 
 TEST_F(Install, WithoutAWindowsDirectoryTheUninstallerIsNotCopied)

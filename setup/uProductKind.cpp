@@ -66,8 +66,8 @@ TProductKind ProductKindOf(const QString &libraryName)
     TProductKind kind;
     kind.KindCode = 10;
     if (!libraryName.isEmpty()) {
-        const QString base = libraryName.left(libraryName.lastIndexOf(u'.') < 0 ? libraryName.size()
-                                                                                 : libraryName.lastIndexOf(u'.'));
+        const QString base =
+            libraryName.left(libraryName.lastIndexOf(u'.') < 0 ? libraryName.size() : libraryName.lastIndexOf(u'.'));
         kind.LibraryName = libraryName;
         kind.InstalledName = win::libraryFileName(base);
         kind.MapName = base + u".map"_qs;
@@ -87,9 +87,6 @@ QString FindAddinLibrary(const QString &folder)
     return found.isEmpty() ? QString() : found.first();
 }
 
-QString ProductTitleOf(const TProductKind &kind)
-{
-    return QLatin1String(ProductTitle) + kind.DisplayName;
-}
+QString ProductTitleOf(const TProductKind &kind) { return QLatin1String(ProductTitle) + kind.DisplayName; }
 
 } // namespace qgt::setup

@@ -17,8 +17,8 @@ struct TProductKind {
     QString MapName;       // its map file ("VssD3.map")
     QString EntryName;     // the entry library the IDE loads ("QGTD3.so")
     int KindCode = 10;
-    QString DisplayName;   // "Delphi 3", "C++ Builder 3", ...; empty for an unknown kind
-    QString IdeKey;        // "Delphi\3.0", ...; empty for an unknown kind
+    QString DisplayName; // "Delphi 3", "C++ Builder 3", ...; empty for an unknown kind
+    QString IdeKey;      // "Delphi\3.0", ...; empty for an unknown kind
 
     int Family() const { return KindCode / 10; }
 };

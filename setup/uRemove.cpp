@@ -123,7 +123,8 @@ int RunUninstall(const QString &kindCodeText, const QString &libraryName)
     const int answer = vcl::messageBox(u"Are you sure you want to remove Quillgate?"_qs,
                                        QLatin1String(UninstallCaption), vcl::MB_YESNO | vcl::MB_ICONQUESTION);
     if (answer != vcl::mrYes) {
-        vcl::messageBox(u"UnInstall Canceled"_qs, QLatin1String(UninstallCaption), vcl::MB_OK | vcl::MB_ICONINFORMATION);
+        vcl::messageBox(u"UnInstall Canceled"_qs, QLatin1String(UninstallCaption),
+                        vcl::MB_OK | vcl::MB_ICONINFORMATION);
         return 1;
     }
     std::exception_ptr error;

@@ -35,8 +35,8 @@ TEST(RemoveFiles, OnlyPlainLibraryNamesAreAccepted)
         const char *name;
         bool plain;
     };
-    for (const Case &c : {Case{"VssD3.so", true}, Case{"../x.so", false}, Case{"a/VssD3.so", false},
-                          Case{"..", false}, Case{"x\\VssD3.so", false}, Case{"", false}, Case{"/VssD3.so", false}})
+    for (const Case &c : {Case{"VssD3.so", true}, Case{"../x.so", false}, Case{"a/VssD3.so", false}, Case{"..", false},
+                          Case{"x\\VssD3.so", false}, Case{"", false}, Case{"/VssD3.so", false}})
         EXPECT_EQ(IsPlainLibraryName(QLatin1String(c.name)), c.plain) << c.name;
 }
 
@@ -44,7 +44,8 @@ class Uninstall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const auto &[library, folder] : {std::pair{u"VssD3.so"_qs, u"d3"_qs}, std::pair{u"VssB3.so"_qs, u"b3"_qs}}) {
+        for (const auto &[library, folder] :
+             {std::pair{u"VssD3.so"_qs, u"d3"_qs}, std::pair{u"VssB3.so"_qs, u"b3"_qs}}) {
             const QString dist = places.makeDistribution(u"dist-"_qs + folder, library);
             kinds.push_back(ProductKindOf(library));
             TInstall(places.path(folder), kinds.back(), places.placesFor(dist)).Run();
@@ -56,7 +57,10 @@ protected:
         return test::fileText(qgt::reg::registryDirectory() + u"/user.reg"_qs).toUtf8()
                + test::fileText(qgt::reg::registryDirectory() + u"/machine.reg"_qs).toUtf8();
     }
-    QStringList files(const QString &folder) const { return QDir(places.path(folder)).entryList(QDir::Files, QDir::Name); }
+    QStringList files(const QString &folder) const
+    {
+        return QDir(places.path(folder)).entryList(QDir::Files, QDir::Name);
+    }
 
     test::SetupPlaces places;
     std::vector<TProductKind> kinds;
@@ -115,7 +119,8 @@ TEST_F(Uninstall, NoCancelsWithoutChangingAnything)
     ui.answer(mrNo);
     ui.answer(mrOk);
     EXPECT_EQ(RunUninstall(u"13"_qs, u"VssD3.so"_qs), 1);
-    ASSERT_EQ(ui.messageTexts(), (QStringList{u"Are you sure you want to remove Quillgate?"_qs, u"UnInstall Canceled"_qs}));
+    ASSERT_EQ(ui.messageTexts(),
+              (QStringList{u"Are you sure you want to remove Quillgate?"_qs, u"UnInstall Canceled"_qs}));
     EXPECT_EQ(ui.requests()[1].caption, u"Uninstall"_qs);
     EXPECT_EQ(ui.requests()[1].flags, 64);
     EXPECT_EQ(hives(), before);

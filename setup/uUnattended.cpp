@@ -19,8 +19,8 @@ struct NamedResult {
 };
 
 constexpr NamedResult Results[] = {
-    {"ok", vcl::mrOk}, {"cancel", vcl::mrCancel}, {"yes", vcl::mrYes}, {"no", vcl::mrNo},
-    {"abort", vcl::mrAbort}, {"retry", vcl::mrRetry}, {"ignore", vcl::mrIgnore},
+    {"ok", vcl::mrOk},       {"cancel", vcl::mrCancel}, {"yes", vcl::mrYes},       {"no", vcl::mrNo},
+    {"abort", vcl::mrAbort}, {"retry", vcl::mrRetry},   {"ignore", vcl::mrIgnore},
 };
 
 int resultOf(const QString &word, int line)
@@ -35,10 +35,7 @@ int resultOf(const QString &word, int line)
     return value;
 }
 
-QString escaped(QString text)
-{
-    return text.replace(u'\r', u"\\r"_qs).replace(u'\n', u"\\n"_qs);
-}
+QString escaped(QString text) { return text.replace(u'\r', u"\\r"_qs).replace(u'\n', u"\\n"_qs); }
 
 QString className(const QDialog *dialog)
 {
@@ -71,10 +68,7 @@ QStringList SplitAnswerLine(const QString &line)
     return words;
 }
 
-UnattendedAnswers::UnattendedAnswers(QTextStream &out) : m_out(out)
-{
-    m_previous = vcl::setUiResponder(this);
-}
+UnattendedAnswers::UnattendedAnswers(QTextStream &out) : m_out(out) { m_previous = vcl::setUiResponder(this); }
 
 UnattendedAnswers::~UnattendedAnswers() { vcl::setUiResponder(m_previous); }
 
@@ -99,7 +93,8 @@ void UnattendedAnswers::Parse(const QString &text)
         const QStringList args = words.mid(1);
         auto need = [&](int count) {
             if (args.size() != count)
-                throw vcl::Exception(QStringLiteral("line %1: %2 takes %3 argument(s)").arg(line).arg(command).arg(count));
+                throw vcl::Exception(
+                    QStringLiteral("line %1: %2 takes %3 argument(s)").arg(line).arg(command).arg(count));
         };
         if (command == u"answer") {
             if (args.isEmpty())

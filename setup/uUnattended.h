@@ -36,7 +36,7 @@ inline constexpr const char *AnswersVariable = "QGT_SETUP_ANSWERS";
 class UnattendedAnswers : public vcl::UiResponder {
 public:
     explicit UnattendedAnswers(QTextStream &out); // installs itself
-    ~UnattendedAnswers() override;                 // restores the previous responder
+    ~UnattendedAnswers() override;                // restores the previous responder
 
     void Load(const QString &fileName);
     void Parse(const QString &text);

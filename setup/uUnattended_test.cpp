@@ -72,7 +72,8 @@ TEST(UnattendedAnswers, WorksTheDialogsControlsInOrder)
     QTextStream out(&printed);
     UnattendedAnswers answers(out);
     answers.Parse(u"dialog-text edName no\ndialog-click btnGo\ndialog-text edName yes\n"
-                  u"dialog-screenshot "_qs + picture + u"\ndialog-click btnGo\n"_qs);
+                  u"dialog-screenshot "_qs
+                  + picture + u"\ndialog-click btnGo\n"_qs);
     SmallDialog dialog;
     EXPECT_EQ(showModal(&dialog), QDialog::Accepted);
     EXPECT_EQ(dialog.edit->text(), u"yes"_qs);

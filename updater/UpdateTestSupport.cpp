@@ -35,9 +35,8 @@ void run(const QString &program, const QStringList &arguments)
 
 UpdateServer::UpdateServer(const QString &folder)
 {
-    m_process.start(QStringLiteral("python3"),
-                    {sourceRoot() + QStringLiteral("/updater/UpdateTestServer.py"), folder, QStringLiteral("--lifetime"),
-                     QStringLiteral("120")});
+    m_process.start(QStringLiteral("python3"), {sourceRoot() + QStringLiteral("/updater/UpdateTestServer.py"), folder,
+                                                QStringLiteral("--lifetime"), QStringLiteral("120")});
     if (!m_process.waitForStarted(10000))
         throw std::runtime_error("python3 does not start");
     while (!m_process.canReadLine()) {
@@ -98,9 +97,8 @@ PublisherKey PublisherKey::make(const QString &folder)
     QFile::remove(key.secretKeyFile);
     QFile::remove(publicFile);
     QProcess process;
-    process.start(QStringLiteral("minisign"),
-                  {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), publicFile, QStringLiteral("-s"),
-                   key.secretKeyFile});
+    process.start(QStringLiteral("minisign"), {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"),
+                                               publicFile, QStringLiteral("-s"), key.secretKeyFile});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         throw std::runtime_error("minisign (Debian package minisign) cannot make a key pair");
     QFile pub(publicFile);
@@ -195,20 +193,13 @@ QString UpdateFixture::makeBuild(const QString &version, const QList<std::pair<Q
 void UpdateFixture::publish(const QString &folder, const QStringList &files, const QStringList &extraArguments,
                             const QString &urlPrefix)
 {
-    QStringList arguments{QStringLiteral("--ide"),
-                          QStringLiteral("Delphi\\3.0"),
-                          QStringLiteral("--url"),
-                          server->url(urlPrefix + folder + QLatin1Char('/')),
-                          QStringLiteral("--key"),
-                          PublisherKey::main().secretKeyFile,
-                          QStringLiteral("--out"),
-                          site(folder),
-                          QStringLiteral("--szdd"),
-                          qgt::test::programPath(QStringLiteral("qgt-szdd")),
-                          QStringLiteral("--dat"),
-                          programFolder + QStringLiteral("/QGTUpd.dat"),
-                          QStringLiteral("--dat-key"),
-                          QString::number(QGT_UPDATE_DAT_KEY)};
+    QStringList arguments{QStringLiteral("--ide"),     QStringLiteral("Delphi\\3.0"),
+                          QStringLiteral("--url"),     server->url(urlPrefix + folder + QLatin1Char('/')),
+                          QStringLiteral("--key"),     PublisherKey::main().secretKeyFile,
+                          QStringLiteral("--out"),     site(folder),
+                          QStringLiteral("--szdd"),    qgt::test::programPath(QStringLiteral("qgt-szdd")),
+                          QStringLiteral("--dat"),     programFolder + QStringLiteral("/QGTUpd.dat"),
+                          QStringLiteral("--dat-key"), QString::number(QGT_UPDATE_DAT_KEY)};
     arguments += extraArguments;
     arguments += files;
     run(sourceRoot() + QStringLiteral("/tools/publish-update"), arguments);
@@ -218,8 +209,8 @@ void UpdateFixture::resign(const QString &file, const QString &serverName, const
                            const PublisherKey &key)
 {
     run(QStringLiteral("minisign"),
-        {QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyFile, QStringLiteral("-m"), file, QStringLiteral("-x"),
-         file + QStringLiteral(".minisig"), QStringLiteral("-t"),
+        {QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyFile, QStringLiteral("-m"), file,
+         QStringLiteral("-x"), file + QStringLiteral(".minisig"), QStringLiteral("-t"),
          QStringLiteral("file:") + serverName + QStringLiteral(" build:") + build});
 }
 

@@ -92,8 +92,8 @@ protected:
     bool privateTempIsEmpty() const; // nothing of any run left behind
 
     qgt::test::TempRegistry registry;
-    QTemporaryDir tmp;      // TMPDIR of the checker
-    QTemporaryDir root;     // install/, program/, site/, builds
+    QTemporaryDir tmp;  // TMPDIR of the checker
+    QTemporaryDir root; // install/, program/, site/, builds
     QByteArray previousTmp;
     std::unique_ptr<qgt::test::RecordingResponder> ui;
     std::unique_ptr<UpdateServer> server;
@@ -102,7 +102,7 @@ protected:
     QString publicKey;
 };
 
-QString fixtureLibrary();       // the version fixture from the build
+QString fixtureLibrary(); // the version fixture from the build
 QString restamped(const QString &library, const QString &version, const QString &folder); // a copy
 
 } // namespace qgt::updtest

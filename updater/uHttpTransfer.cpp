@@ -97,9 +97,8 @@ THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileN
         else
             reply->readAll();
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        Q_EMIT PacketReceived(received, total < 0 ? 0 : total);
-    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64 total) { Q_EMIT PacketReceived(received, total < 0 ? 0 : total); });
 
     QEventLoop loop;
     m_loop = &loop;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr char AlgorithmEd[2] = {'E', 'd'};       // keys; legacy (unhashed) signatures
-constexpr char AlgorithmPrehashed[2] = {'E', 'D'}; // signatures over the BLAKE2b-512 hash
-constexpr int SignatureSize = crypto_sign_BYTES;   // 64
+constexpr char AlgorithmEd[2] = {'E', 'd'};            // keys; legacy (unhashed) signatures
+constexpr char AlgorithmPrehashed[2] = {'E', 'D'};     // signatures over the BLAKE2b-512 hash
+constexpr int SignatureSize = crypto_sign_BYTES;       // 64
 constexpr int HashSize = crypto_generichash_BYTES_MAX; // 64
 
 TSignatureResult Invalid(const QString &reason) { return {false, reason, {}}; }
@@ -63,8 +63,7 @@ TSignatureResult VerifyMinisign(const QByteArray &content, const QByteArray &sig
         return Invalid(QStringLiteral("the signature file is malformed"));
     if (!signature->startsWith(QByteArray(AlgorithmPrehashed, 2)))
         return Invalid(QStringLiteral("the signature is not of the hashed kind"));
-    if (QByteArray(signature->constData() + 2, 8)
-        != QByteArray(reinterpret_cast<const char *>(key.KeyId.data()), 8))
+    if (QByteArray(signature->constData() + 2, 8) != QByteArray(reinterpret_cast<const char *>(key.KeyId.data()), 8))
         return Invalid(QStringLiteral("the signature was made with another key"));
 
     unsigned char hash[HashSize];
@@ -86,14 +85,13 @@ TSignatureResult VerifyMinisign(const QByteArray &content, const QByteArray &sig
         return Invalid(QStringLiteral("the signature's trusted comment has been altered"));
     const QString trusted = QString::fromUtf8(comment);
     if (trusted != expectedComment)
-        return {false,
-                QStringLiteral("the signature is for \"%1\", not for \"%2\"").arg(trusted, expectedComment),
+        return {false, QStringLiteral("the signature is for \"%1\", not for \"%2\"").arg(trusted, expectedComment),
                 trusted};
     return {true, {}, trusted};
 }
 
-TSignatureResult VerifyMinisignFile(const QString &path, const QString &signaturePath,
-                                    const TMinisignPublicKey &key, const QString &expectedComment)
+TSignatureResult VerifyMinisignFile(const QString &path, const QString &signaturePath, const TMinisignPublicKey &key,
+                                    const QString &expectedComment)
 {
     QFile content(path);
     if (!content.open(QIODevice::ReadOnly))

@@ -29,7 +29,7 @@ struct TMinisignPublicKey {
 // The outcome of checking one file: Valid, or the reason it is not.
 struct TSignatureResult {
     bool Valid = false;
-    QString Reason;       // empty when valid
+    QString Reason; // empty when valid
     QString TrustedComment;
 };
 
@@ -40,8 +40,8 @@ TSignatureResult VerifyMinisign(const QByteArray &content, const QByteArray &sig
                                 const TMinisignPublicKey &key, const QString &expectedComment);
 
 // The same for a file on disk (`signaturePath` is its ".minisig").
-TSignatureResult VerifyMinisignFile(const QString &path, const QString &signaturePath,
-                                    const TMinisignPublicKey &key, const QString &expectedComment);
+TSignatureResult VerifyMinisignFile(const QString &path, const QString &signaturePath, const TMinisignPublicKey &key,
+                                    const QString &expectedComment);
 
 // "file:<name> build:<build>": the trusted comment an update's files carry.
 QString UpdateTrustedComment(const QString &fileName, const QString &build);

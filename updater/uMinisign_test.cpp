@@ -22,9 +22,10 @@ QByteArray sign(const QByteArray &content, const QString &comment, const Publish
     out.write(content);
     out.close();
     QProcess minisign;
-    minisign.start(QStringLiteral("minisign"), QStringList{QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyFile,
-                                                           QStringLiteral("-m"), file, QStringLiteral("-t"), comment}
-                                                   + extra);
+    minisign.start(QStringLiteral("minisign"),
+                   QStringList{QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyFile, QStringLiteral("-m"),
+                               file, QStringLiteral("-t"), comment}
+                       + extra);
     EXPECT_TRUE(minisign.waitForFinished(30000));
     EXPECT_EQ(minisign.exitCode(), 0) << minisign.readAllStandardError().toStdString();
     QFile signature(file + QStringLiteral(".minisig"));
@@ -63,8 +64,8 @@ TEST(Minisign, EachWayOfFailingIsRefusedWithItsReason)
         {"changed content", "the new library!", good, Comment, "does not match the file's content"},
         {"another file's signature", content, sign(content, QStringLiteral("file:Syntax.Ini.z build:1.4.0.8")), Comment,
          "is for \"file:Syntax.Ini.z build:1.4.0.8\""},
-        {"an older build's signature", content, sign(content, QStringLiteral("file:VssD3.so.z build:1.4.0.6")),
-         Comment, "is for \"file:VssD3.so.z build:1.4.0.6\""},
+        {"an older build's signature", content, sign(content, QStringLiteral("file:VssD3.so.z build:1.4.0.6")), Comment,
+         "is for \"file:VssD3.so.z build:1.4.0.6\""},
         {"a stranger's key", content, sign(content, Comment, PublisherKey::other()), Comment, "another key"},
         {"an edited trusted comment", content, alteredComment, QStringLiteral("file:VssD3.so.z build:1.4.0.9"),
          "trusted comment has been altered"},

@@ -81,14 +81,13 @@ TUpdateChecker::TUpdateChecker(const QStringList &arguments, const TUpdaterSetup
         SetProgress(20);
         SetStatus(QStringLiteral("Connected..."));
     });
-    QObject::connect(Http.get(), &THttpTransfer::PacketReceived, FrmStatus.get(),
-                     [this](qint64 received, qint64 total) {
-                         SetProgress(30 + int(std::lround(70.0 * double(received) / double(total + 1))));
-                         FrmStatus->StatusBar->setPanelText(1, QString::number(received / 1000) + QStringLiteral(" of ")
-                                                                   + QString::number(total / 1000)
-                                                                   + QStringLiteral(" KB"));
-                         SetStatus(QStringLiteral("Downloading Data..."), false);
-                     });
+    QObject::connect(
+        Http.get(), &THttpTransfer::PacketReceived, FrmStatus.get(), [this](qint64 received, qint64 total) {
+            SetProgress(30 + int(std::lround(70.0 * double(received) / double(total + 1))));
+            FrmStatus->StatusBar->setPanelText(1, QString::number(received / 1000) + QStringLiteral(" of ")
+                                                      + QString::number(total / 1000) + QStringLiteral(" KB"));
+            SetStatus(QStringLiteral("Downloading Data..."), false);
+        });
     QObject::connect(Http.get(), &THttpTransfer::Success, FrmStatus.get(), [this] {
         SetProgress(100);
         SetStatus(QStringLiteral("Done."));
@@ -265,8 +264,8 @@ QString TUpdateChecker::FetchAndVerify(const QString &url, const QString &file, 
     if (transfer == TTransfer::Aborted)
         return QStringLiteral("Update aborted");
     if (transfer == TTransfer::Failed)
-        return SignatureMessage(name, QStringLiteral("its signature could not be downloaded (")
-                                          + ErrorText + QLatin1Char(')'));
+        return SignatureMessage(name, QStringLiteral("its signature could not be downloaded (") + ErrorText
+                                          + QLatin1Char(')'));
     const TSignatureResult result =
         VerifyMinisignFile(file, signature, *PublicKey, UpdateTrustedComment(name, Update ? Update->Build : QString()));
     DeleteTempFile(signature);
@@ -287,7 +286,8 @@ void TUpdateChecker::Check()
         const QString datFile = qgt::win::joinPath(Setup.ProgramFolder, QStringLiteral("QGTUpd.dat"));
         QFile dat(datFile);
         if (!dat.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(datFile, dat.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1: %2").arg(datFile, dat.errorString()).toStdString());
         address = DecodeAddress(dat.readAll(), Setup.DatKey);
         transfer = Transfer(address, iniFile, !Quiet);
         HideStatusWindow();
@@ -376,7 +376,8 @@ void TUpdateChecker::Check()
     }
     if (!runAfter.isEmpty()) {
         KeptFiles << runAfter;
-        RunVerifiedProgram(runAfter, QStringList{QString::number(QCoreApplication::applicationPid())} + Setup.CommandLine);
+        RunVerifiedProgram(runAfter,
+                           QStringList{QString::number(QCoreApplication::applicationPid())} + Setup.CommandLine);
     }
 }
 
@@ -440,9 +441,8 @@ bool TUpdateChecker::DownloadFiles()
     for (int i = 0; i < count; ++i) {
         AppStartCursor cursor;
         FrmStatus->StatusBar->setPanelText(1, {});
-        FrmStatus->StatusBar->setPanelText(
-            0, QStringLiteral("File: ") + QString::number(i + 1) + QStringLiteral(" of ") + QString::number(count)
-                   + QStringLiteral(" files"));
+        FrmStatus->StatusBar->setPanelText(0, QStringLiteral("File: ") + QString::number(i + 1) + QStringLiteral(" of ")
+                                                  + QString::number(count) + QStringLiteral(" files"));
         const QString url = DownloadList[i];
         const QString file = MakeTempName(TargetList[i] + QStringLiteral(".z"));
         last = Transfer(url, file, true);
@@ -543,8 +543,8 @@ QString TUpdateChecker::ReplaceOne(const QString &source, const QString &target,
     const QFileInfo targetInfo(target);
     existed = targetInfo.exists() || targetInfo.isSymLink();
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                           | QFileDevice::ReadOther | QFileDevice::ExeOther;
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                           | QFileDevice::ExeOther;
     if (existed) {
         if (!targetInfo.isFile())
             return QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(EISDIR));

@@ -25,10 +25,10 @@ struct TUpdateDescription;
 
 // What the program brings along besides its arguments.
 struct TUpdaterSetup {
-    QString ProgramFolder;   // where "QGTUpd.dat" lives
-    QString PublicKey;       // the publisher's minisign public key; empty: none
-    quint16 DatKey = 0;      // start key of the scrambled "QGTUpd.dat"
-    QStringList CommandLine; // the program's whole command line, program first
+    QString ProgramFolder;                           // where "QGTUpd.dat" lives
+    QString PublicKey;                               // the publisher's minisign public key; empty: none
+    quint16 DatKey = 0;                              // start key of the scrambled "QGTUpd.dat"
+    QStringList CommandLine;                         // the program's whole command line, program first
     QString TextViewer = QStringLiteral("xdg-open"); // shows the readme
 };
 
@@ -116,8 +116,8 @@ private:
     std::optional<TMinisignPublicKey> PublicKey;
     std::unique_ptr<TUpdateDescription> Update;
     QString RunFolder;
-    QStringList TempFiles;  // every temporary file handed out
-    QStringList KeptFiles;  // RunAfter program and readme, left for their processes
-    QString ErrorText;      // the last transfer's failure
+    QStringList TempFiles; // every temporary file handed out
+    QStringList KeptFiles; // RunAfter program and readme, left for their processes
+    QString ErrorText;     // the last transfer's failure
     bool Aborted = false;
 };

@@ -173,8 +173,8 @@ TEST_F(UpdateChecker, TheDetailsButtonUnfoldsThePublishersNotes)
     installAddin(QStringLiteral("1.4.0.7"));
     const QString notes = root.filePath(QStringLiteral("Whatsnew.txt"));
     writeFile(notes, "Check-in keeps the last comment.");
-    publish(QStringLiteral("d3"), {}, {QStringLiteral("--build"), QStringLiteral("1.4.0.8"),
-                                       QStringLiteral("--show-before"), notes});
+    publish(QStringLiteral("d3"), {},
+            {QStringLiteral("--build"), QStringLiteral("1.4.0.8"), QStringLiteral("--show-before"), notes});
     int heightBefore = 0;
     int heightAfter = 0;
     QString memo;
@@ -219,7 +219,8 @@ TEST_P(UpdateCheckerMessages, AnUpdateFileWithoutBuildAsksToTryAgainUnlessQuiet)
     ui->answer(mrOk);
     runChecker(quiet ? Quiet : Interactive);
     EXPECT_EQ(ui->messageTexts(),
-              quiet ? QStringList{} : QStringList{QStringLiteral("Could not download update details. Please try again")});
+              quiet ? QStringList{}
+                    : QStringList{QStringLiteral("Could not download update details. Please try again")});
 }
 
 TEST_P(UpdateCheckerMessages, TheSameBuildIsUpToDateUnlessQuiet)
@@ -398,9 +399,11 @@ TEST_F(UpdateChecker, ATamperedFileIsRefused)
 
 TEST_F(UpdateChecker, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyDownload)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"CFile_0", "../x"}, {"File_0", "sub/VssD3.so.z"}, {"CFile_0", ".."}, {"ShowAfter", "/etc/passwd"},
-        {"CFile_0", "..\\x"}};
+    const std::pair<const char *, const char *> cases[] = {{"CFile_0", "../x"},
+                                                           {"File_0", "sub/VssD3.so.z"},
+                                                           {"CFile_0", ".."},
+                                                           {"ShowAfter", "/etc/passwd"},
+                                                           {"CFile_0", "..\\x"}};
     for (const auto &[key, name] : cases) {
         SCOPED_TRACE(std::string(key) + "=" + name);
         publishThreeFiles();
@@ -536,7 +539,8 @@ TEST(UpdateCheckerData, ArgumentsAreReadAsTheProgramDocumentsThem)
 TEST(InstalledLibraries, BothAddInLibrariesCarryThisBuildsVersionString)
 {
     for (const char *library : {"VssD3", "VssB3"}) {
-        const QString path = qgt::win::joinPath(qgt::test::binDir(), qgt::win::libraryFileName(QString::fromLatin1(library)));
+        const QString path =
+            qgt::win::joinPath(qgt::test::binDir(), qgt::win::libraryFileName(QString::fromLatin1(library)));
         EXPECT_EQ(fileVersionString(path), QStringLiteral(QGT_BUILD_VERSION)) << library;
     }
 }

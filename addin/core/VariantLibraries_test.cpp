@@ -16,9 +16,8 @@ namespace {
 const QSet<QString> entrySymbols = {QStringLiteral("QGTENTRY")};
 
 // Markers the linker defines in every shared library.
-const QSet<QString> linkerSymbols = {QStringLiteral("_init"), QStringLiteral("_fini"),
-                                     QStringLiteral("_edata"), QStringLiteral("_end"),
-                                     QStringLiteral("__bss_start")};
+const QSet<QString> linkerSymbols = {QStringLiteral("_init"), QStringLiteral("_fini"), QStringLiteral("_edata"),
+                                     QStringLiteral("_end"), QStringLiteral("__bss_start")};
 
 QString libraryPath(const char *base)
 {
@@ -32,7 +31,8 @@ QStringList definedDynamicSymbols(const QString &library)
     EXPECT_TRUE(nm.waitForFinished(30000));
     EXPECT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList names;
-    const QStringList lines = QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines)
         names << line.section(QLatin1Char(' '), -1);
     return names;
@@ -71,10 +71,7 @@ QByteArray mapOf(const char *base)
     return map.readAll();
 }
 
-TEST_P(VariantLibraryTest, HoldsNoTestCode)
-{
-    EXPECT_FALSE(mapOf(GetParam()).contains("RaiseTestException"));
-}
+TEST_P(VariantLibraryTest, HoldsNoTestCode) { EXPECT_FALSE(mapOf(GetParam()).contains("RaiseTestException")); }
 
 TEST(TestBuildOfTheLibrary, HoldsTheDebugTriggerThatTheProductLacks)
 {

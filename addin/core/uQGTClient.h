@@ -64,7 +64,7 @@ protected:
     void AutomaticUpdateCheck();
 
     bool MenuBuilt = false;
-    TIToolServices *Services = nullptr; // not owned
+    TIToolServices *Services = nullptr;                 // not owned
     std::unique_ptr<TQGTActiveProjects> ActiveProjects; // owned
     std::unique_ptr<TQGTActiveFiles> ActiveFiles;       // owned
     std::unique_ptr<TQGTMenu> Menu;                     // owned

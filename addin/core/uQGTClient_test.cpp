@@ -41,7 +41,8 @@ protected:
     void ClearActiveLists() override { ++clears; }
 };
 
-const QString kTip = QStringLiteral("Tip: You can automatically update Quillgate\r by selecting SourceSafe|Help |Check Updates ");
+const QString kTip =
+    QStringLiteral("Tip: You can automatically update Quillgate\r by selecting SourceSafe|Help |Check Updates ");
 
 class ClientTest : public ::testing::Test {
 protected:

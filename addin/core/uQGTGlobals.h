@@ -23,8 +23,8 @@ public:
     QString SourceSafeName;
     QString ExplorerExe;
     QString ExplorerTitle;
-    QString IdeKey;          // "Delphi\3.0" / "C++Builder\3.0"
-    QString RegKey;          // "Software\Tessaline\Quillgate\" + IdeKey, under the current user
+    QString IdeKey; // "Delphi\3.0" / "C++Builder\3.0"
+    QString RegKey; // "Software\Tessaline\Quillgate\" + IdeKey, under the current user
     int TempRandomRange = 0;
     int IdleWaitMs = 0;
     int ProcessWaitMs = 0;
@@ -45,8 +45,8 @@ public:
     QString ProjectFileName;
     QString ProjectPathKey;
     QString ProjectDbKey;
-    QString LastUser;        // last successful login since the library loaded
-    QString LastPassword;    // its password, in memory only, never written
+    QString LastUser;                   // last successful login since the library loaded
+    QString LastPassword;               // its password, in memory only, never written
     TIToolServices *Services = nullptr; // set by the entry function; not owned
 
     // The IDE's own key under the current user, as its tool services tell it;

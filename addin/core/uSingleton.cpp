@@ -22,16 +22,14 @@ void TSingleton::CreateGuard(const TClass &cls)
 {
     const QString name = cls.ClassName();
     throw ESingletonError(QStringLiteral("A Client tried to instantiate ") + name
-                          + QStringLiteral(" by calling 'Create' ")
-                          + QStringLiteral("The client should use '") + name
+                          + QStringLiteral(" by calling 'Create' ") + QStringLiteral("The client should use '") + name
                           + QStringLiteral("._Instance'!"));
 }
 
 void TSingleton::Free()
 {
     const QString name = ClassName();
-    throw ESingletonError(QStringLiteral("A Client tried to free ") + name
-                          + QStringLiteral(" by using 'Free'. ") + name
+    throw ESingletonError(QStringLiteral("A Client tried to free ") + name + QStringLiteral(" by using 'Free'. ") + name
                           + QStringLiteral(" is a Singleton and Should not be freed manually!"));
 }
 
@@ -62,10 +60,8 @@ void TSingletonRegistry::RegisterSubstitute(const TClass &derived, const TClass 
         const QString b = base.ClassName();
         // The missing blank after "as" is part of the message as users and
         // logs have always seen it.
-        throw ESingletonError(d + QStringLiteral(" Tried to register as") + b
-                              + QStringLiteral(", But ") + d
-                              + QStringLiteral(" does not inherit from ") + b
-                              + QStringLiteral("!"));
+        throw ESingletonError(d + QStringLiteral(" Tried to register as") + b + QStringLiteral(", But ") + d
+                              + QStringLiteral(" does not inherit from ") + b + QStringLiteral("!"));
     }
     Substitutions.push_back({base.ClassName(), &derived});
 }
@@ -130,10 +126,7 @@ void TSingletonRegistry::DestroyInstances() noexcept
     }
 }
 
-TSingletonRegistry::~TSingletonRegistry()
-{
-    DestroyInstances();
-}
+TSingletonRegistry::~TSingletonRegistry() { DestroyInstances(); }
 
 namespace {
 
@@ -166,7 +159,4 @@ void FinalizeSingletons() noexcept
     ++g_generation;
 }
 
-unsigned SingletonGeneration()
-{
-    return g_generation;
-}
+unsigned SingletonGeneration() { return g_generation; }

@@ -27,8 +27,8 @@ class TSingleton;
 // function that allocates a plain (not yet initialised) instance.
 struct TClass {
     const char *name;
-    const TClass *parent;            // nullptr for TSingleton itself
-    TSingleton *(*allocate)();       // nullptr for classes that are never instantiated
+    const TClass *parent;      // nullptr for TSingleton itself
+    TSingleton *(*allocate)(); // nullptr for classes that are never instantiated
 
     QString ClassName() const { return QString::fromLatin1(name); }
     // True when this class is `base` or derives from it.
@@ -97,8 +97,8 @@ public:
 
 private:
     struct Instance {
-        QString name;          // class name of the created class
-        TSingleton *object;    // owned
+        QString name;       // class name of the created class
+        TSingleton *object; // owned
     };
     struct Substitution {
         QString base;          // class name of the base
@@ -120,27 +120,24 @@ void FinalizeSingletons() noexcept;
 // instance can tell that it is gone.
 unsigned SingletonGeneration();
 
-#define QGT_SINGLETON(Class, Parent)                                           \
-public:                                                                        \
-    static const TClass &StaticClass();                                        \
-    const TClass &ClassType() const override { return StaticClass(); }         \
-    static Class &_Instance();                                                 \
+#define QGT_SINGLETON(Class, Parent)                                              \
+public:                                                                           \
+    static const TClass &StaticClass();                                           \
+    const TClass &ClassType() const override { return StaticClass(); }            \
+    static Class &_Instance();                                                    \
     [[noreturn]] static void Create() { TSingleton::CreateGuard(StaticClass()); } \
-                                                                               \
-protected:                                                                     \
-    Class() = default;                                                         \
-    ~Class() override = default;                                               \
-                                                                               \
-private:                                                                       \
+                                                                                  \
+protected:                                                                        \
+    Class() = default;                                                            \
+    ~Class() override = default;                                                  \
+                                                                                  \
+private:                                                                          \
     static TSingleton *AllocateInstance() { return new Class(); }
 
-#define QGT_DEFINE_SINGLETON(Class, Parent)                                    \
-    const TClass &Class::StaticClass()                                         \
-    {                                                                          \
+#define QGT_DEFINE_SINGLETON(Class, Parent)                                                \
+    const TClass &Class::StaticClass()                                                     \
+    {                                                                                      \
         static const TClass cls{#Class, &Parent::StaticClass(), &Class::AllocateInstance}; \
-        return cls;                                                            \
-    }                                                                          \
-    Class &Class::_Instance()                                                  \
-    {                                                                          \
-        return dynamic_cast<Class &>(SingletonRegistry().InstanceOf(StaticClass())); \
-    }
+        return cls;                                                                        \
+    }                                                                                      \
+    Class &Class::_Instance() { return dynamic_cast<Class &>(SingletonRegistry().InstanceOf(StaticClass())); }

@@ -124,14 +124,12 @@ TEST_F(SingletonTest, OnlyTheFirstSubstituteForABaseCounts)
 
 TEST_F(SingletonTest, SubstituteThatDoesNotInheritIsRefusedWithItsText)
 {
-    const QString text = messageOf([] {
-        SingletonRegistry().RegisterSubstitute(TOther::StaticClass(), TBase::StaticClass());
-    });
+    const QString text =
+        messageOf([] { SingletonRegistry().RegisterSubstitute(TOther::StaticClass(), TBase::StaticClass()); });
     EXPECT_EQ(text, "TOther Tried to register asTBase, But TOther does not inherit from TBase!");
     EXPECT_TRUE(SingletonRegistry().SubstitutionLines().isEmpty());
     // A base is not a substitute for its own derived class either.
-    EXPECT_THROW(SingletonRegistry().RegisterSubstitute(TBase::StaticClass(), TLeaf::StaticClass()),
-                 ESingletonError);
+    EXPECT_THROW(SingletonRegistry().RegisterSubstitute(TBase::StaticClass(), TLeaf::StaticClass()), ESingletonError);
 }
 
 TEST_F(SingletonTest, CreateGuardRefusesWithItsText)
@@ -145,8 +143,9 @@ TEST_F(SingletonTest, FreeGuardRefusesWithItsTextAndKeepsTheInstance)
 {
     SingletonRegistry().RegisterSubstitute(TMiddle::StaticClass(), TBase::StaticClass());
     TBase &instance = TBase::_Instance();
-    EXPECT_EQ(messageOf([&] { instance.Free(); }),
-              "A Client tried to free TMiddle by using 'Free'. TMiddle is a Singleton and Should not be freed manually!");
+    EXPECT_EQ(
+        messageOf([&] { instance.Free(); }),
+        "A Client tried to free TMiddle by using 'Free'. TMiddle is a Singleton and Should not be freed manually!");
     EXPECT_EQ(&TBase::_Instance(), &instance);
     EXPECT_EQ(journal, QStringList{"init TMiddle"});
 }

@@ -12,7 +12,6 @@
 #include "settings/uQGTRegFactory.h"
 #include "sourcesafe/uLoginFormManager.h"
 
-
 std::vector<TSubstitution> StartupSubstitutions(bool b3)
 {
     if (!b3)

@@ -20,7 +20,4 @@ std::vector<TSubstitution> StartupSubstitutions(bool b3);
 // and loading goes on. Never throws.
 void EnterSubstitutions(const std::vector<TSubstitution> &list) noexcept;
 
-inline void EnterStartupSubstitutions(bool b3) noexcept
-{
-    EnterSubstitutions(StartupSubstitutions(b3));
-}
+inline void EnterStartupSubstitutions(bool b3) noexcept { EnterSubstitutions(StartupSubstitutions(b3)); }

@@ -43,10 +43,9 @@ TEST_F(StartupTest, CppBuilder3LibraryEntersItsSubstitutionsInOrder)
               (QStringList{"TQGTFactory=TQGTB3Factory", "TQGTRegFactory=TQGTB3RegFactory",
                            "TQGTExecuteFactory=TQGTExecuteFactory", "TQGTFormFactory=TQGTFormFactory",
                            "TQGTCommandsFactory=TQGTCommandsFactory",
-                           "TQGTFileListBuilderFactory=TQGTFileListBuilderFactory",
-                           "TQGTGlobals=TQGTB3Globals", "TQGTExceptionHandler=TQGTExceptionHandler",
-                           "TQGTHintManager=TQGTHintManager", "TLoginFormManager=TLoginFormManager",
-                           "TQGTToolBarManager=TQGTToolBarManager"}));
+                           "TQGTFileListBuilderFactory=TQGTFileListBuilderFactory", "TQGTGlobals=TQGTB3Globals",
+                           "TQGTExceptionHandler=TQGTExceptionHandler", "TQGTHintManager=TQGTHintManager",
+                           "TLoginFormManager=TLoginFormManager", "TQGTToolBarManager=TQGTToolBarManager"}));
     EXPECT_EQ(QGTRegFactory().ClassName(), "TQGTB3RegFactory");
     // Entering creates nothing; singletons appear on first use only.
     FinalizeSingletons();
@@ -74,8 +73,10 @@ TEST_F(StartupTest, FailingEntryIsReportedWithoutSenderAndSkipsTheRest)
     EXPECT_EQ(SingletonRegistry().SubstitutionLines(), QStringList{"TQGTFactory=TQGTB3Factory"});
     ASSERT_EQ(captured.senders.size(), 1u);
     EXPECT_EQ(captured.senders[0], nullptr);
-    EXPECT_EQ(captured.messages,
-              QStringList{"TQGTB3Factory Tried to register asTQGTGlobals, But TQGTB3Factory does not inherit from TQGTGlobals!"});
+    EXPECT_EQ(
+        captured.messages,
+        QStringList{
+            "TQGTB3Factory Tried to register asTQGTGlobals, But TQGTB3Factory does not inherit from TQGTGlobals!"});
     EXPECT_EQ(QGTGlobals().ClassName(), "TQGTGlobals");
     // The add-in's handler logged it before passing it on.
     QFile log(QGTExceptionHandler().LogPath);

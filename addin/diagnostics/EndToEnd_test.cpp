@@ -44,7 +44,8 @@ TEST(EndToEnd, AThrowingMenuHandlerOfTheAddinIsLoggedInDetailAndTheIdeGoesOn)
     // Installed as the installer does it: library path, install folder with
     // the map beside the log, and the IDE's version-control manager entry.
     ASSERT_TRUE(QFile::copy(bin + QStringLiteral("/VssD3Diag.map"), install.filePath(QStringLiteral("VssD3Diag.map"))));
-    writeUserValue(QStringLiteral("Software\\Tessaline\\Quillgate\\Delphi\\3.0"), QStringLiteral("PATH"), install.path());
+    writeUserValue(QStringLiteral("Software\\Tessaline\\Quillgate\\Delphi\\3.0"), QStringLiteral("PATH"),
+                   install.path());
     writeUserValue(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Version Control"), QStringLiteral("VcsManager"),
                    bin + QStringLiteral("/VssD3Diag.so"));
 
@@ -70,7 +71,8 @@ TEST(EndToEnd, AThrowingMenuHandlerOfTheAddinIsLoggedInDetailAndTheIdeGoesOn)
     const QString errors = QString::fromUtf8(ide.readAllStandardError());
     ASSERT_EQ(ide.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("message: Test exception raised by the Error Trapper's menu item")))
-        << "the previous handler showed the message:\n" << output.toStdString();
+        << "the previous handler showed the message:\n"
+        << output.toStdString();
     // The IDE went on: the commands after the failure ran, and it ended cleanly.
     EXPECT_TRUE(output.contains(QStringLiteral("still running\nRaise Test Exception [QGTMnuRaiseTestException]")))
         << output.toStdString();
@@ -86,10 +88,12 @@ TEST(EndToEnd, AThrowingMenuHandlerOfTheAddinIsLoggedInDetailAndTheIdeGoesOn)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^   ==>  QGTAdress:[0-9A-F]{8}$")).match(lines[2]).hasMatch())
         << lines[2].toStdString();
     const QString source = QStringLiteral("addin/diagnostics/uQGTDebugTrigger.cpp");
-    const int throwLine = lineOf(QStringLiteral(QGT_SOURCE_ROOT "/") + source, QStringLiteral("throw std::runtime_error"));
-    EXPECT_EQ(lines[3], QStringLiteral("   ==> Adress Details: (Unit: %1 Line: %2) Function: qgt::diag::RaiseTestException()")
-                            .arg(source)
-                            .arg(throwLine));
+    const int throwLine =
+        lineOf(QStringLiteral(QGT_SOURCE_ROOT "/") + source, QStringLiteral("throw std::runtime_error"));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("   ==> Adress Details: (Unit: %1 Line: %2) Function: qgt::diag::RaiseTestException()")
+                  .arg(source)
+                  .arg(throwLine));
     EXPECT_EQ(lines[4], QString(42, QLatin1Char('-')));
 }
 

@@ -7,10 +7,7 @@
 #include <QLabel>
 #include <QThread>
 
-TQGTFormPtr<TFrmScanDebug> TQGTFormFactory::CreateScanDebug()
-{
-    return CreateForm<TFrmScanDebug>(ApplicationOwner());
-}
+TQGTFormPtr<TFrmScanDebug> TQGTFormFactory::CreateScanDebug() { return CreateForm<TFrmScanDebug>(ApplicationOwner()); }
 
 TFrmScanDebug::TFrmScanDebug(QWidget *owner) : TQGTForm(owner)
 {
@@ -27,8 +24,8 @@ TFrmScanDebug::TFrmScanDebug(QWidget *owner) : TQGTForm(owner)
     lblError->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblError->setWordWrap(true);
 
-    lblWait = new QLabel(
-        QStringLiteral("Please wait while the 'Error Trapper' scans through the debug information..."), this);
+    lblWait = new QLabel(QStringLiteral("Please wait while the 'Error Trapper' scans through the debug information..."),
+                         this);
     lblWait->setObjectName(QStringLiteral("lblWait"));
     lblWait->setGeometry(8, 45, 428, 16);
     lblWait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

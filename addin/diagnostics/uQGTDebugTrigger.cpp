@@ -25,10 +25,7 @@ QAction *g_trigger = nullptr;
 
 } // namespace
 
-void RaiseTestException()
-{
-    throw std::runtime_error("Test exception raised by the Error Trapper's menu item");
-}
+void RaiseTestException() { throw std::runtime_error("Test exception raised by the Error Trapper's menu item"); }
 
 void InstallDebugTrigger()
 {
@@ -40,7 +37,8 @@ void InstallDebugTrigger()
     auto *item = new QAction(QStringLiteral("Raise Test Exception"), window->menuBar());
     item->setObjectName(QStringLiteral("QGTMnuRaiseTestException"));
     // Queued, so the handler runs from the event loop like a real click.
-    QObject::connect(item, &QAction::triggered, item, [] { RaiseTestException(); }, Qt::QueuedConnection);
+    QObject::connect(
+        item, &QAction::triggered, item, [] { RaiseTestException(); }, Qt::QueuedConnection);
     window->menuBar()->addAction(item);
     QObject::connect(item, &QObject::destroyed, [] { g_trigger = nullptr; });
     g_trigger = item;

@@ -12,8 +12,8 @@
 
 namespace qgt::diag {
 
-void InstallDebugTrigger();   // when asked for by the environment
-void RemoveDebugTrigger();    // before the library's code goes away
+void InstallDebugTrigger(); // when asked for by the environment
+void RemoveDebugTrigger();  // before the library's code goes away
 [[noreturn]] void RaiseTestException();
 
 } // namespace qgt::diag

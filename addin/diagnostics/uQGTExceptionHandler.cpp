@@ -22,10 +22,7 @@
 
 QGT_DEFINE_SINGLETON(TQGTExceptionHandler, TSingleton)
 
-TQGTExceptionHandler &QGTExceptionHandler()
-{
-    return TQGTExceptionHandler::_Instance();
-}
+TQGTExceptionHandler &QGTExceptionHandler() { return TQGTExceptionHandler::_Instance(); }
 
 namespace {
 
@@ -61,10 +58,7 @@ QString fallbackDirectory()
     return directory;
 }
 
-QString fileNamePart(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
+QString fileNamePart(const QString &path) { return QFileInfo(path).fileName(); }
 
 } // namespace
 
@@ -141,7 +135,7 @@ void TQGTExceptionHandler::HandleFrom(const qgt::diag::TExceptionSender &sender,
         } else {
             const QString faulting = FaultingModuleName(site);
             const bool own = (!faulting.isEmpty() && faulting.compare(ModuleName, Qt::CaseInsensitive) == 0)
-                || (!ModuleName.isEmpty() && facts.message.toLower().contains(ModuleName.toLower()));
+                             || (!ModuleName.isEmpty() && facts.message.toLower().contains(ModuleName.toLower()));
             if (own)
                 WriteEntry(sender, error, UnitOfSender(sender), true, address);
             else
@@ -196,7 +190,7 @@ void TQGTExceptionHandler::WriteEntry(const qgt::diag::TExceptionSender &sender,
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + locale.toString(now.time(), QLocale::LongFormat);
+                              + locale.toString(now.time(), QLocale::LongFormat);
         const QString senderName = sender.component ? sender.componentName : QString();
         const QString senderClass = sender.present ? sender.className : QString();
         AppendLogLine(stamp + QStringLiteral(" ==> ") + facts.message + QStringLiteral("\r\n")
@@ -227,14 +221,15 @@ void TQGTExceptionHandler::WriteEntry(const qgt::diag::TExceptionSender &sender,
 void TQGTExceptionHandler::AppendLogLine(const QString &text)
 {
     QFile log(LogPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)
-        && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qgt::vcl::Exception(QStringLiteral("Cannot write to ") + LogPath + QStringLiteral(": ") + log.errorString());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw qgt::vcl::Exception(QStringLiteral("Cannot write to ") + LogPath + QStringLiteral(": ")
+                                  + log.errorString());
     const QByteArray line = text.toUtf8() + "\r\n";
     const bool written = log.write(line) == line.size();
     log.close();
     if (!written || log.error() != QFileDevice::NoError)
-        throw qgt::vcl::Exception(QStringLiteral("Cannot write to ") + LogPath + QStringLiteral(": ") + log.errorString());
+        throw qgt::vcl::Exception(QStringLiteral("Cannot write to ") + LogPath + QStringLiteral(": ")
+                                  + log.errorString());
 }
 
 qgt::diag::TDebugHooks &qgt::diag::DebugHooks()

@@ -46,8 +46,8 @@ public:
     // Guarded blocks whose sender is not a component (a singleton, an IDE
     // interface object).
     template <class T>
-        requires(!std::is_convertible_v<const T *, const QObject *>)
-    void HandleException(const T *sender, std::exception_ptr error) noexcept
+    requires(!std::is_convertible_v<const T *, const QObject *>) void HandleException(const T *sender,
+                                                                                      std::exception_ptr error) noexcept
     {
         HandleFrom(qgt::diag::TExceptionSender::Of(sender), error);
     }

@@ -59,10 +59,7 @@ public:
     }
 };
 
-QString ownModuleName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
+QString ownModuleName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
 class ExceptionHandler : public ::testing::Test {
 protected:
@@ -243,9 +240,11 @@ TEST_F(ExceptionHandler, TreatsAClassDerivedFromEQGTExceptionLikeAnyOtherOwnExce
     QGTExceptionHandler().HandleException(nullptr, caught([] { throw EDerivedFromQGTException("derived"); }));
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_TRUE(lines[1].endsWith("Exception: (anonymous namespace)::EDerivedFromQGTException")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("Exception: (anonymous namespace)::EDerivedFromQGTException"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("   ==>  QGTAdress:")) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].contains("Unit: addin/diagnostics/uQGTExceptionHandler_test.cpp Line: ")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains("Unit: addin/diagnostics/uQGTExceptionHandler_test.cpp Line: "))
+        << lines[3].toStdString();
     EXPECT_EQ(showCounter.shows, 1);
 }
 
@@ -354,7 +353,8 @@ TEST_F(ExceptionHandler, DescribesTheSenderByClassNameAndUnit)
     ASSERT_EQ(lines.size(), 20);
     EXPECT_EQ(lines[1], "   ==> Sender Class: QPushButton   Sender Name: btnOK   Exception: EQGTException");
     EXPECT_EQ(lines[6], "   ==> Sender Class: TQGTGlobals   Sender Name:    Exception: EQGTException");
-    EXPECT_EQ(lines[11], "   ==> Sender Class: TFrmScanDebug   Sender Name: FrmScanDebug   Exception: std::runtime_error");
+    EXPECT_EQ(lines[11],
+              "   ==> Sender Class: TFrmScanDebug   Sender Name: FrmScanDebug   Exception: std::runtime_error");
     EXPECT_TRUE(lines[12].startsWith("   ==> Unit: uFrmScanDebug QGTAdress:")) << lines[12].toStdString();
     EXPECT_TRUE(lines[17].startsWith("   ==>  QGTAdress:")) << "a class of another module has no unit here";
     ASSERT_EQ(previousCalls.size(), 4u);
@@ -407,8 +407,7 @@ TEST(FrmScanDebug, HasItsDesignedTextsAndWaitsTwoSecondsByDefault)
     TFrmScanDebug window;
     EXPECT_EQ(window.objectName(), "FrmScanDebug");
     EXPECT_EQ(window.lblError->text(), "An error has occoured");
-    EXPECT_EQ(window.lblWait->text(),
-              "Please wait while the 'Error Trapper' scans through the debug information...");
+    EXPECT_EQ(window.lblWait->text(), "Please wait while the 'Error Trapper' scans through the debug information...");
     EXPECT_TRUE(window.lblWait->font().bold());
     EXPECT_EQ(window.ScanDelayMs, 2000);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);

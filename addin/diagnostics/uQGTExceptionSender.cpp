@@ -13,7 +13,7 @@ QString ClassNameOf(const std::type_info &type)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                  std::free);
+                                                 std::free);
     return QString::fromLatin1(status == 0 && name ? name.get() : type.name());
 }
 

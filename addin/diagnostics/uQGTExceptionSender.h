@@ -23,8 +23,8 @@ struct TExceptionSender {
     bool component = false;
     QString className;
     QString componentName;
-    QObject *object = nullptr;          // the sender when it is a QObject
-    QString unitName;                   // the unit declaring the sender's class; empty without type information
+    QObject *object = nullptr; // the sender when it is a QObject
+    QString unitName;          // the unit declaring the sender's class; empty without type information
 
     static TExceptionSender None() { return {}; }
     static TExceptionSender Of(QObject *sender);
@@ -40,8 +40,7 @@ struct TExceptionSender {
     }
 
     template <class T>
-        requires(!std::is_convertible_v<const T *, const QObject *>)
-    static TExceptionSender Of(const T *sender)
+    requires(!std::is_convertible_v<const T *, const QObject *>) static TExceptionSender Of(const T *sender)
     {
         return sender == nullptr ? None() : OfClass(&typeid(*sender));
     }

@@ -18,16 +18,10 @@ int hexValue(char c)
     return -1;
 }
 
-QByteArray hex8(quint32 value)
-{
-    return QByteArray::number(value, 16).toUpper().rightJustified(kDigits, '0');
-}
+QByteArray hex8(quint32 value) { return QByteArray::number(value, 16).toUpper().rightJustified(kDigits, '0'); }
 
 // 1-based position of the first occurrence of a marker, 0 when absent.
-qsizetype markerPosition(const QByteArray &text, const char *marker)
-{
-    return text.indexOf(marker) + 1;
-}
+qsizetype markerPosition(const QByteArray &text, const char *marker) { return text.indexOf(marker) + 1; }
 
 } // namespace
 
@@ -82,7 +76,8 @@ QString FindLineInfo(const QByteArray &text, qsizetype start, qint64 address)
     const qsizetype numberFrom = *found - 12;
     const QByteArray lineNumber =
         (numberFrom >= 0 ? region.mid(numberFrom, 7) : region.left(std::max<qsizetype>(0, 7 + numberFrom))).trimmed();
-    for (qsizetype open = region.lastIndexOf('(', *found); open >= 0; open = open > 0 ? region.lastIndexOf('(', open - 1) : -1) {
+    for (qsizetype open = region.lastIndexOf('(', *found); open >= 0;
+         open = open > 0 ? region.lastIndexOf('(', open - 1) : -1) {
         const qsizetype windowStart = std::max<qsizetype>(0, open - 2);
         const QByteArray window = region.mid(windowStart, kWindow);
         const qsizetype openInWindow = open - windowStart;
@@ -92,7 +87,7 @@ QString FindLineInfo(const QByteArray &text, qsizetype start, qint64 address)
         const QByteArray inside = window.mid(openInWindow + 1, close - openInWindow - 1);
         if (!inside.isEmpty())
             return QStringLiteral("Unit: ") + QString::fromUtf8(inside) + QStringLiteral(" Line: ")
-                + QString::fromLatin1(lineNumber);
+                   + QString::fromLatin1(lineNumber);
         if (open == 0)
             break;
     }

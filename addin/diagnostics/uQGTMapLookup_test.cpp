@@ -9,20 +9,19 @@ using namespace qgt::diag;
 
 namespace {
 
-const QByteArray kMap =
-    "\r\n Start         Length     Name                   Class\r\n"
-    " 0001:00000000 00002000H .text                   CODE\r\n"
-    "\r\n\r\n  Address         Publics by Value\r\n\r\n"
-    " 0001:00000100       TQGTClient::QueryVerbCount()\r\n"
-    " 0001:00000180       TQGTClient::NotifyProjectChanged()\r\n"
-    " 0001:00000400       qgt::Helper(int)\r\n"
-    "\r\n"
-    "Line numbers for uQGTClient(addin/core/uQGTClient.cpp) segment .text\r\n\r\n"
-    "    40 0001:00000100    41 0001:00000108    43 0001:00000120    58 0001:00000180\r\n"
-    "    60 0001:00000190\r\n"
-    "\r\n"
-    "Line numbers for uHelper(addin/core/uHelper.cpp) segment .text\r\n\r\n"
-    "     7 0001:00000400    12 0001:00000420\r\n";
+const QByteArray kMap = "\r\n Start         Length     Name                   Class\r\n"
+                        " 0001:00000000 00002000H .text                   CODE\r\n"
+                        "\r\n\r\n  Address         Publics by Value\r\n\r\n"
+                        " 0001:00000100       TQGTClient::QueryVerbCount()\r\n"
+                        " 0001:00000180       TQGTClient::NotifyProjectChanged()\r\n"
+                        " 0001:00000400       qgt::Helper(int)\r\n"
+                        "\r\n"
+                        "Line numbers for uQGTClient(addin/core/uQGTClient.cpp) segment .text\r\n\r\n"
+                        "    40 0001:00000100    41 0001:00000108    43 0001:00000120    58 0001:00000180\r\n"
+                        "    60 0001:00000190\r\n"
+                        "\r\n"
+                        "Line numbers for uHelper(addin/core/uHelper.cpp) segment .text\r\n\r\n"
+                        "     7 0001:00000400    12 0001:00000420\r\n";
 
 TEST(LookupAddress, ResolvesAListedAddressToItsLineAndFunction)
 {
@@ -87,8 +86,8 @@ TEST(LookupAddress, ReadsTheTextOnlyUpToTheFirstZeroByte)
 
 TEST(FindPublicName, IsEmptyWhenTheNameHasNoLineEndWithinItsWindow)
 {
-    const QByteArray map = "  Address         Publics by Value\r\n\r\n 0001:00000010       "
-        + QByteArray(300, 'x') + "\r\n";
+    const QByteArray map =
+        "  Address         Publics by Value\r\n\r\n 0001:00000010       " + QByteArray(300, 'x') + "\r\n";
     EXPECT_EQ(FindPublicName(map, map.indexOf("Publics") + 1, 0, 0x10), "");
     const QByteArray shortName = "Publics by Value\r\n 0001:00000010       Short()\r\n";
     EXPECT_EQ(FindPublicName(shortName, 1, 0, 0x10), "Short()");
@@ -121,8 +120,7 @@ TEST(FindCandidate, AgreesWithTryingEveryCandidateInTurn)
                               "0001:000001FF 1000000200 ";
     auto naive = [&](qint64 address) -> std::optional<qsizetype> {
         for (qint64 candidate = address; candidate >= 1; --candidate) {
-            const qsizetype at =
-                region.indexOf(QByteArray::number(candidate, 16).toUpper().rightJustified(8, '0'));
+            const qsizetype at = region.indexOf(QByteArray::number(candidate, 16).toUpper().rightJustified(8, '0'));
             if (at >= 0)
                 return at;
         }

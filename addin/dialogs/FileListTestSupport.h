@@ -26,10 +26,7 @@
 
 // Readable failure messages for texts and text lists (internal linkage, so
 // other test files may print them their own way).
-static inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+static inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 static inline void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
@@ -43,7 +40,7 @@ class RecordingExecute : public TQGTExecute {
 public:
     struct Run {
         int index;
-        QString file;   // the item's file name
+        QString file; // the item's file name
         QString comment;
         qint32 flagWord;
     };
@@ -152,10 +149,7 @@ protected:
                 rows << list.RowText(row);
         return rows;
     }
-    static int rowOf(TFrmFileList &dialog, const QString &text)
-    {
-        return int(rowTexts(dialog).indexOf(text));
-    }
+    static int rowOf(TFrmFileList &dialog, const QString &text) { return int(rowTexts(dialog).indexOf(text)); }
 
     std::shared_ptr<IVSSDatabase> db;
     std::unique_ptr<TQGTProject> project;

@@ -7,10 +7,7 @@
 
 namespace {
 
-int widthOf(const QString &text)
-{
-    return QFontMetrics(QApplication::font()).horizontalAdvance(text);
-}
+int widthOf(const QString &text) { return QFontMetrics(QApplication::font()).horizontalAdvance(text); }
 
 QString minimize(const QString &name, const QString &fitting)
 {
@@ -25,7 +22,11 @@ TEST(MinimizeName, aNameThatFitsStaysWhole)
 
 TEST(MinimizeName, leadingFoldersGiveWayToDotsOneAtATime)
 {
-    struct Case { QString name; QString room; QString expected; };
+    struct Case {
+        QString name;
+        QString room;
+        QString expected;
+    };
     const Case cases[] = {
         {QStringLiteral("C:\\Projects\\Quill\\Source\\Main.pas"), QStringLiteral("C:\\...\\Source\\Main.pas"),
          QStringLiteral("C:\\...\\Source\\Main.pas")},

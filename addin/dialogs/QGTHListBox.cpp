@@ -32,9 +32,7 @@ private:
 };
 
 THQGTListbox::THQGTListbox(QWidget *parent)
-    : QFrame(parent),
-      m_header(new QHeaderView(Qt::Horizontal, this)),
-      m_headerModel(new QStandardItemModel(this)),
+    : QFrame(parent), m_header(new QHeaderView(Qt::Horizontal, this)), m_headerModel(new QStandardItemModel(this)),
       m_list(new List(this))
 {
     resize(150, 100);
@@ -239,8 +237,8 @@ void THQGTListbox::drawRow(QPainter &painter, int row, const QRect &textRect, in
     painter.fillRect(textRect, painter.brush());
     // The list's text area starts after the check column; cells are measured
     // from the row's own left edge.
-    const QRect rowRect(textRect.left() - m_list->TextOffset(), textRect.top(),
-                        textRect.width() + m_list->TextOffset(), textRect.height());
+    const QRect rowRect(textRect.left() - m_list->TextOffset(), textRect.top(), textRect.width() + m_list->TextOffset(),
+                        textRect.height());
     painter.setClipping(false);
     for (int i = 0; i < m_sections.size(); ++i) {
         QRect cell = CellRect(rowRect, i);
@@ -254,7 +252,8 @@ void THQGTListbox::drawRow(QPainter &painter, int row, const QRect &textRect, in
             continue;
         painter.save();
         painter.setClipRect(cell.intersected(textRect));
-        painter.drawText(cell, Qt::TextSingleLine | Qt::AlignVCenter | (m_sections[i].alignment & Qt::AlignHorizontal_Mask), text);
+        painter.drawText(
+            cell, Qt::TextSingleLine | Qt::AlignVCenter | (m_sections[i].alignment & Qt::AlignHorizontal_Mask), text);
         painter.restore();
     }
 }

@@ -41,8 +41,8 @@ class THQGTListbox : public QFrame {
 
 public:
     // Draws one cell (hlbOwnerDraw); the rectangle may be changed.
-    using DrawCellEvent = std::function<void(THQGTListbox *control, int row, int column,
-                                             QPainter &canvas, QRect &rect, int state)>;
+    using DrawCellEvent =
+        std::function<void(THQGTListbox *control, int row, int column, QPainter &canvas, QRect &rect, int state)>;
 
     explicit THQGTListbox(QWidget *parent = nullptr);
     ~THQGTListbox() override;
@@ -124,7 +124,7 @@ private:
     THLBStyle m_style = hlbStandard;
     DrawCellEvent m_onDrawCell;
     QMenu *m_popupMenu = nullptr;
-    int m_trackX = 0;          // tracking line position, 0 when none
-    bool m_dragging = false;   // a divider is being dragged
-    bool m_adjusting = false;  // the box itself is resizing sections
+    int m_trackX = 0;         // tracking line position, 0 when none
+    bool m_dragging = false;  // a divider is being dragged
+    bool m_adjusting = false; // the box itself is resizing sections
 };

@@ -27,11 +27,13 @@ QString TQGTHotKey::HotKeyText(int shortCut)
 void TQGTHotKey::keyPressEvent(QKeyEvent *event)
 {
     using namespace qgt::vcl;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = event->key();
     const bool bare = modifiers == Qt::NoModifier;
-    if (bare && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape || key == Qt::Key_Return
-                 || key == Qt::Key_Enter)) {
+    if (bare
+        && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape || key == Qt::Key_Return
+            || key == Qt::Key_Enter)) {
         event->ignore(); // the dialog's own keys
         return;
     }
@@ -49,8 +51,7 @@ void TQGTHotKey::keyPressEvent(QKeyEvent *event)
         return;
     const int virtualKey = virtualKeyFromQtKey(key, event->modifiers() & Qt::KeypadModifier);
     // Modifier keys on their own (and keys without a virtual key) make no shortcut.
-    if (virtualKey == 0 || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
-        || key == Qt::Key_Meta)
+    if (virtualKey == 0 || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta)
         return;
     int shortCut = virtualKey;
     if (modifiers & Qt::ShiftModifier)

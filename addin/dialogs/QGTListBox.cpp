@@ -39,8 +39,7 @@ class RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(TQGTListBox *list) : QStyledItemDelegate(list), m_list(list) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         int state = 0;
         if (option.state & QStyle::State_Selected)
@@ -91,16 +90,12 @@ QSize TQGTListBox::CheckCellSize()
     // bitmap gave the cell on the original platform.
     static const QSize cell = [] {
         QStyle *style = QApplication::style();
-        return QSize(style->pixelMetric(QStyle::PM_IndicatorWidth),
-                     style->pixelMetric(QStyle::PM_IndicatorHeight));
+        return QSize(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
     }();
     return cell;
 }
 
-int TQGTListBox::CheckColumnWidth()
-{
-    return CheckCellSize().width() + 2;
-}
+int TQGTListBox::CheckColumnWidth() { return CheckCellSize().width() + 2; }
 
 // --- properties -----------------------------------------------------------
 
@@ -143,15 +138,11 @@ void TQGTListBox::setItemHeight(int height)
     relayout();
 }
 
-bool TQGTListBox::MultiSelect() const
-{
-    return selectionMode() != QAbstractItemView::SingleSelection;
-}
+bool TQGTListBox::MultiSelect() const { return selectionMode() != QAbstractItemView::SingleSelection; }
 
 void TQGTListBox::setMultiSelect(bool on)
 {
-    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
-                        : QAbstractItemView::SingleSelection);
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void TQGTListBox::setSorted(bool on)
@@ -167,10 +158,7 @@ void TQGTListBox::setIntegralHeight(bool on)
     relayout();
 }
 
-void TQGTListBox::setItemIndex(int row)
-{
-    setCurrentRow(row);
-}
+void TQGTListBox::setItemIndex(int row) { setCurrentRow(row); }
 
 int TQGTListBox::TopIndex() const
 {
@@ -209,10 +197,7 @@ void TQGTListBox::InsertRow(int row, const QString &text, quint32 data)
     insertItem(row, newRow);
 }
 
-void TQGTListBox::DeleteRow(int row)
-{
-    delete takeItem(row);
-}
+void TQGTListBox::DeleteRow(int row) { delete takeItem(row); }
 
 QString TQGTListBox::RowText(int row) const
 {
@@ -243,10 +228,7 @@ void TQGTListBox::writeRow(int row, const TVssListDataWrapper &data)
         r->setData(kRowDataRole, packRow(data));
 }
 
-quint32 TQGTListBox::ItemData(int row) const
-{
-    return RowData(row).data;
-}
+quint32 TQGTListBox::ItemData(int row) const { return RowData(row).data; }
 
 void TQGTListBox::setItemData(int row, quint32 data)
 {
@@ -257,10 +239,7 @@ void TQGTListBox::setItemData(int row, quint32 data)
     writeRow(row, wrapper);
 }
 
-int TQGTListBox::State(int row) const
-{
-    return RowData(row).state;
-}
+int TQGTListBox::State(int row) const { return RowData(row).state; }
 
 void TQGTListBox::setState(int row, int state)
 {
@@ -274,10 +253,7 @@ void TQGTListBox::setState(int row, int state)
     writeRow(row, wrapper);
 }
 
-bool TQGTListBox::ItemEnabled(int row) const
-{
-    return RowData(row).enabled;
-}
+bool TQGTListBox::ItemEnabled(int row) const { return RowData(row).enabled; }
 
 void TQGTListBox::setItemEnabled(int row, bool enabled)
 {
@@ -356,10 +332,7 @@ int TQGTListBox::RowHeight(int row) const
     return std::max(1, height);
 }
 
-int TQGTListBox::TextOffset() const
-{
-    return m_checkBoxes ? CheckColumnWidth() : 0;
-}
+int TQGTListBox::TextOffset() const { return m_checkBoxes ? CheckColumnWidth() : 0; }
 
 int TQGTListBox::ItemAtPos(const QPoint &pos) const
 {
@@ -382,8 +355,8 @@ void TQGTListBox::relayout()
         // Show whole rows only: the part of the height that does not hold a
         // full row is left out of the viewport.
         const int rowHeight = RowHeight(0);
-        const int available = contentsRect().height() -
-                              (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
+        const int available =
+            contentsRect().height() - (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
         setViewportMargins(0, 0, 0, rowHeight > 0 ? std::max(0, available) % rowHeight : 0);
     } else {
         setViewportMargins(0, 0, 0, 0);
@@ -409,8 +382,7 @@ void TQGTListBox::ApplyScroll(const TVssScrollMessage &message)
 {
     const bool previous = m_scrollGuard;
     m_scrollGuard = true;
-    QScrollBar *bar = message.orientation == Qt::Horizontal ? horizontalScrollBar()
-                                                            : verticalScrollBar();
+    QScrollBar *bar = message.orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     bar->setValue(message.position);
     m_scrollGuard = previous;
 }
@@ -429,10 +401,7 @@ void TQGTListBox::setOnMeasureItem(MeasureItemEvent handler)
     relayout();
 }
 
-void TQGTListBox::setPopupMenu(QMenu *menu)
-{
-    m_popupMenu = menu;
-}
+void TQGTListBox::setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
 
 void TQGTListBox::DrawRow(QPainter &painter, const QRect &rect, int row, int state)
 {
@@ -471,8 +440,7 @@ void TQGTListBox::DrawRow(QPainter &painter, const QRect &rect, int row, int sta
 void TQGTListBox::defaultDrawItem(QPainter &painter, const QRect &rect, int row) const
 {
     painter.fillRect(rect, painter.brush());
-    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     RowText(row));
+    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, RowText(row));
 }
 
 void TQGTListBox::drawCheck(QPainter &painter, const QRect &rowRect, int row) const
@@ -482,8 +450,7 @@ void TQGTListBox::drawCheck(QPainter &painter, const QRect &rowRect, int row) co
     // grey, framed in the button-shadow colour.
     const QSize cell = CheckCellSize();
     const QRect box(rowRect.left() + (CheckColumnWidth() - cell.width()) / 2,
-                    rowRect.top() + (rowRect.height() - cell.height()) / 2, cell.width(),
-                    cell.height());
+                    rowRect.top() + (rowRect.height() - cell.height()) / 2, cell.width(), cell.height());
     const int state = State(row);
     painter.save();
     painter.setClipRect(box);

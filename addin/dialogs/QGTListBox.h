@@ -20,8 +20,8 @@ class QPainter;
 
 // Per-row values; a row that never had one reads as the defaults.
 struct TVssListDataWrapper {
-    quint32 data = 0;   // the row's data value (markers, check-out state)
-    quint8 state = 0;   // 0 unchecked, 1 checked, 2 grey
+    quint32 data = 0; // the row's data value (markers, check-out state)
+    quint8 state = 0; // 0 unchecked, 1 checked, 2 grey
     bool enabled = true;
 };
 Q_DECLARE_METATYPE(TVssListDataWrapper)
@@ -64,8 +64,8 @@ public:
     // Draws the text area of row `index` (the check column is already drawn).
     // The painter comes prepared: brush = row background, pen = text colour
     // (grey text for a disabled row, highlighted text for a selected one).
-    using DrawItemEvent = std::function<void(TQGTListBox *control, int index, QPainter &canvas,
-                                             const QRect &rect, int state)>;
+    using DrawItemEvent =
+        std::function<void(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state)>;
     // Asked for each row's height in the lbOwnerDrawVariable style.
     using MeasureItemEvent = std::function<void(TQGTListBox *control, int index, int &height)>;
 
@@ -150,9 +150,9 @@ public:
     int RowHeight(int row) const;
 
 Q_SIGNALS:
-    void clickCheck();                              // after the user toggled a row
+    void clickCheck();                               // after the user toggled a row
     void scrolled(const TVssScrollMessage &message); // after a scroll not applied by ApplyScroll
-    void click();                                   // the user picked a row (mouse or keys)
+    void click();                                    // the user picked a row (mouse or keys)
     void dblClick();
 
 protected:
@@ -183,12 +183,12 @@ private:
     bool m_allowGrayed = false;
     bool m_hScrollBar = false;
     bool m_integralHeight = false;
-    bool m_scrollGuard = false;  // set while ApplyScroll runs
+    bool m_scrollGuard = false; // set while ApplyScroll runs
     TListBoxStyle m_style = lbStandard;
-    int m_itemHeight = 16;       // row height of the owner-draw styles
-    int m_standardHeight = 0;    // row height of the standard style ("Wg")
-    int m_widest = 0;            // widest row added so far, pixels
-    int m_hExtent = 0;           // horizontal scroll range, pixels
+    int m_itemHeight = 16;    // row height of the owner-draw styles
+    int m_standardHeight = 0; // row height of the standard style ("Wg")
+    int m_widest = 0;         // widest row added so far, pixels
+    int m_hExtent = 0;        // horizontal scroll range, pixels
     DrawItemEvent m_onDrawItem;
     MeasureItemEvent m_onMeasureItem;
     QMenu *m_popupMenu = nullptr;

@@ -59,11 +59,10 @@ TEST_P(ClickingACheckBox, walksThroughTheStatesInOrder)
     EXPECT_EQ(checks.count(), int(GetParam().statesAfterEachClick.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GreyOnOrOff, ClickingACheckBox,
-    ::testing::Values(ToggleCase{"withoutGrey", false, {cbChecked, cbUnchecked, cbChecked}},
-                      ToggleCase{"withGrey", true, {cbGrayed, cbChecked, cbUnchecked, cbGrayed}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GreyOnOrOff, ClickingACheckBox,
+                         ::testing::Values(ToggleCase{"withoutGrey", false, {cbChecked, cbUnchecked, cbChecked}},
+                                           ToggleCase{"withGrey", true, {cbGrayed, cbChecked, cbUnchecked, cbGrayed}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(QGTListBox, clickingTheTextOfARowSelectsItWithoutToggling)
 {
@@ -275,9 +274,8 @@ TEST(QGTListBox, ownerDrawingDrawsTheTextAreaAfterTheCheckColumn)
 {
     CheckList c(2);
     std::vector<std::pair<int, QRect>> drawn;
-    c.list.setOnDrawItem([&](TQGTListBox *, int row, QPainter &, const QRect &rect, int) {
-        drawn.emplace_back(row, rect);
-    });
+    c.list.setOnDrawItem(
+        [&](TQGTListBox *, int row, QPainter &, const QRect &rect, int) { drawn.emplace_back(row, rect); });
     QImage image(200, 16, QImage::Format_RGB32);
     QPainter painter(&image);
     c.list.DrawRow(painter, QRect(0, 0, 200, 16), 1, 0);

@@ -160,7 +160,4 @@ void TFrmAbout::showEvent(QShowEvent *event)
     }
 }
 
-TQGTFormPtr<TFrmAbout> TQGTFormFactory::CreateAbout()
-{
-    return CreateForm<TFrmAbout>(ApplicationOwner());
-}
+TQGTFormPtr<TFrmAbout> TQGTFormFactory::CreateAbout() { return CreateForm<TFrmAbout>(ApplicationOwner()); }

@@ -57,8 +57,7 @@ namespace {
 // The add-project dialog as the project picker of a running operation.
 class TAddProjectPicker : public IQGTProjectPicker {
 public:
-    bool PickProject(const QString &title, const std::shared_ptr<IVSSDatabase> &database,
-                     TQGTProject *binding) override
+    bool PickProject(const QString &title, const std::shared_ptr<IVSSDatabase> &database, TQGTProject *binding) override
     {
         auto dialog = TQGTFormFactory::_Instance().CreateAddProject(database);
         dialog->setWindowTitle(title);
@@ -136,10 +135,7 @@ void TFrmAddProject::buildControls()
     connect(btnCreate, &QPushButton::clicked, this, [this] { CreateClick(); });
 }
 
-void TFrmAddProject::reject()
-{
-    done(qgt::vcl::mrCancel);
-}
+void TFrmAddProject::reject() { done(qgt::vcl::mrCancel); }
 
 void TFrmAddProject::LoadWindowSettings()
 {
@@ -223,8 +219,8 @@ void TFrmAddProject::SetProject(TQGTProject *project)
 void TFrmAddProject::UpdateSpec()
 {
     if (QTreeWidgetItem *node = SelectedNode())
-        lblSpec->setText(ShortenPathForWidth(NodePath(node) + edProject->text(), lblSpec->fontMetrics(),
-                                             lblSpec->width()));
+        lblSpec->setText(
+            ShortenPathForWidth(NodePath(node) + edProject->text(), lblSpec->fontMetrics(), lblSpec->width()));
     btnCreate->setEnabled(!edProject->text().isEmpty());
 }
 
@@ -266,10 +262,10 @@ void TFrmAddProject::OkClick()
     try {
         item = Database()->LookUpItem(path);
     } catch (const EVSSAutomationError &) {
-        const int answer = qgt::vcl::messageBox(
-            QStringLiteral("Project ") + base + edProject->text() +
-                QStringLiteral(" does not exist. Would you like to create it?"),
-            QGTGlobals().ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION);
+        const int answer =
+            qgt::vcl::messageBox(QStringLiteral("Project ") + base + edProject->text()
+                                     + QStringLiteral(" does not exist. Would you like to create it?"),
+                                 QGTGlobals().ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION);
         if (answer != qgt::vcl::mrYes)
             return;
         created = true;

@@ -47,8 +47,9 @@ protected:
 
     static QString boundPath(TQGTProject &project)
     {
-        return QGTRegFactory().CreateProjectSettings(project.Name)->ReadBindingPath(
-            QGTRegFactory().CreateProjectSettings(project.Name)->BindingSection());
+        return QGTRegFactory()
+            .CreateProjectSettings(project.Name)
+            ->ReadBindingPath(QGTRegFactory().CreateProjectSettings(project.Name)->BindingSection());
     }
 
     QString workingFolder(const QString &itemPath)
@@ -75,15 +76,15 @@ TEST_F(AddProjectTest, TheFactoryShowsTheTreeAndTheDatabaseButton)
 TEST_F(AddProjectTest, SetProjectSelectsTheMirroredProjectAndProposesTheRestOfThePath)
 {
     const struct {
-        const char *folder;     // the IDE project's folder, relative to the temporary folder
-        const char *selected;   // NodePath of the node selected
-        const char *proposal;   // edProject
+        const char *folder;   // the IDE project's folder, relative to the temporary folder
+        const char *selected; // NodePath of the node selected
+        const char *proposal; // edProject
     } cases[] = {
-        {"work/Alpha", "/Alpha/", ""},                    // directly in the project's folder
-        {"work/Alpha/Sub/Tool", "/Alpha/Sub/", "Tool"},   // one level below it
-        {"work/New/Deeper", "/", "New/Deeper"},           // nothing mirrors it yet
-        {"work", "/", ""},                                // the root's own folder
-        {"elsewhere/Proj", "/", "Proj1"},                 // not below the working folder
+        {"work/Alpha", "/Alpha/", ""},                  // directly in the project's folder
+        {"work/Alpha/Sub/Tool", "/Alpha/Sub/", "Tool"}, // one level below it
+        {"work/New/Deeper", "/", "New/Deeper"},         // nothing mirrors it yet
+        {"work", "/", ""},                              // the root's own folder
+        {"elsewhere/Proj", "/", "Proj1"},               // not below the working folder
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);

@@ -19,10 +19,7 @@ TFrmAdvanced::TFrmAdvanced(QWidget *owner) : TQGTForm(owner)
 
 TFrmAdvanced::~TFrmAdvanced() = default;
 
-void TFrmAdvanced::SetFlags(TFlags *flags)
-{
-    FFlags = flags;
-}
+void TFrmAdvanced::SetFlags(TFlags *flags) { FFlags = flags; }
 
 void TFrmAdvanced::Changed()
 {

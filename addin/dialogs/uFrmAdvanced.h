@@ -39,8 +39,8 @@ protected:
     void Changed();
     // A labelled drop-down list with fixed choices, on the next row of the
     // panel's grid.
-    QComboBox *AddChoiceList(const char *name, const QString &label, const QString &hint,
-                             const QStringList &choices, QLabel *&labelOut);
+    QComboBox *AddChoiceList(const char *name, const QString &label, const QString &hint, const QStringList &choices,
+                             QLabel *&labelOut);
     QGridLayout *Grid() const { return m_grid; }
 
     TFlags *FFlags = nullptr; // the dialog's flag set; not owned

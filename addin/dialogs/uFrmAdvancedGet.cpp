@@ -15,14 +15,13 @@ TQGTFormPtr<TFrmAdvanced> TQGTFormFactory::CreateAdvancedGet(QWidget *owner)
 TFrmAdvancedGet::TFrmAdvancedGet(QWidget *owner) : TFrmAdvanced(owner)
 {
     setObjectName(QStringLiteral("FrmAdvancedGet"));
-    cboxFileTime = AddChoiceList("cboxFileTime", QStringLiteral("Set File &Time:"),
-                                 QStringLiteral("Timestamp that will be set on the selected files"),
-                                 {QStringLiteral("Current"), QStringLiteral("Modification"), QStringLiteral("Check In")},
-                                 lblFileTime);
+    cboxFileTime = AddChoiceList(
+        "cboxFileTime", QStringLiteral("Set File &Time:"),
+        QStringLiteral("Timestamp that will be set on the selected files"),
+        {QStringLiteral("Current"), QStringLiteral("Modification"), QStringLiteral("Check In")}, lblFileTime);
     cboxReplace = AddChoiceList("cboxReplace", QStringLiteral("Replace &Writeable:"),
                                 QStringLiteral("What to do with files that are marked as writeable on disk"),
-                                {QStringLiteral("Ask"), QStringLiteral("Replace"), QStringLiteral("Skip")},
-                                lblReplace);
+                                {QStringLiteral("Ask"), QStringLiteral("Replace"), QStringLiteral("Skip")}, lblReplace);
     // Only the user's own choice writes: "activated", not "index changed".
     connect(cboxFileTime, &QComboBox::activated, this, [this](int index) { cboxFileTimeChange(index); });
     connect(cboxReplace, &QComboBox::activated, this, [this](int index) { cboxReplaceChange(index); });

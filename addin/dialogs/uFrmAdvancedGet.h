@@ -11,8 +11,8 @@ class TFrmAdvancedGet : public TFrmAdvanced {
     Q_CLASSINFO("Unit", "uFrmAdvancedGet")
 public:
     // SourceSafe's flag values, in the order of the lists' choices.
-    static constexpr int kFileTimeValues[] = {0x4, 0x8, 0xC};    // Current, Modification, Check In
-    static constexpr int kReplaceValues[] = {0x40, 0x80, 0xC0};  // Ask, Replace, Skip
+    static constexpr int kFileTimeValues[] = {0x4, 0x8, 0xC};   // Current, Modification, Check In
+    static constexpr int kReplaceValues[] = {0x40, 0x80, 0xC0}; // Ask, Replace, Skip
 
     explicit TFrmAdvancedGet(QWidget *owner = nullptr);
     ~TFrmAdvancedGet() override;

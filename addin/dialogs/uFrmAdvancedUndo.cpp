@@ -15,10 +15,10 @@ TQGTFormPtr<TFrmAdvanced> TQGTFormFactory::CreateAdvancedUndo(QWidget *owner)
 TFrmAdvancedUndo::TFrmAdvancedUndo(QWidget *owner) : TFrmAdvanced(owner)
 {
     setObjectName(QStringLiteral("FrmAdvancedUndo"));
-    cboxLocalCopy = AddChoiceList("cboxLocalCopy", QStringLiteral("&Local Copy:"),
-                                  QStringLiteral("What to do with local files after the undo operation"),
-                                  {QStringLiteral("Replace"), QStringLiteral("Leave"), QStringLiteral("Delete")},
-                                  lblLocalCopy);
+    cboxLocalCopy =
+        AddChoiceList("cboxLocalCopy", QStringLiteral("&Local Copy:"),
+                      QStringLiteral("What to do with local files after the undo operation"),
+                      {QStringLiteral("Replace"), QStringLiteral("Leave"), QStringLiteral("Delete")}, lblLocalCopy);
     connect(cboxLocalCopy, &QComboBox::activated, this, [this](int index) { cboxLocalCopyChange(index); });
     resize(300, 34);
 }

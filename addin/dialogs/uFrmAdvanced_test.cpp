@@ -87,19 +87,18 @@ TEST_P(AdvancedChoice, pickingAnEntryWritesItsSourceSafeFlagValueAtOnce)
     EXPECT_EQ(notifiedFlags, &operation->GetFlags());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panels, AdvancedChoice,
-    ::testing::Values(ChoiceCase{"Get", "cboxFileTime", 0, &TFlags::SetTimeFiles, 0x4},
-                      ChoiceCase{"Get", "cboxFileTime", 1, &TFlags::SetTimeFiles, 0x8},
-                      ChoiceCase{"Get", "cboxFileTime", 2, &TFlags::SetTimeFiles, 0xC},
-                      ChoiceCase{"Get", "cboxReplace", 0, &TFlags::ReplaceFiles, 0x40},
-                      ChoiceCase{"Get", "cboxReplace", 1, &TFlags::ReplaceFiles, 0x80},
-                      ChoiceCase{"Get", "cboxReplace", 2, &TFlags::ReplaceFiles, 0xC0},
-                      ChoiceCase{"Checkout", "cboxFileTime", 2, &TFlags::SetTimeFiles, 0xC},
-                      ChoiceCase{"Checkout", "cboxReplace", 1, &TFlags::ReplaceFiles, 0x80},
-                      ChoiceCase{"Undo", "cboxLocalCopy", 0, &TFlags::ReplaceFiles, 0xC0000},
-                      ChoiceCase{"Undo", "cboxLocalCopy", 1, &TFlags::ReplaceFiles, 0x40000},
-                      ChoiceCase{"Undo", "cboxLocalCopy", 2, &TFlags::ReplaceFiles, 0x80000}));
+INSTANTIATE_TEST_SUITE_P(Panels, AdvancedChoice,
+                         ::testing::Values(ChoiceCase{"Get", "cboxFileTime", 0, &TFlags::SetTimeFiles, 0x4},
+                                           ChoiceCase{"Get", "cboxFileTime", 1, &TFlags::SetTimeFiles, 0x8},
+                                           ChoiceCase{"Get", "cboxFileTime", 2, &TFlags::SetTimeFiles, 0xC},
+                                           ChoiceCase{"Get", "cboxReplace", 0, &TFlags::ReplaceFiles, 0x40},
+                                           ChoiceCase{"Get", "cboxReplace", 1, &TFlags::ReplaceFiles, 0x80},
+                                           ChoiceCase{"Get", "cboxReplace", 2, &TFlags::ReplaceFiles, 0xC0},
+                                           ChoiceCase{"Checkout", "cboxFileTime", 2, &TFlags::SetTimeFiles, 0xC},
+                                           ChoiceCase{"Checkout", "cboxReplace", 1, &TFlags::ReplaceFiles, 0x80},
+                                           ChoiceCase{"Undo", "cboxLocalCopy", 0, &TFlags::ReplaceFiles, 0xC0000},
+                                           ChoiceCase{"Undo", "cboxLocalCopy", 1, &TFlags::ReplaceFiles, 0x40000},
+                                           ChoiceCase{"Undo", "cboxLocalCopy", 2, &TFlags::ReplaceFiles, 0x80000}));
 
 TEST_F(AdvancedPanel, allowMultipleCheckoutsWritesNotExclusiveWhenTickedAndExclusiveWhenNot)
 {

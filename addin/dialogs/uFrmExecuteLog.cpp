@@ -37,8 +37,9 @@ TFrmExecuteLog::TFrmExecuteLog(QWidget *owner) : TQGTForm(owner)
     lbLog->setItemHeight(16);
     lbLog->setListStyle(lbOwnerDrawFixed);
     lbLog->setToolTip(QStringLiteral("The last operation results - Red means an error has occoured"));
-    lbLog->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect,
-                                int state) { drawRow(control, index, canvas, rect, state); });
+    lbLog->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state) {
+        drawRow(control, index, canvas, rect, state);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,10 +60,7 @@ void TFrmExecuteLog::AddOutcome(const QString &line, bool failed)
     ShowLastLine();
 }
 
-void TFrmExecuteLog::BringToFront()
-{
-    raise();
-}
+void TFrmExecuteLog::BringToFront() { raise(); }
 
 void TFrmExecuteLog::EndRun(bool anyFailed)
 {
@@ -72,15 +70,9 @@ void TFrmExecuteLog::EndRun(bool anyFailed)
     ShowResults(true);
 }
 
-void TFrmExecuteLog::ClearLog()
-{
-    lbLog->clear();
-}
+void TFrmExecuteLog::ClearLog() { lbLog->clear(); }
 
-int TFrmExecuteLog::AddLine(const QString &text, quint32 marker)
-{
-    return lbLog->AddRow(text, marker);
-}
+int TFrmExecuteLog::AddLine(const QString &text, quint32 marker) { return lbLog->AddRow(text, marker); }
 
 void TFrmExecuteLog::ShowLastLine()
 {
@@ -105,29 +97,19 @@ void TFrmExecuteLog::DropSuccessRows()
     }
 }
 
-QStringList TFrmExecuteLog::LineTexts() const
-{
-    return lbLog->RowTexts();
-}
+QStringList TFrmExecuteLog::LineTexts() const { return lbLog->RowTexts(); }
 
-quint32 TFrmExecuteLog::LineMarker(int row) const
-{
-    return lbLog->ItemData(row);
-}
+quint32 TFrmExecuteLog::LineMarker(int row) const { return lbLog->ItemData(row); }
 
-int TFrmExecuteLog::LineCount() const
-{
-    return lbLog->count();
-}
+int TFrmExecuteLog::LineCount() const { return lbLog->count(); }
 
-void TFrmExecuteLog::drawRow(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect,
-                             int /*state*/)
+void TFrmExecuteLog::drawRow(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int /*state*/)
 {
     // The log has no selection to show: every row sits on the window colour.
     canvas.save();
     canvas.fillRect(rect, control->palette().color(QPalette::Base));
-    const QColor text = control->ItemData(index) == kFailureRow ? QColor(Qt::red)
-                                                                 : control->palette().color(QPalette::Text);
+    const QColor text =
+        control->ItemData(index) == kFailureRow ? QColor(Qt::red) : control->palette().color(QPalette::Text);
     canvas.setPen(text);
     canvas.setFont(control->font());
     const QRect textRect = rect.adjusted(kTextIndent, 0, 0, 0);

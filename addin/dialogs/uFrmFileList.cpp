@@ -67,11 +67,11 @@ TFrmFileList::~TFrmFileList() = default;
 
 void TFrmFileList::buildFrame()
 {
-    btnOKToAll = button("btnOKToAll", QStringLiteral("O&K"),
-                        QStringLiteral("Perform the operation and close this window"));
+    btnOKToAll =
+        button("btnOKToAll", QStringLiteral("O&K"), QStringLiteral("Perform the operation and close this window"));
     btnOKToAll->setDefault(true);
-    btnOK = button("btnOK", QStringLiteral("A&pply"),
-                   QStringLiteral("Perform the operation and leave the window open"));
+    btnOK =
+        button("btnOK", QStringLiteral("A&pply"), QStringLiteral("Perform the operation and leave the window open"));
     btnCancel = button("btnCancel", QStringLiteral("Cancel"), QString());
     btnSelectAll = button("btnSelectAll", SelectAllCaption(), QStringLiteral("Select/Clear all checkboxes"));
     btnAdvanced = button("btnAdvanced", QStringLiteral("A&dvanced.."),
@@ -140,10 +140,7 @@ void TFrmFileList::buildFrame()
     connect(popupInvertSelection, &QAction::triggered, this, [this] { popupInvertSelectionClick(); });
 }
 
-void TFrmFileList::AddRightButton(QPushButton *b)
-{
-    m_rightButtons->insertWidget(m_rightButtons->count() - 1, b);
-}
+void TFrmFileList::AddRightButton(QPushButton *b) { m_rightButtons->insertWidget(m_rightButtons->count() - 1, b); }
 
 void TFrmFileList::AttachCheckList(TQGTListBox *list)
 {
@@ -181,10 +178,7 @@ void TFrmFileList::UpdateStatus()
     SetSelectAllMode(checked < rows || rows == 0);
 }
 
-bool TFrmFileList::GetSelectAllMode()
-{
-    return btnSelectAll->property("Tag").toBool();
-}
+bool TFrmFileList::GetSelectAllMode() { return btnSelectAll->property("Tag").toBool(); }
 
 void TFrmFileList::SetSelectAllMode(bool selectAll)
 {
@@ -328,10 +322,7 @@ void TFrmFileList::Init(TQGTItems *items, TQGTExecute *operation)
     UpdateStatus();
 }
 
-void TFrmFileList::AdvancedChanged(TFlags *flags)
-{
-    FFlags = flags;
-}
+void TFrmFileList::AdvancedChanged(TFlags *flags) { FFlags = flags; }
 
 void TFrmFileList::showEvent(QShowEvent *event)
 {
@@ -342,10 +333,7 @@ void TFrmFileList::showEvent(QShowEvent *event)
 
 // --- the advanced panel -------------------------------------------------------
 
-void TFrmFileList::SetAdvancedPanel(TQGTFormPtr<TFrmAdvanced> panel)
-{
-    SetAdvancedPanel(panel.release());
-}
+void TFrmFileList::SetAdvancedPanel(TQGTFormPtr<TFrmAdvanced> panel) { SetAdvancedPanel(panel.release()); }
 
 void TFrmFileList::SetAdvancedPanel(TFrmAdvanced *panel)
 {
@@ -452,8 +440,8 @@ void TFrmFileList::applyRow(int row, bool &goOn)
         TQGTItem *item = row < FItems->ItemCount() ? FItems->ItemAt(row) : nullptr;
         const QString question = ItemName(item) + QStringLiteral("\r") + messageOf(std::current_exception())
                                  + QStringLiteral("\r") + ContinueQuestion();
-        goOn = qgt::vcl::messageBox(question, QGTGlobals().ProductName,
-                                    qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONSTOP) == qgt::vcl::mrYes;
+        goOn = qgt::vcl::messageBox(question, QGTGlobals().ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONSTOP)
+               == qgt::vcl::mrYes;
     }
     repaint();
     raise();

@@ -148,12 +148,12 @@ protected:
     // The layout of the list area, for the list and what goes below it.
     QVBoxLayout *ListAreaLayout() const { return m_listArea; }
 
-    TQGTItems *FItems = nullptr;        // not owned
-    TQGTExecute *FExecute = nullptr;    // not owned
+    TQGTItems *FItems = nullptr;            // not owned
+    TQGTExecute *FExecute = nullptr;        // not owned
     TFrmAdvanced *FAdvancedPanel = nullptr; // owned through the widget tree
-    TFlags *FFlags = nullptr;           // the operation's; not owned
-    TQGTProject *FProject = nullptr;    // not owned; may be none
-    std::unique_ptr<TQGTAssoc> FAssoc;  // owned
+    TFlags *FFlags = nullptr;               // the operation's; not owned
+    TQGTProject *FProject = nullptr;        // not owned; may be none
+    std::unique_ptr<TQGTAssoc> FAssoc;      // owned
 
 private:
     void buildFrame();

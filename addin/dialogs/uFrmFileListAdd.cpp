@@ -26,10 +26,7 @@ TFrmFileListAdd::TFrmFileListAdd(QWidget *owner, TQGTProject *project) : TFrmFil
 
 TFrmFileListAdd::~TFrmFileListAdd() = default;
 
-bool TFrmFileListAdd::ConfirmEmpty()
-{
-    return true;
-}
+bool TFrmFileListAdd::ConfirmEmpty() { return true; }
 
 QString TFrmFileListAdd::projectFolder() const
 {
@@ -58,8 +55,7 @@ void TFrmFileListAdd::showEvent(QShowEvent *event)
 
 void TFrmFileListAdd::btnOtherClick()
 {
-    const QStringList files = qgt::vcl::openFiles(opendOtherCaption(), projectFolder(), QGTGlobals().FileFilter,
-                                                  true);
+    const QStringList files = qgt::vcl::openFiles(opendOtherCaption(), projectFolder(), QGTGlobals().FileFilter, true);
     for (const QString &file : files)
         AddLocalFile(file);
 }

@@ -33,9 +33,8 @@ TEST_F(AddDialog, rowsShowLocalPathsRelativeToTheProjectFolder)
     for (const char *file : {"p/New.pas", "p/sub/Deep.pas", "elsewhere/Out.pas"})
         items->AddItemCopy(QGTFactory().CreateItemByName(path(file), project.get()).get());
     auto dialog = openAdd(project.get());
-    EXPECT_EQ(rowTexts(*dialog),
-              QStringList({"New.pas", QDir::toNativeSeparators("sub/Deep.pas"),
-                           QDir::toNativeSeparators("../elsewhere/Out.pas")}));
+    EXPECT_EQ(rowTexts(*dialog), QStringList({"New.pas", QDir::toNativeSeparators("sub/Deep.pas"),
+                                              QDir::toNativeSeparators("../elsewhere/Out.pas")}));
 }
 
 TEST_F(AddDialog, withoutAProjectRowsShowFullLocalPaths)

@@ -33,15 +33,9 @@ TFrmFileListComment::TFrmFileListComment(QWidget *owner, TQGTProject *project) :
 
 TFrmFileListComment::~TFrmFileListComment() = default;
 
-QString TFrmFileListComment::Comment() const
-{
-    return memoComment->toPlainText();
-}
+QString TFrmFileListComment::Comment() const { return memoComment->toPlainText(); }
 
-void TFrmFileListComment::RunAll()
-{
-    FExecute->Execute(Comment(), FFlags);
-}
+void TFrmFileListComment::RunAll() { FExecute->Execute(Comment(), FFlags); }
 
 void TFrmFileListComment::RunOne(int row)
 {

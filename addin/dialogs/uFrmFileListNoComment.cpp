@@ -8,18 +8,14 @@ TQGTFormPtr<TFrmFileList> TQGTFormFactory::CreateFileListNoComment(TQGTProject *
     return CreateForm<TFrmFileListNoComment>(ApplicationOwner(), project);
 }
 
-TFrmFileListNoComment::TFrmFileListNoComment(QWidget *owner, TQGTProject *project)
-    : TFrmFileListBox(owner, project)
+TFrmFileListNoComment::TFrmFileListNoComment(QWidget *owner, TQGTProject *project) : TFrmFileListBox(owner, project)
 {
     setObjectName(QStringLiteral("FrmFileListNoComment"));
 }
 
 TFrmFileListNoComment::~TFrmFileListNoComment() = default;
 
-void TFrmFileListNoComment::RunAll()
-{
-    FExecute->Execute(QString(), FFlags);
-}
+void TFrmFileListNoComment::RunAll() { FExecute->Execute(QString(), FFlags); }
 
 void TFrmFileListNoComment::RunOne(int row)
 {

@@ -340,7 +340,7 @@ TEST_F(FileListDialog, theOpenersWholeWalkThroughTheUiSeamRunsWhatTheUserTicked)
 
 struct EmptyCase {
     const char *dialog;
-    int answer;        // to the question, if one comes
+    int answer; // to the question, if one comes
     bool asks;
     bool opens;
 };
@@ -400,7 +400,11 @@ TEST_F(FileListDialog, aRowTooWideForTheListShowsItsWholeTextInARowHint)
     TQGTListBox &list = listOf(*dialog);
     auto *box = static_cast<TFrmFileListBox *>(dialog.get());
 
-    struct Case { int row; int listWidth; bool shows; };
+    struct Case {
+        int row;
+        int listWidth;
+        bool shows;
+    };
     const int wide = list.fontMetrics().horizontalAdvance("$/Other/Far.pas");
     for (const Case &c : {Case{1, wide + 10, true}, Case{1, wide + 40, false}}) {
         list.setFixedWidth(c.listWidth);

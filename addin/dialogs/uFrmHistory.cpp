@@ -27,10 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TQGTFormPtr<TFrmHistory> TQGTFormFactory::CreateHistory()
-{
-    return CreateForm<TFrmHistory>(ApplicationOwner());
-}
+TQGTFormPtr<TFrmHistory> TQGTFormFactory::CreateHistory() { return CreateForm<TFrmHistory>(ApplicationOwner()); }
 
 namespace {
 
@@ -105,14 +102,9 @@ int checkoutState(TQGTItem *item)
 
 } // namespace
 
-QIcon TFrmHistory::StateImage(int index)
-{
-    return index == kLabelImage ? labelImage() : fileImage(index);
-}
+QIcon TFrmHistory::StateImage(int index) { return index == kLabelImage ? labelImage() : fileImage(index); }
 
-TFrmHistory::TFrmHistory(QWidget *owner)
-    : TQGTForm(owner),
-      m_files(QGTFactory().CreateItems())
+TFrmHistory::TFrmHistory(QWidget *owner) : TQGTForm(owner), m_files(QGTFactory().CreateItems())
 {
     setObjectName(QStringLiteral("FrmHistory"));
     setWindowTitle(QStringLiteral("History"));
@@ -149,8 +141,8 @@ void TFrmHistory::buildControls()
     lvHistory = new QTreeWidget;
     lvHistory->setObjectName(QStringLiteral("lvHistory"));
     lvHistory->setColumnCount(4);
-    lvHistory->setHeaderLabels({QStringLiteral("Version"), QStringLiteral("User"), QStringLiteral("Date"),
-                                QStringLiteral("Action")});
+    lvHistory->setHeaderLabels(
+        {QStringLiteral("Version"), QStringLiteral("User"), QStringLiteral("Date"), QStringLiteral("Action")});
     lvHistory->setRootIsDecorated(false);
     lvHistory->setItemsExpandable(false);
     lvHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -182,15 +174,16 @@ void TFrmHistory::buildControls()
     chkbLabelsOnly = new QCheckBox(QStringLiteral("&Labels only"));
     chkbLabelsOnly->setObjectName(QStringLiteral("chkbLabelsOnly"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), QString(), true);
-    btnView = makeButton(QStringLiteral("btnView"), QStringLiteral("Vie&w"), QStringLiteral("View the selected version"),
-                         false);
+    btnView = makeButton(QStringLiteral("btnView"), QStringLiteral("Vie&w"),
+                         QStringLiteral("View the selected version"), false);
     btnDetails = makeButton(QStringLiteral("btnDetails"), QStringLiteral("De&tails"),
                             QStringLiteral("Detaild information on the selected version"), false);
-    btnGet = makeButton(QStringLiteral("btnGet"), QStringLiteral("&Get"), QStringLiteral("Get the selected version"),
-                        false);
+    btnGet =
+        makeButton(QStringLiteral("btnGet"), QStringLiteral("&Get"), QStringLiteral("Get the selected version"), false);
     btnDiff = makeButton(
         QStringLiteral("btnDiff"), QStringLiteral("Di&ff"),
-        QStringLiteral("Shows differnce between the selected version and the file on disk, or between two selected versions"),
+        QStringLiteral(
+            "Shows differnce between the selected version and the file on disk, or between two selected versions"),
         false);
 
     auto *buttons = new QVBoxLayout;
@@ -247,8 +240,8 @@ bool TFrmHistory::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInf
         return TQGTForm::DoShowHint(hintText, canShow, info);
     // A row too long for the list shows its whole text over itself; rows
     // that fit show nothing.
-    const QPoint pos = control == vlbFileList ? vlbFileList->viewport()->mapFrom(vlbFileList, info.cursorPos)
-                                                       : info.cursorPos;
+    const QPoint pos =
+        control == vlbFileList ? vlbFileList->viewport()->mapFrom(vlbFileList, info.cursorPos) : info.cursorPos;
     const int row = vlbFileList->ItemAtPos(pos);
     const QString text = vlbFileList->RowText(row);
     const int available = vlbFileList->viewport()->width() - kImageWidth - 16;
@@ -265,10 +258,7 @@ bool TFrmHistory::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInf
     return true;
 }
 
-QString TFrmHistory::baseDirectory() const
-{
-    return m_project ? qgt::win::extractFileDir(m_project->Name) : QString();
-}
+QString TFrmHistory::baseDirectory() const { return m_project ? qgt::win::extractFileDir(m_project->Name) : QString(); }
 
 QString TFrmHistory::relativeName(TQGTItem *item) const
 {
@@ -370,8 +360,8 @@ void TFrmHistory::ShowHistory()
         lvHistory->addTopLevelItem(rowItem);
         m_versions.push_back(version);
     }
-    lblHistory->setText(QStringLiteral("History of: ") + filePath + u' ' + QString::number(lvHistory->topLevelItemCount())
-                        + QStringLiteral(" Items"));
+    lblHistory->setText(QStringLiteral("History of: ") + filePath + u' '
+                        + QString::number(lvHistory->topLevelItemCount()) + QStringLiteral(" Items"));
     UpdateButtons();
 }
 

@@ -98,8 +98,8 @@ private:
     QString relativeName(TQGTItem *item) const;
     QString baseDirectory() const;
 
-    std::unique_ptr<TQGTItems> m_files;                  // copies, owned
-    TQGTProject *m_project = nullptr;                    // not owned
+    std::unique_ptr<TQGTItems> m_files;                   // copies, owned
+    TQGTProject *m_project = nullptr;                     // not owned
     std::vector<std::shared_ptr<IVSSVersion>> m_versions; // one per history row
-    int m_historyRow = -1;                               // file-list row whose history is shown
+    int m_historyRow = -1;                                // file-list row whose history is shown
 };

@@ -33,9 +33,7 @@ QLabel *valueLabel(const QString &name, const QString &hint)
 
 } // namespace
 
-TFrmHistoryDetails::TFrmHistoryDetails(QWidget *owner, TFrmHistory *history)
-    : TQGTForm(owner),
-      m_history(history)
+TFrmHistoryDetails::TFrmHistoryDetails(QWidget *owner, TFrmHistory *history) : TQGTForm(owner), m_history(history)
 {
     setObjectName(QStringLiteral("FrmHistoryDetails"));
     setWindowTitle(QStringLiteral("History Details"));

@@ -105,10 +105,7 @@ protected:
             form.lvHistory->topLevelItem(row)->setSelected(true);
     }
     // Rows by version caption ("" for the project's label row).
-    static int rowOf(TFrmHistory &form, const QString &caption)
-    {
-        return int(column(form, 0).indexOf(caption));
-    }
+    static int rowOf(TFrmHistory &form, const QString &caption) { return int(column(form, 0).indexOf(caption)); }
     QByteArray read(const QString &file) const
     {
         QFile f(file);
@@ -138,10 +135,10 @@ TEST_F(HistoryWindow, ListsTheFilesWithTheirStatesAndTheVersionsNewestFirst)
     for (const QString &user : column(*form, 1))
         EXPECT_EQ(user, "Admin");
     const QStringList actions = column(*form, 3);
-    EXPECT_TRUE(actions.last().startsWith("Created") || actions.last().startsWith("Added")) << actions.last().toStdString();
+    EXPECT_TRUE(actions.last().startsWith("Created") || actions.last().startsWith("Added"))
+        << actions.last().toStdString();
     EXPECT_FALSE(column(*form, 2).first().isEmpty()) << "a date and time";
-    EXPECT_EQ(form->lblHistory->text(),
-              "History of: $/App/Main.pas " + QString::number(versions.size()) + " Items");
+    EXPECT_EQ(form->lblHistory->text(), "History of: $/App/Main.pas " + QString::number(versions.size()) + " Items");
     EXPECT_TRUE(labelImages(*form).first()) << "the project's label has the label image";
     EXPECT_FALSE(labelImages(*form).last()) << "version 1 has no label";
 }
@@ -171,8 +168,8 @@ TEST_F(HistoryWindow, ButtonsFollowTheNumberOfSelectedRows)
         QList<int> rows;
         bool single, diff;
     };
-    for (const Case &c : {Case{{}, false, false}, Case{{1}, true, true}, Case{{1, 2}, false, true},
-                          Case{{1, 2, 3}, false, false}}) {
+    for (const Case &c :
+         {Case{{}, false, false}, Case{{1}, true, true}, Case{{1, 2}, false, true}, Case{{1, 2, 3}, false, false}}) {
         select(*form, c.rows);
         EXPECT_EQ(form->btnView->isEnabled(), c.single) << c.rows.size();
         EXPECT_EQ(form->btnDetails->isEnabled(), c.single) << c.rows.size();

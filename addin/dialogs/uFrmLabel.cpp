@@ -19,9 +19,7 @@ TQGTFormPtr<TFrmLabel> TQGTFormFactory::CreateLabel(const std::shared_ptr<IVSSIt
 
 TFrmLabel::TFrmLabel(QWidget *owner, const std::shared_ptr<IVSSItem> &item,
                      const std::shared_ptr<IVSSDatabase> &database)
-    : TQGTForm(owner),
-      m_item(item),
-      m_database(database)
+    : TQGTForm(owner), m_item(item), m_database(database)
 {
     setObjectName(QStringLiteral("FrmLabel"));
     setWindowTitle(QStringLiteral("Label"));
@@ -119,10 +117,7 @@ bool TFrmLabel::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo 
     return TQGTForm::DoShowHint(hintText, canShow, info);
 }
 
-void TFrmLabel::UpdateOk()
-{
-    btnOK->setEnabled(!edLabel->text().isEmpty());
-}
+void TFrmLabel::UpdateOk() { btnOK->setEnabled(!edLabel->text().isEmpty()); }
 
 void TFrmLabel::OkClick()
 {

@@ -116,10 +116,7 @@ void TFrmOpenFromVCS::buildControls()
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFrmOpenFromVCS::reject()
-{
-    done(qgt::vcl::mrCancel);
-}
+void TFrmOpenFromVCS::reject() { done(qgt::vcl::mrCancel); }
 
 void TFrmOpenFromVCS::LoadWindowSettings()
 {
@@ -149,10 +146,7 @@ void TFrmOpenFromVCS::TreeSelectionChanged()
     UpdateButtons();
 }
 
-void TFrmOpenFromVCS::UpdateButtons()
-{
-    btnOpen->setEnabled(!SelectedFileNames().isEmpty());
-}
+void TFrmOpenFromVCS::UpdateButtons() { btnOpen->setEnabled(!SelectedFileNames().isEmpty()); }
 
 bool TFrmOpenFromVCS::IsProjectFile(const QString &name) const
 {

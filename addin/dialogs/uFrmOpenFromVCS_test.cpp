@@ -137,7 +137,7 @@ TEST_F(OpenFromTest, IsProjectFileKnowsTheIdesProjectExtensions)
         const char *name;
         bool project;
     } cases[] = {
-        {"Proj1.dpr", true}, {"Pack.DPK", true}, {"Main.pas", false},
+        {"Proj1.dpr", true},  {"Pack.DPK", true},  {"Main.pas", false},
         {"Proj1.bpr", false}, {"Makefile", false}, {"Proj1.dpr.bak", false},
     };
     for (const auto &c : cases)
@@ -214,7 +214,8 @@ TEST_F(OpenFromTest, AProjectFileOpensAsTheProjectWithItsFolderTreeBoundAndGot)
     ASSERT_GE(ui.requests().size(), 1u);
     // The first missing folder on the way is the root's own.
     EXPECT_EQ(ui.requests()[0].text.toStdString(),
-              QString(QStringLiteral("Folder ") + QDir::cleanPath(work) + QStringLiteral(" not found, create?")).toStdString());
+              QString(QStringLiteral("Folder ") + QDir::cleanPath(work) + QStringLiteral(" not found, create?"))
+                  .toStdString());
     EXPECT_EQ(ui.unexpectedCount(), 0);
     EXPECT_TRUE(form->FolderAnswered());
     EXPECT_TRUE(form->FolderYesToAll());

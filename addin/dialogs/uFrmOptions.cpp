@@ -52,10 +52,10 @@ const QStringList EventChoices{QStringLiteral("Changed Line"), QStringLiteral("D
 
 // The sample lines and their kinds; a line's text starts at its sixth
 // character, after the line number.
-const QStringList SampleLines{QStringLiteral("1    type"), QStringLiteral("2      TForm1 = class(TForm) {Changed Line}"),
-                              QStringLiteral("3        Button1: TButton; {Deleted Line}"),
-                              QStringLiteral("4        procedure Click; //Inserted Line"),
-                              QStringLiteral("5      end;")};
+const QStringList SampleLines{
+    QStringLiteral("1    type"), QStringLiteral("2      TForm1 = class(TForm) {Changed Line}"),
+    QStringLiteral("3        Button1: TButton; {Deleted Line}"),
+    QStringLiteral("4        procedure Click; //Inserted Line"), QStringLiteral("5      end;")};
 constexpr TDiffLineKind SampleKinds[] = {dkUnchanged, dkChanged, dkDeleted, dkInserted, dkUnchanged};
 constexpr int kSampleTextStart = 5;
 constexpr int kSampleRowHeight = 16;
@@ -122,10 +122,8 @@ bool toWholeNumber(const QString &text, int &number)
 } // namespace
 
 TFrmOptions::TFrmOptions(QWidget *owner)
-    : TQGTForm(owner),
-      m_options(QGTRegFactory().CreateOptionsSettings()),
-      m_assocSettings(QGTRegFactory().CreateAssocSettings()),
-      m_intl(QGTRegFactory().CreateIntlSettings()),
+    : TQGTForm(owner), m_options(QGTRegFactory().CreateOptionsSettings()),
+      m_assocSettings(QGTRegFactory().CreateAssocSettings()), m_intl(QGTRegFactory().CreateIntlSettings()),
       m_diffView(QGTRegFactory().CreateDiffViewSettings())
 {
     m_identifierBackground = QGTRegFactory().CreateIdeSettings()->IdentifierBackground();
@@ -177,12 +175,14 @@ QWidget *TFrmOptions::buildGeneralPage()
 {
     auto *page = named(new QWidget, "tsGeneral");
     gbSynchronize = named(new QGroupBox(QStringLiteral("&Synchronize ")), "gbSynchronize");
-    chkbSynchOnOpen = checkBox("chkbSynchOnOpen", QStringLiteral("Synchronize when &opening project"),
-                               QStringLiteral(
-                                   "When a project is opened, Quillgate will check if there are new files or changed files, and will let you synchronize them"));
-    chkbSyncOnClose = checkBox("chkbSyncOnClose", QStringLiteral("Synchronize when &closing project"),
-                               QStringLiteral(
-                                   "When a project is closed, Quillgate will check if there are checked out files or changed files"));
+    chkbSynchOnOpen = checkBox(
+        "chkbSynchOnOpen", QStringLiteral("Synchronize when &opening project"),
+        QStringLiteral(
+            "When a project is opened, Quillgate will check if there are new files or changed files, and will let you synchronize them"));
+    chkbSyncOnClose =
+        checkBox("chkbSyncOnClose", QStringLiteral("Synchronize when &closing project"),
+                 QStringLiteral(
+                     "When a project is closed, Quillgate will check if there are checked out files or changed files"));
     auto *sync = new QVBoxLayout(gbSynchronize);
     sync->addWidget(chkbSynchOnOpen);
     sync->addWidget(chkbSyncOnClose);
@@ -236,16 +236,17 @@ QWidget *TFrmOptions::buildAdvancedPage()
     auto *page = named(new QWidget, "tsAdvanced");
     chkbShowHints = checkBox("chkbShowHints", QStringLiteral("&Show help hints"),
                              QStringLiteral("Stop showing tips like this one!"));
-    chkbEnableEI = checkBox("chkbEnableEI", QStringLiteral("&Enable editor integration"),
-                            QStringLiteral(
-                                "Don't add editor integration features like a popup-menu or the file status on the status bar"));
+    chkbEnableEI = checkBox(
+        "chkbEnableEI", QStringLiteral("&Enable editor integration"),
+        QStringLiteral("Don't add editor integration features like a popup-menu or the file status on the status bar"));
     chkbAutoCheck = checkBox("chkbAutoCheck", QStringLiteral("&Check for updates automatically"));
     edDays = named(new QLineEdit(QStringLiteral("14")), "edDays");
     edDays->setMaximumWidth(48);
     edDays->installEventFilter(this);
     lblEvery = labelFor("lblEvery", QStringLiteral("E&very"), edDays);
     lblDays = named(new QLabel(QStringLiteral("Days")), "lblDays");
-    chkbShowCommentFromPopup = checkBox("chkbShowCommentFromPopup", QStringLiteral("Show comment dialog from &popup menu"));
+    chkbShowCommentFromPopup =
+        checkBox("chkbShowCommentFromPopup", QStringLiteral("Show comment dialog from &popup menu"));
     chkbShowCommentFromAutoCheckout =
         checkBox("chkbShowCommentFromAutoCheckout", QStringLiteral("Show comment dialog on &automatic check out"));
 
@@ -335,8 +336,9 @@ QWidget *TFrmOptions::buildFilesPage()
     never->addLayout(example, 4, 0, 1, 2);
     lbCheckinFiles->setMaximumHeight(80);
 
-    chkbUseReadOnly = checkBox("chkbUseReadOnly", QStringLiteral("Use Read &only flag for files that are not checked out"),
-                               QStringLiteral("Set the read-only attribute to files that are not checked in"));
+    chkbUseReadOnly =
+        checkBox("chkbUseReadOnly", QStringLiteral("Use Read &only flag for files that are not checked out"),
+                 QStringLiteral("Set the read-only attribute to files that are not checked in"));
     cboxUnchanged = choiceList("cboxUnchanged", UnchangedFilesChoices().Captions,
                                QStringLiteral("What to do when checking in an unchanged file"));
     cboxCompare = choiceList("cboxCompare", CompareFilesChoices().Captions,
@@ -352,9 +354,9 @@ QWidget *TFrmOptions::buildFilesPage()
     flags->addWidget(cboxCompare, 1, 1);
     flags->addWidget(labelFor("lblReplace", QStringLiteral("&Replace writeable files:"), cboxReplace), 2, 0);
     flags->addWidget(cboxReplace, 2, 1);
-    flags->addWidget(labelFor("lblSetLocalFilesTime", QStringLiteral("Set &Date/Time on local files:"),
-                              cboxSetLocalFilesTime),
-                     3, 0);
+    flags->addWidget(
+        labelFor("lblSetLocalFilesTime", QStringLiteral("Set &Date/Time on local files:"), cboxSetLocalFilesTime), 3,
+        0);
     flags->addWidget(cboxSetLocalFilesTime, 3, 1);
 
     auto *layout = new QVBoxLayout(page);
@@ -405,8 +407,9 @@ QWidget *TFrmOptions::buildDiffViewerPage()
     layout->addWidget(gbDiffGeneral);
     layout->addWidget(gbColors, 1);
 
-    vlbExample->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect,
-                                     int state) { drawSample(control, index, canvas, rect, state); });
+    vlbExample->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state) {
+        drawSample(control, index, canvas, rect, state);
+    });
     connect(cboxEvents, &QComboBox::currentIndexChanged, this, [this] { cboxEventsChange(); });
     connect(vlbExample, &TQGTListBox::click, this, [this] { vlbExampleClick(); });
     connect(vlbExample, &TQGTListBox::dblClick, this, [this] { btnBrowseColorClick(); });
@@ -421,7 +424,8 @@ QWidget *TFrmOptions::buildInternationalPage()
     cboxIDELang = named(new QComboBox, "cboxIDELang");
     lblIDELang = labelFor("lblIDELang", QStringLiteral("&IDE Language:"), cboxIDELang);
     cboxSourceSafeLang = named(new QComboBox, "cboxSourceSafeLang");
-    lblSourceSafeLang = labelFor("lblSourceSafeLang", QStringLiteral("Visual &SourceSafe Language:"), cboxSourceSafeLang);
+    lblSourceSafeLang =
+        labelFor("lblSourceSafeLang", QStringLiteral("Visual &SourceSafe Language:"), cboxSourceSafeLang);
     gbHelp = named(new QGroupBox(QStringLiteral("Help")), "gbHelp");
     auto *help = new QVBoxLayout(gbHelp);
     for (const QString &line :
@@ -662,10 +666,7 @@ void TFrmOptions::SaveAssociations()
     m_assocSettings->WriteDisableAssoc(chkbDisable->isChecked());
 }
 
-QStringList TFrmOptions::MasksOf(int index) const
-{
-    return cboxMainFiles->itemData(index).toStringList();
-}
+QStringList TFrmOptions::MasksOf(int index) const { return cboxMainFiles->itemData(index).toStringList(); }
 
 void TFrmOptions::selectMainType(int index)
 {
@@ -689,8 +690,8 @@ void TFrmOptions::cboxMainFilesChange()
 void TFrmOptions::btnAddMainClick()
 {
     QString answer;
-    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName, QStringLiteral("Enter the extension of the type you want to add:"),
-                              answer))
+    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName,
+                              QStringLiteral("Enter the extension of the type you want to add:"), answer))
         return;
     const QString type = NormalizeMainType(answer);
     if (type.isEmpty())
@@ -831,8 +832,8 @@ void TFrmOptions::selectCheckInEntry(int row)
 void TFrmOptions::btnAddClick()
 {
     QString answer;
-    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName, QStringLiteral("Enter the extension of the type you want to add"),
-                              answer)
+    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName,
+                              QStringLiteral("Enter the extension of the type you want to add"), answer)
         || answer.isEmpty())
         return;
     const QString mask = NormalizeDontCheckInMask(answer);
@@ -852,8 +853,8 @@ void TFrmOptions::btnEditClick()
     if (row < 0)
         return;
     QString answer = lbCheckinFiles->item(row)->text();
-    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName, QStringLiteral("Enter the extension of the type you want to add"),
-                              answer)
+    if (!qgt::vcl::inputQuery(QGTGlobals().ProductName,
+                              QStringLiteral("Enter the extension of the type you want to add"), answer)
         || answer.isEmpty())
         return;
     lbCheckinFiles->item(row)->setText(NormalizeDontCheckInMask(answer));
@@ -922,12 +923,18 @@ TDiffLineKind TFrmOptions::SampleKind(int row) const
 
 QColor TFrmOptions::SampleBackground(TDiffLineKind kind) const
 {
-    auto colorOf = [this](int event) { return qgt::vcl::colorFromRgbValue(quint32(cboxEvents->itemData(event).toInt())); };
+    auto colorOf = [this](int event) {
+        return qgt::vcl::colorFromRgbValue(quint32(cboxEvents->itemData(event).toInt()));
+    };
     switch (kind) {
-    case dkChanged: return colorOf(0);
-    case dkDeleted: return colorOf(1);
-    case dkInserted: return colorOf(2);
-    default: return m_identifierBackground;
+    case dkChanged:
+        return colorOf(0);
+    case dkDeleted:
+        return colorOf(1);
+    case dkInserted:
+        return colorOf(2);
+    default:
+        return m_identifierBackground;
     }
 }
 
@@ -1016,7 +1023,4 @@ void TFrmOptions::SaveInternational()
 
 // ---------------------------------------------------------------------------
 
-TQGTFormPtr<TFrmOptions> TQGTFormFactory::CreateOptions()
-{
-    return CreateForm<TFrmOptions>(ApplicationOwner());
-}
+TQGTFormPtr<TFrmOptions> TQGTFormFactory::CreateOptions() { return CreateForm<TFrmOptions>(ApplicationOwner()); }

@@ -70,13 +70,13 @@ public:
 
     // General page.
     void cboxOperationChange();
-    void hkeyOperationExit();              // stores the editor's key into the choice
+    void hkeyOperationExit(); // stores the editor's key into the choice
     void chkbUseInternalDiffClick();
     void btnBrowseAsciiClick();
     void btnBrowseDiffClick();
     // Advanced page.
-    void chkbAutoCheckClick();             // the user's tick or untick
-    bool edDaysExit();                     // false (and reported) when not a whole number
+    void chkbAutoCheckClick(); // the user's tick or untick
+    bool edDaysExit();         // false (and reported) when not a whole number
     // Associations page.
     void cboxMainFilesChange();
     void btnAddMainClick();
@@ -211,12 +211,12 @@ private:
     QString askCompanionMask(const QString &mask);
     void drawSample(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state);
 
-    std::unique_ptr<TRegOptions> m_options;   // owned sections
+    std::unique_ptr<TRegOptions> m_options; // owned sections
     std::unique_ptr<TRegAssoc> m_assocSettings;
     std::unique_ptr<TRegIntl> m_intl;
     std::unique_ptr<TRegDiffView> m_diffView;
-    QColor m_identifierBackground;            // background of unchanged sample lines
+    QColor m_identifierBackground; // background of unchanged sample lines
 
-    TDiffSideList m_sampleRows;               // the sample lines without their numbers
+    TDiffSideList m_sampleRows; // the sample lines without their numbers
     std::unique_ptr<TSyntaxLines> m_sampleSyntax;
 };

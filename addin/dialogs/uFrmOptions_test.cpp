@@ -439,9 +439,8 @@ TEST_F(OptionsDialogTest, ADaysBoxThatHoldsNoWholeNumberIsReportedAndNothingIsSa
     std::vector<QString> reported;
     qgt::vcl::Application &application = qgt::vcl::Application::instance();
     const auto previous = application.onException();
-    application.setOnException([&](QObject *, std::exception_ptr error) {
-        reported.push_back(qgt::vcl::Application::messageOf(error));
-    });
+    application.setOnException(
+        [&](QObject *, std::exception_ptr error) { reported.push_back(qgt::vcl::Application::messageOf(error)); });
     const QStringList before = settingsSnapshot();
     {
         auto form = open();
@@ -564,7 +563,7 @@ TEST_F(OptionsDialogTest, DisablingAssociationsDisablesEveryAssociationControl)
     QGTRegFactory().CreateAssocSettings()->WriteAssoc(QStringLiteral(".pas"), {QStringLiteral("*.dfm")});
     auto form = open();
     form->lbAssoc->setCurrentRow(0);
-    const QList<QWidget *> controls{form->cboxMainFiles, form->btnAddMain, form->btnRemoveMain, form->lbAssoc,
+    const QList<QWidget *> controls{form->cboxMainFiles, form->btnAddMain,   form->btnRemoveMain, form->lbAssoc,
                                     form->btnAddAssoc,   form->btnEditAssoc, form->btnRemoveAssoc};
     for (QWidget *control : controls)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
@@ -708,9 +707,12 @@ TEST_F(OptionsInTheHive, ValuesSavedWithOkAreReadBackByTheRegTool)
         form->btnOK->click();
     }
     const QString root = QGTGlobals().RegKey;
-    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("UseEI")).contains(QStringLiteral("REG_DWORD    0x0")));
-    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("CompareFiles")).contains(QStringLiteral("REG_DWORD    0x600")));
-    EXPECT_TRUE(query(root + QStringLiteral("\\DiffView"), QStringLiteral("Syntax")).contains(QStringLiteral("REG_DWORD    0x0")));
+    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("UseEI"))
+                    .contains(QStringLiteral("REG_DWORD    0x0")));
+    EXPECT_TRUE(query(root + QStringLiteral("\\Options"), QStringLiteral("CompareFiles"))
+                    .contains(QStringLiteral("REG_DWORD    0x600")));
+    EXPECT_TRUE(query(root + QStringLiteral("\\DiffView"), QStringLiteral("Syntax"))
+                    .contains(QStringLiteral("REG_DWORD    0x0")));
 }
 
 } // namespace

@@ -58,10 +58,7 @@ void TFrmOtherFiles::buildControls()
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFrmOtherFiles::reject()
-{
-    hide();
-}
+void TFrmOtherFiles::reject() { hide(); }
 
 void TFrmOtherFiles::AddSelectedFiles()
 {

@@ -40,10 +40,7 @@ TSplashPanel::TSplashPanel(QWidget *owner) : QFrame(owner)
     ShadowColor = palette().color(QPalette::Dark);
 }
 
-QColor TSplashPanel::PanelColor() const
-{
-    return palette().color(QPalette::Window);
-}
+QColor TSplashPanel::PanelColor() const { return palette().color(QPalette::Window); }
 
 void TSplashPanel::paintEvent(QPaintEvent * /*event*/)
 {
@@ -54,8 +51,8 @@ void TSplashPanel::paintEvent(QPaintEvent * /*event*/)
         if (cut == bvNone)
             return;
         const bool raised = cut == bvRaised;
-        rect = drawBevel(painter, rect, raised ? LightColor : ShadowColor, raised ? ShadowColor : LightColor,
-                         BevelWidth);
+        rect =
+            drawBevel(painter, rect, raised ? LightColor : ShadowColor, raised ? ShadowColor : LightColor, BevelWidth);
     };
     bevel(BevelOuter);
     rect = drawBevel(painter, rect, PanelColor(), PanelColor(), BorderWidth);

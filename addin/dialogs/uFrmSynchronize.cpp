@@ -130,10 +130,7 @@ void TFrmSynchronize::FillList()
         list->AddRow(RowText(*FItems->ItemAt(i)), 0);
 }
 
-QString TFrmSynchronize::RowName(int row)
-{
-    return TFrmFileList::RowName(row).section(u'\t', 0, 0);
-}
+QString TFrmSynchronize::RowName(int row) { return TFrmFileList::RowName(row).section(u'\t', 0, 0); }
 
 bool TFrmSynchronize::ConfirmEmpty()
 {
@@ -150,15 +147,9 @@ void TFrmSynchronize::Init(TQGTItems *items, TQGTExecute *operation)
 
 void TFrmSynchronize::CheckItems(TQGTItems * /*items*/) {}
 
-void TFrmSynchronize::RunAll()
-{
-    FExecute->Execute(QString(), FFlags);
-}
+void TFrmSynchronize::RunAll() { FExecute->Execute(QString(), FFlags); }
 
-void TFrmSynchronize::RunOne(int row)
-{
-    FExecute->ExecuteOne(row, QString(), FFlags ? *FFlags : FExecute->GetFlags());
-}
+void TFrmSynchronize::RunOne(int row) { FExecute->ExecuteOne(row, QString(), FFlags ? *FFlags : FExecute->GetFlags()); }
 
 void TFrmSynchronize::UpdateStatus()
 {

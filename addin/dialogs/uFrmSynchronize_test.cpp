@@ -41,10 +41,10 @@ TEST_F(SynchronizeDialog, EachRowShowsTheItemsNameStatusAndAction)
     writeFile("p/New.pas", "not in SourceSafe");
     listFiles({"Main.pas", "Unit1.pas", "Readme.txt", "New.pas"});
     auto dialog = open();
-    EXPECT_EQ(rows(dialog), (QStringList{"$/Proj/Main.pas\tDifferent\tCheck In and keep",
-                                         "$/Proj/Unit1.pas\tDifferent\tGet Latest",
-                                         "$/Proj/Readme.txt\tNot on local disk\tGet Latest",
-                                         "$/Proj/New.pas\tNot In Source Control\tAdd"}));
+    EXPECT_EQ(rows(dialog),
+              (QStringList{"$/Proj/Main.pas\tDifferent\tCheck In and keep", "$/Proj/Unit1.pas\tDifferent\tGet Latest",
+                           "$/Proj/Readme.txt\tNot on local disk\tGet Latest",
+                           "$/Proj/New.pas\tNot In Source Control\tAdd"}));
     EXPECT_EQ(dialog->windowTitle(), "Synchronize");
     EXPECT_FALSE(dialog->findChild<QPushButton *>("btnOther")) << "no Other.. button";
 }

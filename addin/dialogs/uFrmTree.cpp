@@ -35,10 +35,7 @@ T *named(T *widget, const char *name)
 }
 
 // The SourceSafe path's root marker goes; the tree works without it.
-QString withoutRoot(const QString &path)
-{
-    return path.startsWith(u'$') ? path.mid(1) : path;
-}
+QString withoutRoot(const QString &path) { return path.startsWith(u'$') ? path.mid(1) : path; }
 
 // The parent of a path without "$": "/a/b" -> "/a", "/a" -> "/"; empty when
 // there is none (the root, or a path that is no path).
@@ -310,20 +307,11 @@ void TFrmTree::ShowTree(const QString &rootPath)
     }
 }
 
-QTreeWidgetItem *TFrmTree::SelectedNode() const
-{
-    return tvProjects->currentItem();
-}
+QTreeWidgetItem *TFrmTree::SelectedNode() const { return tvProjects->currentItem(); }
 
-void TFrmTree::SelectNode(QTreeWidgetItem *node)
-{
-    tvProjects->setCurrentItem(node);
-}
+void TFrmTree::SelectNode(QTreeWidgetItem *node) { tvProjects->setCurrentItem(node); }
 
-int TFrmTree::NodeData(QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kNodeDataRole).toInt() : 0;
-}
+int TFrmTree::NodeData(QTreeWidgetItem *node) { return node ? node->data(0, kNodeDataRole).toInt() : 0; }
 
 void TFrmTree::SetNodeData(QTreeWidgetItem *node, int data)
 {

@@ -108,5 +108,5 @@ private:
     std::shared_ptr<IVSSDatabase> m_database; // held for the form's life
     int m_lastWidth = 0;                      // at the last resize
     int m_lastHeight = 0;
-    QIcon m_nodeIcon;                         // closed normally, open when selected
+    QIcon m_nodeIcon; // closed normally, open when selected
 };

@@ -47,8 +47,7 @@ QIcon fileImage(int state)
 
 } // namespace
 
-TFrmTreeList::TFrmTreeList(QWidget *owner, const std::shared_ptr<IVSSDatabase> &database)
-    : TFrmTree(owner, database)
+TFrmTreeList::TFrmTreeList(QWidget *owner, const std::shared_ptr<IVSSDatabase> &database) : TFrmTree(owner, database)
 {
     setObjectName(QStringLiteral("FrmTreeList"));
     buildControls();
@@ -71,9 +70,8 @@ void TFrmTreeList::buildControls()
     lbFileList->setObjectName(QStringLiteral("lbFileList"));
     lbFileList->setListStyle(lbOwnerDrawFixed);
     lbFileList->setItemHeight(16);
-    lbFileList->setOnDrawItem([this](TQGTListBox *, int row, QPainter &canvas, const QRect &rect, int) {
-        drawRow(canvas, rect, row);
-    });
+    lbFileList->setOnDrawItem(
+        [this](TQGTListBox *, int row, QPainter &canvas, const QRect &rect, int) { drawRow(canvas, rect, row); });
     Splitter = new QSplitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->setHandleWidth(kSplitterWidth);
@@ -101,10 +99,7 @@ void TFrmTreeList::applyFileListWidth(int width)
         Splitter->setSizes({total - width, width});
 }
 
-int TFrmTreeList::FileListWidth() const
-{
-    return lbFileList->width();
-}
+int TFrmTreeList::FileListWidth() const { return lbFileList->width(); }
 
 void TFrmTreeList::LoadWindowSettings()
 {

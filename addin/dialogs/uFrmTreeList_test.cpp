@@ -124,8 +124,8 @@ TEST_F(TreeListTest, AFileNameWiderThanTheListShowsAHintOverItsRowAndAShortOneNo
     EXPECT_EQ(info.hintWindowClass, "TQGTHintWindow");
     const QRect rowRect = form->lbFileList->ItemRect(longRow);
     EXPECT_EQ(info.cursorRect, rowRect);
-    EXPECT_EQ(info.hintPos, form->lbFileList->mapToGlobal(rowRect.topLeft()) +
-                                QPoint(TFrmTreeList::kFileImageWidth + 4, -2));
+    EXPECT_EQ(info.hintPos,
+              form->lbFileList->mapToGlobal(rowRect.topLeft()) + QPoint(TFrmTreeList::kFileImageWidth + 4, -2));
     EXPECT_EQ(info.reshowTimeout, info.hideTimeout);
 
     text.clear();

@@ -6,10 +6,7 @@ int TFlagChoices::IndexOf(int storedValue) const
     return index < 0 ? 0 : int(index);
 }
 
-int TFlagChoices::ValueAt(int index) const
-{
-    return index >= 0 && index < Values.size() ? Values.at(index) : 0;
-}
+int TFlagChoices::ValueAt(int index) const { return index >= 0 && index < Values.size() ? Values.at(index) : 0; }
 
 const TFlagChoices &UnchangedFilesChoices()
 {
@@ -37,10 +34,9 @@ const TFlagChoices &ReplaceFilesChoices()
 
 const TFlagChoices &SetTimeFilesChoices()
 {
-    static const TFlagChoices choices{
-        {QStringLiteral("Default"), QStringLiteral("Current"), QStringLiteral("Modification"),
-         QStringLiteral("Check in")},
-        {0, 4, 8, 12}};
+    static const TFlagChoices choices{{QStringLiteral("Default"), QStringLiteral("Current"),
+                                       QStringLiteral("Modification"), QStringLiteral("Check in")},
+                                      {0, 4, 8, 12}};
     return choices;
 }
 
@@ -62,10 +58,7 @@ QString NormalizeCompanionMask(const QString &typed)
     return mask.toLower();
 }
 
-QString NormalizeDontCheckInMask(const QString &typed)
-{
-    return typed.startsWith(u'.') ? u'*' + typed : typed;
-}
+QString NormalizeDontCheckInMask(const QString &typed) { return typed.startsWith(u'.') ? u'*' + typed : typed; }
 
 QString MainTypeExample(const QString &mainType)
 {

@@ -27,11 +27,10 @@ void TQGTFormDeleter::operator()(TQGTForm *form) const
     delete form;
 }
 
-TQGTForm::TQGTForm(QWidget *owner)
-    : QDialog(owner), m_regWindow(QGTRegFactory().CreateWindowSettings())
+TQGTForm::TQGTForm(QWidget *owner) : QDialog(owner), m_regWindow(QGTRegFactory().CreateWindowSettings())
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setFont(HouseFont());
     setSizeGripEnabled(false);
     m_showHints = QGTRegFactory().CreateOptionsSettings()->ReadShowHints();
@@ -101,25 +100,16 @@ void TQGTForm::restoreNormalGeometry()
     setGeometry(left, top, width, height);
 }
 
-void TQGTForm::SaveWindowSettings()
-{
-    m_regWindow->SavePlacement(*this);
-}
+void TQGTForm::SaveWindowSettings() { m_regWindow->SavePlacement(*this); }
 
 int TQGTForm::ReadWindowValue(const QString &name, int defaultValue)
 {
     return m_regWindow->ReadWindowValue(*this, name, defaultValue);
 }
 
-void TQGTForm::WriteWindowValue(const QString &name, int value)
-{
-    m_regWindow->WriteWindowValue(*this, name, value);
-}
+void TQGTForm::WriteWindowValue(const QString &name, int value) { m_regWindow->WriteWindowValue(*this, name, value); }
 
-int TQGTForm::ShowModal()
-{
-    return qgt::vcl::showModal(this);
-}
+int TQGTForm::ShowModal() { return qgt::vcl::showModal(this); }
 
 bool TQGTForm::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo &info)
 {

@@ -67,9 +67,9 @@ public:
     // The form's part in showing a control's hint; true when it took charge.
     virtual bool DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintInfo &info);
 
-    void AfterConstruction();  // LoadWindowSettings, once
-    void BeforeDestruction();  // SaveWindowSettings, once, then of owned forms
-    void Release();            // BeforeDestruction, then deleted by the event loop
+    void AfterConstruction(); // LoadWindowSettings, once
+    void BeforeDestruction(); // SaveWindowSettings, once, then of owned forms
+    void Release();           // BeforeDestruction, then deleted by the event loop
 
     // Shows the form modally through the UI seam; returns the modal result.
     int ShowModal();

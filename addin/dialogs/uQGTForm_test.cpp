@@ -97,9 +97,11 @@ TEST_F(FormPlacement, aFormClosedMaximisedReopensMaximisedWithItsEarlierNormalSi
 
 TEST_F(FormPlacement, aNegativeStoredLeftOrTopOpensAtZeroOnThatAxis)
 {
-    struct Case { int left, top; QPoint expected; };
-    for (const Case &c : {Case{-50, 40, QPoint(0, 40)}, Case{30, -8, QPoint(30, 0)},
-                          Case{-1, -1, QPoint(0, 0)}}) {
+    struct Case {
+        int left, top;
+        QPoint expected;
+    };
+    for (const Case &c : {Case{-50, 40, QPoint(0, 40)}, Case{30, -8, QPoint(30, 0)}, Case{-1, -1, QPoint(0, 0)}}) {
         store(QStringLiteral("State"), 0);
         store(QStringLiteral("Left"), c.left);
         store(QStringLiteral("Top"), c.top);

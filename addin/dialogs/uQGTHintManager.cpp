@@ -16,8 +16,7 @@ const QString kEditorHookName = QStringLiteral("EditorHookComp");
 
 bool isEditWindow(const QWidget *widget)
 {
-    return QString::fromLatin1(widget->metaObject()->className())
-               .compare(kEditWindowClass, Qt::CaseInsensitive) == 0;
+    return QString::fromLatin1(widget->metaObject()->className()).compare(kEditWindowClass, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -28,9 +27,8 @@ void TQGTHintManager::Init()
     qgt::vcl::HintDriver::Install();
     qgt::vcl::Application &app = qgt::vcl::Application::instance();
     m_previous = app.onShowHint();
-    app.setOnShowHint([this](QString &hintText, bool &canShow, qgt::vcl::HintInfo &info) {
-        ShowHint(hintText, canShow, info);
-    });
+    app.setOnShowHint(
+        [this](QString &hintText, bool &canShow, qgt::vcl::HintInfo &info) { ShowHint(hintText, canShow, info); });
 }
 
 void TQGTHintManager::Done()

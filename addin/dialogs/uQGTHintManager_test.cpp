@@ -83,10 +83,13 @@ TEST_F(HintRouting, numberHintsOtherThanZeroShowNothing)
     TQGTHintManager::_Instance();
     auto form = TQGTForm::Make<TFrmHintProbe>();
     form->show();
-    struct Case { QString hint; bool shown; };
-    for (const Case &c : {Case{QStringLiteral("42"), false}, Case{QStringLiteral("-7"), false},
-                          Case{QStringLiteral("0"), true}, Case{QStringLiteral("Select/Clear all checkboxes"), true},
-                          Case{QStringLiteral("42 files"), true}}) {
+    struct Case {
+        QString hint;
+        bool shown;
+    };
+    for (const Case &c :
+         {Case{QStringLiteral("42"), false}, Case{QStringLiteral("-7"), false}, Case{QStringLiteral("0"), true},
+          Case{QStringLiteral("Select/Clear all checkboxes"), true}, Case{QStringLiteral("42 files"), true}}) {
         HintDriver::CancelHint();
         form->button->setToolTip(c.hint);
         EXPECT_EQ(hover(form->button), c.shown) << c.hint.toStdString();
@@ -151,7 +154,12 @@ private:
 TEST_F(HintRouting, editorWindowHintsGoToTheEditorHookFirst)
 {
     TQGTHintManager::_Instance();
-    struct Case { bool takes; QStringList hostTexts; QString windowClass; QString text; };
+    struct Case {
+        bool takes;
+        QStringList hostTexts;
+        QString windowClass;
+        QString text;
+    };
     const Case cases[] = {
         {true, {}, QStringLiteral("TQGTHintWindow"), QStringLiteral("Spec: $/Quill/Main.pas")},
         {false, {QStringLiteral("status")}, QStringLiteral("qgt::vcl::THintWindow"), QStringLiteral("status")},
@@ -200,9 +208,8 @@ TEST_F(HintRouting, theOwnerIsTheNearestFormNotTheOutermostWindow)
 TEST_F(HintRouting, aScrollAreaViewportAsksForTheHintOfTheWholeControl)
 {
     std::vector<QWidget *> controls;
-    Application::instance().setOnShowHint([&](QString &, bool &, HintInfo &info) {
-        controls.push_back(info.hintControl);
-    });
+    Application::instance().setOnShowHint(
+        [&](QString &, bool &, HintInfo &info) { controls.push_back(info.hintControl); });
     QListWidget list;
     list.setToolTip(QStringLiteral("files"));
     list.show();

@@ -18,10 +18,7 @@ constexpr int kCornerSize = 5;
 
 // --- TQGTHintWindow ---------------------------------------------------------
 
-TQGTHintWindow::TQGTHintWindow(QWidget *parent) : THintWindow(parent)
-{
-    m_border = false;
-}
+TQGTHintWindow::TQGTHintWindow(QWidget *parent) : THintWindow(parent) { m_border = false; }
 
 void TQGTHintWindow::Paint(QPainter &painter)
 {
@@ -33,10 +30,7 @@ void TQGTHintWindow::Paint(QPainter &painter)
 
 // --- TQGTHelpHintWindow -------------------------------------------------------
 
-TQGTHelpHintWindow::TQGTHelpHintWindow(QWidget *parent) : THintWindow(parent)
-{
-    m_border = false;
-}
+TQGTHelpHintWindow::TQGTHelpHintWindow(QWidget *parent) : THintWindow(parent) { m_border = false; }
 
 TQGTHelpHintWindow::~TQGTHelpHintWindow() = default;
 
@@ -100,10 +94,8 @@ void TQGTHelpHintWindow::Paint(QPainter &painter)
 
 void RegisterQGTHintWindows()
 {
-    qgt::vcl::RegisterHintWindowClass(QStringLiteral("TQGTHintWindow"),
-                                      [] { return new TQGTHintWindow(); });
-    qgt::vcl::RegisterHintWindowClass(QStringLiteral("TQGTHelpHintWindow"),
-                                      [] { return new TQGTHelpHintWindow(); });
+    qgt::vcl::RegisterHintWindowClass(QStringLiteral("TQGTHintWindow"), [] { return new TQGTHintWindow(); });
+    qgt::vcl::RegisterHintWindowClass(QStringLiteral("TQGTHelpHintWindow"), [] { return new TQGTHelpHintWindow(); });
 }
 
 void UnregisterQGTHintWindows()

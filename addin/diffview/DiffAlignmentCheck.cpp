@@ -63,9 +63,8 @@ QStringList viewerLines(const std::string &bytes, bool expandTabs)
     return lines;
 }
 
-std::string alignmentFault(const TDiffSideList &left, const TDiffSideList &right,
-                           const std::string &leftFile, const std::string &rightFile,
-                           bool ignoreWhiteSpace)
+std::string alignmentFault(const TDiffSideList &left, const TDiffSideList &right, const std::string &leftFile,
+                           const std::string &rightFile, bool ignoreWhiteSpace)
 {
     const QStringList leftLines = viewerLines(leftFile), rightLines = viewerLines(rightFile);
     const QStringList leftRaw = viewerLines(leftFile, false), rightRaw = viewerLines(rightFile, false);
@@ -110,8 +109,8 @@ std::string alignmentFault(const TDiffSideList &left, const TDiffSideList &right
 TextPair randomPair(unsigned seed, int round)
 {
     static const char *const alphabet[] = {
-        "begin", "end;", "", "  x := 1;", "x:=1;", "\tx := 1;", "if a then", "  y := 2;",
-        "writeln('hi');", "end.", "   ", "// comment",
+        "begin",     "end;",           "",     "  x := 1;", "x:=1;",      "\tx := 1;", "if a then",
+        "  y := 2;", "writeln('hi');", "end.", "   ",       "// comment",
     };
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::string(alphabet[rng() % unsigned(n)]); };
@@ -127,18 +126,31 @@ TextPair randomPair(unsigned seed, int round)
     switch (round % 10) {
     case 0: // an edge shape
         switch ((round / 10) % 5) {
-        case 0: break;                                       // both empty
-        case 1: b = randomLines(20); break;                  // left empty
-        case 2: a = randomLines(20); break;                  // right empty
-        case 3: a = randomLines(40); b = a; break;           // identical
-        case 4:                                              // all different
+        case 0:
+            break; // both empty
+        case 1:
+            b = randomLines(20);
+            break; // left empty
+        case 2:
+            a = randomLines(20);
+            break; // right empty
+        case 3:
+            a = randomLines(40);
+            b = a;
+            break; // identical
+        case 4:    // all different
             a = randomLines(30);
             for (size_t i = 0; i < a.size() + 3; ++i)
                 b.push_back("other " + std::to_string(i));
             break;
         }
         break;
-    case 1: case 2: case 3: case 4: case 5: case 6: // a revision: a few edits
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: // a revision: a few edits
         a = randomLines(60);
         b = a;
         for (int e = int(rng() % 8); e > 0; --e) {

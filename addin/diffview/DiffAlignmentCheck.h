@@ -21,9 +21,8 @@ QStringList viewerLines(const std::string &bytes, bool expandTabs = true);
 // changed pair really differs (both compared as they stand in the files, since
 // widening tabs can make different lines look alike), every deleted row faces a filler on the right
 // and every inserted row a filler on the left.
-std::string alignmentFault(const TDiffSideList &left, const TDiffSideList &right,
-                           const std::string &leftFile, const std::string &rightFile,
-                           bool ignoreWhiteSpace);
+std::string alignmentFault(const TDiffSideList &left, const TDiffSideList &right, const std::string &leftFile,
+                           const std::string &rightFile, bool ignoreWhiteSpace);
 
 // A random pair of texts, seeded: lines drawn from a small alphabet (so that
 // repeats and moves happen), sometimes derived from one another by a few

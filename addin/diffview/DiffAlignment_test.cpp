@@ -38,10 +38,10 @@ TEST_P(DiffAlignment, ListingAppliedByTheViewerAlignsRandomFilePairs)
         qgt::ssdiff::TextLines l = qgt::ssdiff::TextLines::fromFile(leftPath.toStdString());
         qgt::ssdiff::TextLines r = qgt::ssdiff::TextLines::fromFile(rightPath.toStdString());
         const auto hunks = qgt::ssdiff::diffLines(l.lines(), r.lines(), {ignoreWhiteSpace});
-        qgt::ssdiff::writeTextFile(listingPath.toStdString(),
-                                   qgt::ssdiff::formatListing({leftPath.toStdString(), rightPath.toStdString(),
-                                                               &l, &r, &hunks},
-                                                              qgt::ssdiff::ListingFormat::SourceSafe));
+        qgt::ssdiff::writeTextFile(
+            listingPath.toStdString(),
+            qgt::ssdiff::formatListing({leftPath.toStdString(), rightPath.toStdString(), &l, &r, &hunks},
+                                       qgt::ssdiff::ListingFormat::SourceSafe));
 
         TDiffSideList left, right;
         int count = 0;
@@ -52,7 +52,9 @@ TEST_P(DiffAlignment, ListingAppliedByTheViewerAlignsRandomFilePairs)
                                [&errors](std::exception_ptr) { ++errors; });
         ASSERT_EQ(errors, 0);
         ASSERT_EQ(diffcheck::alignmentFault(left, right, pair.left, pair.right, ignoreWhiteSpace), "")
-            << "round " << round << "\n--- left\n" << pair.left << "\n--- right\n" << pair.right;
+            << "round " << round << "\n--- left\n"
+            << pair.left << "\n--- right\n"
+            << pair.right;
         int marked = 0;
         for (int i = 0; i < left.Count(); ++i)
             marked += left.At(i).Kind != dkUnchanged;

@@ -53,9 +53,9 @@ int run(const QStringList &args)
         throw std::runtime_error("cannot make a temporary folder");
     const QString listing = scratch.filePath(QStringLiteral("Diff.txt"));
     RunSourceSafeDiff(left, right, listing, QGTRegFactory().CreateDiffViewSettings()->ReadIgnoreSpaces());
-    auto viewer = TQGTFormFactory::_Instance().CreateFileDiff(left, right, listing,
-                                                              leftCaption.isEmpty() ? left : leftCaption,
-                                                              rightCaption.isEmpty() ? right : rightCaption);
+    auto viewer =
+        TQGTFormFactory::_Instance().CreateFileDiff(left, right, listing, leftCaption.isEmpty() ? left : leftCaption,
+                                                    rightCaption.isEmpty() ? right : rightCaption);
     std::printf("%d difference(s)\n", viewer->DifferenceCount());
     if (screenshot.isEmpty()) {
         viewer->ShowModal();

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct TAnnotateLine {
-    int Number = 0;   // 1-based line number in the file
-    int Version = 0;  // the version that last changed the line
+    int Number = 0;  // 1-based line number in the file
+    int Version = 0; // the version that last changed the line
     QString User;
     QDateTime Date;
-    QString Text;     // every TAB replaced by two blanks, as in the viewer
+    QString Text; // every TAB replaced by two blanks, as in the viewer
 };
 
 // The arguments after the program: Annotate <item> [-V<version>] (version 0:

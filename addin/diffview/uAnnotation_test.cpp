@@ -54,9 +54,9 @@ TEST(ParseAnnotation, AnAnswerOfAnotherShapeIsRefusedNamingTheLine)
 
 TEST(SourceSafeAnnotateArguments, NameTheItemAndTheVersionWhenOneIsAsked)
 {
-    EXPECT_EQ(SourceSafeAnnotateArguments(QStringLiteral("$/P/a b.pas"), 0),
-              (QStringList{"Annotate", "$/P/a b.pas"}));
-    EXPECT_EQ(SourceSafeAnnotateArguments(QStringLiteral("$/P/a.pas"), 7), (QStringList{"Annotate", "$/P/a.pas", "-V7"}));
+    EXPECT_EQ(SourceSafeAnnotateArguments(QStringLiteral("$/P/a b.pas"), 0), (QStringList{"Annotate", "$/P/a b.pas"}));
+    EXPECT_EQ(SourceSafeAnnotateArguments(QStringLiteral("$/P/a.pas"), 7),
+              (QStringList{"Annotate", "$/P/a.pas", "-V7"}));
 }
 
 class AnnotateFormTest : public FreshSingletonsTest {};

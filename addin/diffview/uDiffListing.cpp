@@ -9,10 +9,7 @@
 namespace {
 
 // Blanks and control characters, the characters a listing line is trimmed of.
-bool isTrimmed(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
+bool isTrimmed(QChar c) { return c.unicode() <= 0x20; }
 
 QString trimmed(const QString &s)
 {
@@ -24,10 +21,7 @@ QString trimmed(const QString &s)
     return s.mid(begin, end - begin);
 }
 
-QString marker(const QString &word)
-{
-    return (word + QLatin1Char(':')).toLower();
-}
+QString marker(const QString &word) { return (word + QLatin1Char(':')).toLower(); }
 
 QString rowText(QByteArrayView bytes)
 {
@@ -151,14 +145,13 @@ void LoadNumberedRows(const QString &fileName, TDiffSideList &side)
 }
 
 void ApplyDifferenceListing(const QString &listingFile, TDiffSideList &left, TDiffSideList &right,
-                            const TDiffMarkers &markers, int &differenceCount,
-                            const TDiffErrorSink &onError)
+                            const TDiffMarkers &markers, int &differenceCount, const TDiffErrorSink &onError)
 {
     try {
         QFile file(listingFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw EQGTException(QStringLiteral("Can not read the difference listing '%1': %2")
-                                    .arg(listingFile, file.errorString()));
+            throw EQGTException(
+                QStringLiteral("Can not read the difference listing '%1': %2").arg(listingFile, file.errorString()));
         int lineIndex = 0;
         while (!file.atEnd()) {
             const QByteArray raw = file.readLine();

@@ -25,7 +25,10 @@ struct TDiffMarkers {
 
     // From the words as the language settings hold them ("Change", "Del", "Ins").
     static TDiffMarkers FromWords(const QString &change, const QString &del, const QString &ins);
-    static TDiffMarkers Default() { return FromWords(QStringLiteral("Change"), QStringLiteral("Del"), QStringLiteral("Ins")); }
+    static TDiffMarkers Default()
+    {
+        return FromWords(QStringLiteral("Change"), QStringLiteral("Del"), QStringLiteral("Ins"));
+    }
 };
 
 // One line of a listing, parsed. Number is -1 when the text before the first
@@ -53,5 +56,4 @@ using TDiffErrorSink = std::function<void(std::exception_ptr)>;
 // reading, the error (an EQGTException naming the file) goes to `onError`,
 // and entries applied before it stay applied and counted.
 void ApplyDifferenceListing(const QString &listingFile, TDiffSideList &left, TDiffSideList &right,
-                            const TDiffMarkers &markers, int &differenceCount,
-                            const TDiffErrorSink &onError);
+                            const TDiffMarkers &markers, int &differenceCount, const TDiffErrorSink &onError);

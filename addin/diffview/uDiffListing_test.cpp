@@ -111,8 +111,8 @@ TEST_F(DiffListingTest, KeywordsInCapitalsAreRecognised)
 
 TEST_F(DiffListingTest, AnotherLanguagesWordsReplaceTheEnglishOnes)
 {
-    const TDiffMarkers german = TDiffMarkers::FromWords(QStringLiteral("Änderung"), QStringLiteral("Lösch"),
-                                                        QStringLiteral("Einf"));
+    const TDiffMarkers german =
+        TDiffMarkers::FromWords(QStringLiteral("Änderung"), QStringLiteral("Lösch"), QStringLiteral("Einf"));
     EXPECT_EQ(german.Change, QStringLiteral("änderung:"));
     apply("a\nb\nc\n", "a\nB\nc\n", heading + "2 Änderung: b\n3 Change: c\n", german);
     EXPECT_EQ(count, 1) << "the English word is no longer an entry";

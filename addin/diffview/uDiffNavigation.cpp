@@ -4,10 +4,7 @@
 
 namespace {
 
-bool isDifference(const TDiffSideList &rows, int index)
-{
-    return rows.At(index).Kind != dkUnchanged;
-}
+bool isDifference(const TDiffSideList &rows, int index) { return rows.At(index).Kind != dkUnchanged; }
 
 } // namespace
 

@@ -28,8 +28,7 @@ TEST(NextDifferenceRow, GoesToTheStartOfTheNextBlockAndNoFurther)
         {"3113033", 4, -1}, // on the last block: nothing
         {"3112033", 0, 1},  // kinds 1, 2, 0 form one block
         {"3333", 0, -1},    // no differences
-        {"", -1, -1},
-        {"31313", 2, 3},
+        {"", -1, -1},       {"31313", 2, 3},
     };
     for (const NavCase &c : cases)
         EXPECT_EQ(NextDifferenceRow(rowsOf(c.kinds), c.selected), c.expected) << c.kinds << " from " << c.selected;
@@ -45,14 +44,13 @@ struct PrevCase {
 TEST(PreviousDifferenceRow, GoesToTheStartOfThisOrTheEarlierBlock)
 {
     const PrevCase cases[] = {
-        {"3311133", 4, 2, true},   // inside a block: its first row
-        {"3311133", 2, -1, true},  // first row of the first block: nothing
-        {"3311131", 6, 2, true},   // start of a block: the block before
-        {"3311333", 1, -1, true},  // above the first block: nothing
-        {"1133311", 5, 0, false},  // a block at row 0 is selected without centring
-        {"1333", 1, 0, false},
-        {"1111", 0, -1, true},     // row 0: nothing
-        {"1111", -1, -1, true},    // no selection: nothing
+        {"3311133", 4, 2, true},                         // inside a block: its first row
+        {"3311133", 2, -1, true},                        // first row of the first block: nothing
+        {"3311131", 6, 2, true},                         // start of a block: the block before
+        {"3311333", 1, -1, true},                        // above the first block: nothing
+        {"1133311", 5, 0, false},                        // a block at row 0 is selected without centring
+        {"1333", 1, 0, false},    {"1111", 0, -1, true}, // row 0: nothing
+        {"1111", -1, -1, true},                          // no selection: nothing
         {"3131", 3, 1, true},
     };
     for (const PrevCase &c : cases) {

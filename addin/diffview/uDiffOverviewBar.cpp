@@ -35,10 +35,7 @@ TDiffOverviewBar::TDiffOverviewBar(QWidget *parent, ColorOf colorOf) : QWidget(p
     setToolTip(QStringLiteral("Overview of the differences: click to go there"));
 }
 
-QSize TDiffOverviewBar::sizeHint() const
-{
-    return {kWidth, 100};
-}
+QSize TDiffOverviewBar::sizeHint() const { return {kWidth, 100}; }
 
 void TDiffOverviewBar::SetBlocks(std::vector<TDiffBlock> blocks, int rowCount)
 {

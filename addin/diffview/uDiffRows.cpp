@@ -15,15 +15,9 @@ void TDiffSideList::Clear()
     m_gapStart = m_gapEnd = 0;
 }
 
-void TDiffSideList::Append(TDiffRow row)
-{
-    insertAt(Count(), std::move(row));
-}
+void TDiffSideList::Append(TDiffRow row) { insertAt(Count(), std::move(row)); }
 
-void TDiffSideList::InsertFiller(int index)
-{
-    insertAt(index, TDiffRow{});
-}
+void TDiffSideList::InsertFiller(int index) { insertAt(index, TDiffRow{}); }
 
 void TDiffSideList::insertAt(int index, TDiffRow row)
 {

@@ -17,8 +17,8 @@ enum TDiffLineKind : int {
 };
 
 struct TDiffRow {
-    int Number = 0;                   // 1-based line number; 0 for a filler row
-    QString Text;                     // the line, every TAB replaced by two blanks
+    int Number = 0; // 1-based line number; 0 for a filler row
+    QString Text;   // the line, every TAB replaced by two blanks
     TDiffLineKind Kind = dkUnchanged;
 
     bool IsFiller() const { return Number == 0; }

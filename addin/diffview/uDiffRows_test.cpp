@@ -6,10 +6,7 @@
 
 namespace {
 
-TDiffRow row(int number, const char *text = "")
-{
-    return TDiffRow{number, QString::fromUtf8(text), dkUnchanged};
-}
+TDiffRow row(int number, const char *text = "") { return TDiffRow{number, QString::fromUtf8(text), dkUnchanged}; }
 
 struct DisplayCase {
     int number;
@@ -20,12 +17,8 @@ struct DisplayCase {
 TEST(TDiffRow, DisplayStringPadsTheNumberToFiveThenSixCharacters)
 {
     const DisplayCase cases[] = {
-        {1, "begin", "1    begin"},
-        {9999, "x", "9999 x"},
-        {99999, "x", "99999x"},
-        {100000, "x", "100000x"},
-        {123456, "", "123456"},
-        {0, "ignored", " "}, // a filler row
+        {1, "begin", "1    begin"}, {9999, "x", "9999 x"},  {99999, "x", "99999x"},
+        {100000, "x", "100000x"},   {123456, "", "123456"}, {0, "ignored", " "}, // a filler row
     };
     for (const DisplayCase &c : cases)
         EXPECT_EQ(row(c.number, c.text).DisplayString(), QString::fromUtf8(c.display)) << c.number;

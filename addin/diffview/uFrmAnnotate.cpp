@@ -26,10 +26,7 @@ class TAnnotateModel : public QAbstractTableModel {
 public:
     explicit TAnnotateModel(const TFrmAnnotate &form, QObject *parent) : QAbstractTableModel(parent), m_form(form) {}
 
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : int(m_form.Lines().size());
-    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_form.Lines().size()); }
     int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : ColumnCount; }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -37,13 +34,15 @@ public:
         if (!index.isValid())
             return {};
         switch (role) {
-        case Qt::DisplayRole: return m_form.CellText(index.row(), index.column());
+        case Qt::DisplayRole:
+            return m_form.CellText(index.row(), index.column());
         case Qt::BackgroundRole:
             return m_form.RowShaded(index.row()) ? QVariant(QColor(0xE8, 0xEE, 0xF8)) : QVariant();
         case Qt::TextAlignmentRole:
             return index.column() <= ColVersion ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -67,8 +66,8 @@ TFrmAnnotate::TFrmAnnotate(QWidget *owner, const QString &itemPath, int version,
     setObjectName(QStringLiteral("FrmAnnotate"));
     setWindowTitle(version > 0 ? QStringLiteral("Annotate - %1 (version %2)").arg(itemPath).arg(version)
                                : QStringLiteral("Annotate - %1").arg(itemPath));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     resize(720, 480);
 
     m_shaded.resize(m_lines.size());
@@ -120,8 +119,9 @@ TFrmAnnotate::TFrmAnnotate(QWidget *owner, const QString &itemPath, int version,
 
     StatusBar = new TStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setPanelText(StatusBar->addPanel(400),
-                            QStringLiteral("%1 lines, last changed in %2 versions").arg(m_lines.size()).arg(versions.size()));
+    StatusBar->setPanelText(
+        StatusBar->addPanel(400),
+        QStringLiteral("%1 lines, last changed in %2 versions").arg(m_lines.size()).arg(versions.size()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,19 +138,22 @@ QString TFrmAnnotate::CellText(int row, int column) const
         return {};
     const TAnnotateLine &line = m_lines[size_t(row)];
     switch (column) {
-    case ColLine: return QString::number(line.Number);
-    case ColVersion: return QString::number(line.Version);
-    case ColUser: return line.User;
-    case ColDate: return line.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    case ColText: return line.Text;
-    default: return {};
+    case ColLine:
+        return QString::number(line.Number);
+    case ColVersion:
+        return QString::number(line.Version);
+    case ColUser:
+        return line.User;
+    case ColDate:
+        return line.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    case ColText:
+        return line.Text;
+    default:
+        return {};
     }
 }
 
-bool TFrmAnnotate::RowShaded(int row) const
-{
-    return row >= 0 && row < int(m_shaded.size()) && m_shaded[size_t(row)];
-}
+bool TFrmAnnotate::RowShaded(int row) const { return row >= 0 && row < int(m_shaded.size()) && m_shaded[size_t(row)]; }
 
 void ShowAnnotate(const QString &itemPath, int version)
 {

@@ -43,8 +43,8 @@ TFrmCustomDiff::TFrmCustomDiff(QWidget *owner) : TQGTForm(owner)
 {
     setObjectName(QStringLiteral("FrmCustomDiff"));
     setWindowTitle(QStringLiteral("Difference Viewer"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     resize(602, 448);
 
     PanelToolBar = new QWidget(this);
@@ -150,10 +150,7 @@ void TFrmCustomDiff::SetRightStrip(QWidget *strip)
     LayoutPanes();
 }
 
-int TFrmCustomDiff::SelectedRow() const
-{
-    return lbLeftPane->currentRow();
-}
+int TFrmCustomDiff::SelectedRow() const { return lbLeftPane->currentRow(); }
 
 void TFrmCustomDiff::SelectRow(int row)
 {
@@ -194,12 +191,19 @@ TDiffPane *TFrmCustomDiff::focusedPane() const
 void TFrmCustomDiff::KeyAction(TDiffKeyAction action, TDiffPane *)
 {
     switch (action) {
-    case TDiffKeyAction::NextDifference: NextDifference(); break;
-    case TDiffKeyAction::PreviousDifference: PreviousDifference(); break;
-    case TDiffKeyAction::Close: reject(); break;
+    case TDiffKeyAction::NextDifference:
+        NextDifference();
+        break;
+    case TDiffKeyAction::PreviousDifference:
+        PreviousDifference();
+        break;
+    case TDiffKeyAction::Close:
+        reject();
+        break;
     case TDiffKeyAction::Find:
     case TDiffKeyAction::FindNext:
-    case TDiffKeyAction::None: break;
+    case TDiffKeyAction::None:
+        break;
     }
 }
 
@@ -211,8 +215,7 @@ bool TFrmCustomDiff::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        TDiffPane *pane = watched == lbLeftPane || watched == lbRightPane ? static_cast<TDiffPane *>(watched)
-                                                                           : nullptr;
+        TDiffPane *pane = watched == lbLeftPane || watched == lbRightPane ? static_cast<TDiffPane *>(watched) : nullptr;
         const TDiffKeyAction action = DiffKeyAction(key->key(), key->modifiers(), pane != nullptr);
         if (action != TDiffKeyAction::None) {
             KeyAction(action, pane);

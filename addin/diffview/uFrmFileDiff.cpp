@@ -24,11 +24,10 @@
 #include <functional>
 
 TQGTFormPtr<TFrmFileDiff> TQGTFormFactory::CreateFileDiff(const QString &leftFile, const QString &rightFile,
-                                                           const QString &listingFile, const QString &leftCaption,
-                                                           const QString &rightCaption)
+                                                          const QString &listingFile, const QString &leftCaption,
+                                                          const QString &rightCaption)
 {
-    return CreateForm<TFrmFileDiff>(ApplicationOwner(), leftFile, rightFile, listingFile, leftCaption,
-                                    rightCaption);
+    return CreateForm<TFrmFileDiff>(ApplicationOwner(), leftFile, rightFile, listingFile, leftCaption, rightCaption);
 }
 
 namespace {
@@ -129,8 +128,9 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
         StatusBar->setPanelText(StatusBar->addPanel(kLegendPanelWidth), QString::fromLatin1(text));
 
     for (TDiffPane *pane : {lbLeftPane, lbRightPane})
-        pane->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect,
-                                   int state) { drawRow(control, index, canvas, rect, state); });
+        pane->setOnDrawItem([this](TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state) {
+            drawRow(control, index, canvas, rect, state);
+        });
 
     OverviewBar = new TDiffOverviewBar(this, [this](TDiffLineKind kind) { return KindColor(kind); });
     SetRightStrip(OverviewBar);
@@ -174,8 +174,8 @@ void TFrmFileDiff::ApplySettings()
     m_insertColor = qgt::vcl::colorFromRgbValue(quint32(view->ReadInsertColor()));
     m_deleteColor = qgt::vcl::colorFromRgbValue(quint32(view->ReadDeleteColor()));
     // The labels come with their colon; the markers are them in lower case.
-    m_markers = TDiffMarkers{view->ChangeLabel().toLower(), view->DeleteLabel().toLower(),
-                             view->InsertLabel().toLower()};
+    m_markers =
+        TDiffMarkers{view->ChangeLabel().toLower(), view->DeleteLabel().toLower(), view->InsertLabel().toLower()};
 
     const std::unique_ptr<TRegIDE> ide = QGTRegFactory().CreateIdeSettings();
     m_identifierBackground = ide->IdentifierBackground();
@@ -225,8 +225,8 @@ int TFrmFileDiff::widestText(const TDiffSideList &rows) const
         widestAscii = std::max(widestAscii, metrics.horizontalAdvance(QChar(c)));
     const int widestAny = std::max(widestAscii, metrics.maxWidth());
     auto bound = [&](const QString &text) {
-        const bool ascii = std::all_of(text.begin(), text.end(),
-                                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
         return qint64(text.size()) * (ascii ? widestAscii : widestAny);
     };
     int longest = -1;
@@ -267,10 +267,14 @@ const TSyntaxLines *TFrmFileDiff::syntaxOf(const TQGTListBox *pane) const
 QColor TFrmFileDiff::KindColor(TDiffLineKind kind) const
 {
     switch (kind) {
-    case dkDeleted: return m_deleteColor;
-    case dkChanged: return m_changeColor;
-    case dkInserted: return m_insertColor;
-    case dkUnchanged: break;
+    case dkDeleted:
+        return m_deleteColor;
+    case dkChanged:
+        return m_changeColor;
+    case dkInserted:
+        return m_insertColor;
+    case dkUnchanged:
+        break;
     }
     return m_identifierBackground;
 }
@@ -278,10 +282,14 @@ QColor TFrmFileDiff::KindColor(TDiffLineKind kind) const
 QColor TFrmFileDiff::LegendColor(int index) const
 {
     switch (index) {
-    case 0: return m_deleteColor;
-    case 1: return m_changeColor;
-    case 2: return m_insertColor;
-    default: return QColor(Qt::black);
+    case 0:
+        return m_deleteColor;
+    case 1:
+        return m_changeColor;
+    case 2:
+        return m_insertColor;
+    default:
+        return QColor(Qt::black);
     }
 }
 
@@ -303,8 +311,8 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
     canvas.setPen(m_identifierForeground);
     canvas.fillRect(numberColumn, m_identifierBackground);
     if (!row.IsFiller())
-        canvas.drawText(numberColumn.adjusted(kNumberIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                        QString::number(row.Number));
+        canvas.drawText(numberColumn.adjusted(kNumberIndent, 0, 0, 0),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::number(row.Number));
     canvas.fillRect(arrowColumn, m_identifierBackground);
     const bool selected = state & odSelected;
     if (selected)
@@ -348,8 +356,8 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
 const std::vector<TTextRun> &TFrmFileDiff::ChangedRuns(const TQGTListBox *pane, int row) const
 {
     static const std::vector<TTextRun> none;
-    if (!m_highlightWords || row < 0 || row >= m_leftRows.Count() || row >= m_rightRows.Count() ||
-        m_leftRows.At(row).Kind != dkChanged || m_rightRows.At(row).Kind != dkChanged)
+    if (!m_highlightWords || row < 0 || row >= m_leftRows.Count() || row >= m_rightRows.Count()
+        || m_leftRows.At(row).Kind != dkChanged || m_rightRows.At(row).Kind != dkChanged)
         return none;
     auto found = m_wordRuns.find(row);
     if (found == m_wordRuns.end())
@@ -394,7 +402,8 @@ void TFrmFileDiff::CentreBlock(int start, int count)
     const int rowHeight = std::max(1, lbLeftPane->ItemHeight());
     const int visible = std::max(1, lbLeftPane->viewport()->height() / rowHeight);
     // A block longer than the panes starts at their top.
-    const int top = count >= visible ? start : CentredTopRow(start + count / 2, lbLeftPane->viewport()->height(), rowHeight);
+    const int top =
+        count >= visible ? start : CentredTopRow(start + count / 2, lbLeftPane->viewport()->height(), rowHeight);
     lbLeftPane->setTopIndex(top);
     lbRightPane->setTopIndex(top);
     SelectRow(start);

@@ -100,8 +100,8 @@ protected:
     TQGTFormPtr<TFrmFileDiff> open(const std::string &left, const std::string &right)
     {
         const QString listing = prepare(left, right);
-        auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, listing, QStringLiteral("Left side"),
-                                                                QStringLiteral("Right side"));
+        auto form = TQGTFormFactory::_Instance().CreateFileDiff(
+            leftPath, rightPath, listing, QStringLiteral("Left side"), QStringLiteral("Right side"));
         form->show();
         QApplication::processEvents();
         return form;
@@ -115,7 +115,7 @@ protected:
             const std::string line = "line " + std::to_string(i) + "\n";
             l += line;
             r += std::find(changed.begin(), changed.end(), i) != changed.end() ? "other " + std::to_string(i) + "\n"
-                                                                                : line;
+                                                                               : line;
         }
         return {l, r};
     }
@@ -335,8 +335,9 @@ int pixelsNear(const QImage &image, const QColor &colour)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
-            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
-                     std::abs(p.blue() - colour.blue()) < 40;
+            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green())
+                     + std::abs(p.blue() - colour.blue())
+                 < 40;
         }
     return n;
 }
@@ -360,9 +361,11 @@ TEST_F(FileDiffTest, TheWindowHasItsControlsHintsAndLegend)
     auto [l, r] = numbered(30, {4});
     auto form = open(l, r);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Difference Viewer"));
-    const std::pair<QToolButton *, const char *> hints[] = {
-        {form->btnPrevDiff, "Previous Difference (F6)"}, {form->btnNextDiff, "Next Difference (F7)"},
-        {form->btnFind, "Find (CTRL-F)"}, {form->btnFindNext, "Find Next (F3)"}, {form->btnOptions, "Options"}};
+    const std::pair<QToolButton *, const char *> hints[] = {{form->btnPrevDiff, "Previous Difference (F6)"},
+                                                            {form->btnNextDiff, "Next Difference (F7)"},
+                                                            {form->btnFind, "Find (CTRL-F)"},
+                                                            {form->btnFindNext, "Find Next (F3)"},
+                                                            {form->btnOptions, "Options"}};
     for (const auto &[button, hint] : hints)
         EXPECT_EQ(button->toolTip(), QString::fromLatin1(hint));
     // Find and Find Next first on the bar, Options after the difference buttons.
@@ -453,8 +456,8 @@ TEST_F(FileDiffTest, AMissingListingIsReportedAndTheWindowStillOpens)
 {
     leftPath = write(QStringLiteral("left.pas"), "a\n");
     rightPath = write(QStringLiteral("right.pas"), "b\n");
-    auto form = TQGTFormFactory::_Instance().CreateFileDiff(leftPath, rightPath, dir.filePath(QStringLiteral("gone.txt")),
-                                                            QString(), QString());
+    auto form = TQGTFormFactory::_Instance().CreateFileDiff(
+        leftPath, rightPath, dir.filePath(QStringLiteral("gone.txt")), QString(), QString());
     EXPECT_EQ(form->DifferenceCount(), 0);
     EXPECT_EQ(form->LeftRows().Count(), 1);
     EXPECT_EQ(form->SelectedRow(), 0);
@@ -471,7 +474,6 @@ TEST_F(FileDiffTest, AFileThatCannotBeReadEndsTheConstructor)
                                                              QString()),
                  EQGTException);
 }
-
 
 // --- changed words ------------------------------------------------------------------
 

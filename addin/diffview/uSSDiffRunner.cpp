@@ -14,10 +14,7 @@ namespace {
 constexpr int kExitLoginFailed = 50;
 constexpr int kExitError = 100;
 
-QString cannotRun(const QString &ssExe)
-{
-    return QStringLiteral("Can not run '") + ssExe + QLatin1Char('\'');
-}
+QString cannotRun(const QString &ssExe) { return QStringLiteral("Can not run '") + ssExe + QLatin1Char('\''); }
 
 // Runs SS and turns its exit into success or the three failures; keeps its
 // output where asked to.
@@ -55,8 +52,8 @@ void runSs(const QString &ssExe, int waitMs, const QStringList &args, QByteArray
         throw EQGTException(cannotRun(ssExe) + QStringLiteral(" - Possibly wrong password"));
     if (exitCode == kExitError) {
         QString why = QString::fromUtf8(said.left(said.indexOf('\n'))).trimmed();
-        throw EQGTException(cannotRun(ssExe) + QStringLiteral(" (100)") +
-                            (output && !why.isEmpty() ? QLatin1Char(' ') + why : QString()));
+        throw EQGTException(cannotRun(ssExe) + QStringLiteral(" (100)")
+                            + (output && !why.isEmpty() ? QLatin1Char(' ') + why : QString()));
     }
     if (output)
         *output = process.readAllStandardOutput();
@@ -64,8 +61,8 @@ void runSs(const QString &ssExe, int waitMs, const QStringList &args, QByteArray
 
 } // namespace
 
-QStringList SourceSafeDiffArguments(const QString &leftFile, const QString &rightFile,
-                                    const QString &listingFile, bool ignoreWhiteSpace)
+QStringList SourceSafeDiffArguments(const QString &leftFile, const QString &rightFile, const QString &listingFile,
+                                    bool ignoreWhiteSpace)
 {
     QStringList args{QStringLiteral("Diff"), leftFile, rightFile, QStringLiteral("-I-")};
     if (ignoreWhiteSpace)
@@ -77,8 +74,7 @@ QStringList SourceSafeDiffArguments(const QString &leftFile, const QString &righ
 void RunSourceSafeDiffWith(const QString &ssExe, int waitMs, const QString &leftFile, const QString &rightFile,
                            const QString &listingFile, bool ignoreWhiteSpace)
 {
-    runSs(ssExe, waitMs, SourceSafeDiffArguments(leftFile, rightFile, listingFile, ignoreWhiteSpace), nullptr,
-          nullptr);
+    runSs(ssExe, waitMs, SourceSafeDiffArguments(leftFile, rightFile, listingFile, ignoreWhiteSpace), nullptr, nullptr);
 }
 
 QByteArray RunSourceSafeWith(const QString &ssExe, int waitMs, const QStringList &args, QByteArray *errors)

@@ -14,8 +14,8 @@
 
 // The arguments after the program itself: Diff <left> <right> -I- [-IW] -Ds
 // -O&<listing> -O@<listing>.
-QStringList SourceSafeDiffArguments(const QString &leftFile, const QString &rightFile,
-                                    const QString &listingFile, bool ignoreWhiteSpace);
+QStringList SourceSafeDiffArguments(const QString &leftFile, const QString &rightFile, const QString &listingFile,
+                                    bool ignoreWhiteSpace);
 
 // Compares the two files with the SS program of the SourceSafe directory
 // setting, waiting at most the shared process limit (8000 ms). Throws

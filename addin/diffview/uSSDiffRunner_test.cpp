@@ -28,8 +28,8 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(("#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\n: > \"$out\"\n"
                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
-                 "printf 'env %s/%s/%s\\n' \"$SSUSER\" \"$SSPWD\" \"$SSDIR\" >> \"$out\"\n" +
-                 tail + "\n")
+                 "printf 'env %s/%s/%s\\n' \"$SSUSER\" \"$SSPWD\" \"$SSDIR\" >> \"$out\"\n"
+                 + tail + "\n")
                     .toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -58,8 +58,8 @@ protected:
 
 TEST(SourceSafeDiffArguments, AreTheViewersCommandLineAsAList)
 {
-    EXPECT_EQ(SourceSafeDiffArguments(QStringLiteral("/a b/l.pas"), QStringLiteral("r.pas"), QStringLiteral("/t/Diff.txt"),
-                                      false),
+    EXPECT_EQ(SourceSafeDiffArguments(QStringLiteral("/a b/l.pas"), QStringLiteral("r.pas"),
+                                      QStringLiteral("/t/Diff.txt"), false),
               (QStringList{"Diff", "/a b/l.pas", "r.pas", "-I-", "-Ds", "-O&/t/Diff.txt", "-O@/t/Diff.txt"}));
     EXPECT_EQ(SourceSafeDiffArguments(QStringLiteral("l"), QStringLiteral("r"), QStringLiteral("d"), true),
               (QStringList{"Diff", "l", "r", "-I-", "-IW", "-Ds", "-O&d", "-O@d"}));
@@ -74,8 +74,8 @@ TEST_F(SSDiffRunnerTest, FileNamesWithBlanksAndShellCharactersStaySingleArgument
     const QString left = dir.filePath(QStringLiteral("my unit $(touch pwned).pas"));
     const QString listing = dir.filePath(QStringLiteral("Diff 1.txt"));
     RunSourceSafeDiffWith(ss, 8000, left, QStringLiteral("r;x.pas"), listing, true);
-    EXPECT_EQ(recorded(), (QStringList{"Diff", left, "r;x.pas", "-I-", "-IW", "-Ds", "-O&" + listing,
-                                       "-O@" + listing, "env Ann/secret//db"}));
+    EXPECT_EQ(recorded(), (QStringList{"Diff", left, "r;x.pas", "-I-", "-IW", "-Ds", "-O&" + listing, "-O@" + listing,
+                                       "env Ann/secret//db"}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned"))) << "no shell saw the name";
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     qgt::win::unsetEnvironmentVariable(QStringLiteral("SSUSER"));
@@ -90,8 +90,8 @@ TEST_F(SSDiffRunnerTest, ExitCodesBecomeTheErrorTexts)
         const char *error;
     } cases[] = {
         {"exit 0", "<no error>"},
-        {"exit 1", "<no error>"},  // the files differ
-        {"exit 7", "<no error>"},  // any other code counts as success
+        {"exit 1", "<no error>"}, // the files differ
+        {"exit 7", "<no error>"}, // any other code counts as success
         {"exit 50", "' - Possibly wrong password"},
         {"exit 100", "' (100)"},
     };
@@ -115,7 +115,8 @@ TEST_F(SSDiffRunnerTest, AProgramThatCannotStartIsNamedInTheError)
 {
     const QString missing = dir.filePath(QStringLiteral("no such/SS"));
     const QString error = errorOf(missing);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not run '") + missing + QStringLiteral("' - "))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not run '") + missing + QStringLiteral("' - ")))
+        << error.toStdString();
     EXPECT_GT(error.size(), (QStringLiteral("Can not run '") + missing + QStringLiteral("' - ")).size());
 }
 
@@ -127,8 +128,8 @@ TEST_F(SSDiffRunnerTest, TheProgramIsSSInTheSourceSafeFolder)
         RunSourceSafeDiff(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), false);
         FAIL() << "exit code 100 must raise";
     } catch (const EQGTException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Can not run '") + dir.filePath(QStringLiteral("SS")) +
-                                   QStringLiteral("' (100)"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Can not run '") + dir.filePath(QStringLiteral("SS")) + QStringLiteral("' (100)"));
     }
     EXPECT_EQ(recorded().value(0), QStringLiteral("Diff"));
 }

@@ -20,8 +20,8 @@ enum class CharClass : quint8 { Word, Blank, Symbol };
 
 constexpr bool isSymbolCode(char16_t u)
 {
-    return u == 33 || u == 34 || (u >= 36 && u <= 47) || (u >= 58 && u <= 63) || (u >= 91 && u <= 94) ||
-           u == 96 || (u >= 123 && u <= 126);
+    return u == 33 || u == 34 || (u >= 36 && u <= 47) || (u >= 58 && u <= 63) || (u >= 91 && u <= 94) || u == 96
+           || (u >= 123 && u <= 126);
 }
 
 // The class of every ASCII character, made at compile time.
@@ -45,25 +45,22 @@ inline CharClass classOf(char16_t c)
     return c < 128 ? kAsciiClasses.of[c] : CharClass::Word;
 }
 
-inline CharClass classOf(QChar c)
-{
-    return classOf(c.unicode());
-}
+inline CharClass classOf(QChar c) { return classOf(c.unicode()); }
 
 TTokenKind kindOf(CharClass c)
 {
     switch (c) {
-    case CharClass::Blank: return tkBlank;
-    case CharClass::Symbol: return tkSymbol;
-    case CharClass::Word: break;
+    case CharClass::Blank:
+        return tkBlank;
+    case CharClass::Symbol:
+        return tkSymbol;
+    case CharClass::Word:
+        break;
     }
     return tkWord;
 }
 
-QStringList splitAtBlanks(const QString &value)
-{
-    return value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList splitAtBlanks(const QString &value) { return value.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 // The index of the first entry of `list` that occurs in `token`, or -1.
 int findIn(const QStringList &list, QStringView token)
@@ -74,10 +71,7 @@ int findIn(const QStringList &list, QStringView token)
     return -1;
 }
 
-bool containsAny(QStringView token, const QStringList &list)
-{
-    return findIn(list, token) >= 0;
-}
+bool containsAny(QStringView token, const QStringList &list) { return findIn(list, token) >= 0; }
 
 QStringView trimmedBlanks(QStringView s)
 {
@@ -105,10 +99,7 @@ int foldedCompare(QStringView a, QStringView b)
 }
 
 // One character case-folded, ASCII without a table look-up.
-char16_t folded(char16_t c)
-{
-    return c < 128 ? (c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
-}
+char16_t folded(char16_t c) { return c < 128 ? (c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar::toCaseFolded(c); }
 
 // A hash of the case-folded characters, equal for texts that foldedCompare
 // finds equal.
@@ -126,10 +117,7 @@ size_t foldedHash(QStringView s)
 // Reserved words up to this long are looked up without the general path.
 constexpr qsizetype kFastWordLength = 64;
 
-inline quint32 fnvStep(quint32 h, char c)
-{
-    return (h ^ quint8(c)) * 16777619u;
-}
+inline quint32 fnvStep(quint32 h, char c) { return (h ^ quint8(c)) * 16777619u; }
 constexpr quint32 kFnvBasis = 2166136261u;
 
 TTextStyle styleOfFont(const qgt::vcl::Font &font)
@@ -139,15 +127,9 @@ TTextStyle styleOfFont(const qgt::vcl::Font &font)
 
 } // namespace
 
-bool IsSyntaxBlank(QChar c)
-{
-    return c.unicode() == 32;
-}
+bool IsSyntaxBlank(QChar c) { return c.unicode() == 32; }
 
-bool IsSyntaxSymbol(QChar c)
-{
-    return isSymbolCode(c.unicode());
-}
+bool IsSyntaxSymbol(QChar c) { return isSymbolCode(c.unicode()); }
 
 TSyntaxDescription TSyntaxDescription::Load(const QString &iniFile, const QString &fileName)
 {
@@ -339,8 +321,8 @@ public:
     TTokenKind operator()(QStringView token, CharClass cls)
     {
         if (m_openBlock >= 0) {
-            if (cls == CharClass::Symbol && m_syntax.MayHoldCommentToken(token) &&
-                findIn(m_syntax.BlockClosers, token) == m_openBlock)
+            if (cls == CharClass::Symbol && m_syntax.MayHoldCommentToken(token)
+                && findIn(m_syntax.BlockClosers, token) == m_openBlock)
                 m_openBlock = -1;
             return tkComment;
         }
@@ -391,23 +373,18 @@ inline void pushPacked(std::vector<quint32> &out, qsizetype length, TTokenKind k
     out.push_back(quint32(length) << kKindBits | quint32(kind));
 }
 
-inline int packedLength(quint32 token)
-{
-    return int(token >> kKindBits);
-}
+inline int packedLength(quint32 token) { return int(token >> kKindBits); }
 
-inline TTokenKind packedKind(quint32 token)
-{
-    return TTokenKind(token & ((1u << kKindBits) - 1));
-}
+inline TTokenKind packedKind(quint32 token) { return TTokenKind(token & ((1u << kKindBits) - 1)); }
 
 } // namespace
 
 std::vector<TSyntaxToken> SplitSyntaxTokens(QStringView text, const TSyntaxDescription &syntax)
 {
     std::vector<TSyntaxToken> tokens;
-    splitRow(text, syntax,
-             [&](int start, int length, CharClass cls) { tokens.push_back(TSyntaxToken{start, length, kindOf(cls)}); });
+    splitRow(text, syntax, [&](int start, int length, CharClass cls) {
+        tokens.push_back(TSyntaxToken{start, length, kindOf(cls)});
+    });
     return tokens;
 }
 
@@ -495,11 +472,14 @@ QString TSyntaxLines::TokenText(int row, const TSyntaxToken &token) const
 const TTextStyle &TSyntaxLines::StyleOf(TTokenKind kind) const
 {
     switch (kind) {
-    case tkComment: return m_comment;
-    case tkReserved: return m_reserved;
+    case tkComment:
+        return m_comment;
+    case tkReserved:
+        return m_reserved;
     case tkWord:
     case tkBlank:
-    case tkSymbol: break;
+    case tkSymbol:
+        break;
     }
     return m_identifier;
 }

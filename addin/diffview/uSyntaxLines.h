@@ -42,9 +42,9 @@ struct TSyntaxToken {
 
 // What Syntax.ini says about one kind of file.
 struct TSyntaxDescription {
-    bool Known = false;          // the extension is listed in section "types"
-    QStringList ReservedWords;   // sorted without regard to case
-    QStringList BlockOpeners;    // pairs with BlockClosers by position
+    bool Known = false;        // the extension is listed in section "types"
+    QStringList ReservedWords; // sorted without regard to case
+    QStringList BlockOpeners;  // pairs with BlockClosers by position
     QStringList BlockClosers;
     QStringList LineOpeners;
 
@@ -56,10 +56,7 @@ struct TSyntaxDescription {
     // from the lists above:
     // - the first characters of every comment token (a text holding none of
     //   them holds no comment token, which spares most searches);
-    bool IsTokenStart(QChar c) const
-    {
-        return c.unicode() < 128 ? AsciiStarts[c.unicode()] : OtherStarts.contains(c);
-    }
+    bool IsTokenStart(QChar c) const { return c.unicode() < 128 ? AsciiStarts[c.unicode()] : OtherStarts.contains(c); }
     bool MayHoldCommentToken(QStringView text) const;
     bool AsciiStarts[128] = {};
     QString OtherStarts;
@@ -144,12 +141,12 @@ public:
 private:
     void build();
 
-    const TDiffSideList &m_side;        // the rows, not owned
+    const TDiffSideList &m_side; // the rows, not owned
     TSyntaxDescription m_syntax;
     // Every row's tokens, row after row, four bytes each: the length shifted
     // left by three bits, then the kind. A token starts where the one before
     // it in its row ends (the first at 0), so no start is stored.
     std::vector<quint32> m_tokens;
-    std::vector<int> m_rowStart;        // row r's tokens: [m_rowStart[r], m_rowStart[r+1])
+    std::vector<int> m_rowStart; // row r's tokens: [m_rowStart[r], m_rowStart[r+1])
     TTextStyle m_comment, m_reserved, m_identifier;
 };

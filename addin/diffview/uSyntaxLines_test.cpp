@@ -45,8 +45,8 @@ protected:
             else
                 side.Append(TDiffRow{i + 1, lines[i], dkUnchanged});
         }
-        syntax = std::make_unique<TSyntaxLines>(fileName, side, iniFile.isEmpty() ? ini : iniFile, kComment,
-                                                kReserved, kIdentifier);
+        syntax = std::make_unique<TSyntaxLines>(fileName, side, iniFile.isEmpty() ? ini : iniFile, kComment, kReserved,
+                                                kIdentifier);
         QStringList rows;
         for (int r = 0; r < syntax->RowCount(); ++r) {
             QStringList row;
@@ -66,8 +66,7 @@ protected:
 // Kinds: 0 word, 1 comment, 2 blank, 3 symbol, 4 reserved.
 TEST_F(SyntaxLinesTest, ABraceCommentEndsAtItsClosingBrace)
 {
-    EXPECT_EQ(tokens({"{ word } second", "next"}),
-              (QStringList{"{:1  :1 word:1  :1 }:1  :2 second:0", "next:0"}));
+    EXPECT_EQ(tokens({"{ word } second", "next"}), (QStringList{"{:1  :1 word:1  :1 }:1  :2 second:0", "next:0"}));
 }
 
 TEST_F(SyntaxLinesTest, AnOpenBlockCommentRunsOnAcrossEmptyAndFillerRows)
@@ -78,8 +77,7 @@ TEST_F(SyntaxLinesTest, AnOpenBlockCommentRunsOnAcrossEmptyAndFillerRows)
 
 TEST_F(SyntaxLinesTest, AnOpenerIsClosedOnlyByItsOwnCloser)
 {
-    EXPECT_EQ(tokens({"(* a } b", "c *) d"}),
-              (QStringList{"(*:1  :1 a:1  :1 }:1  :1 b:1", "c:1  :1 *):1  :2 d:0"}));
+    EXPECT_EQ(tokens({"(* a } b", "c *) d"}), (QStringList{"(*:1  :1 a:1  :1 }:1  :1 b:1", "c:1  :1 *):1  :2 d:0"}));
     EXPECT_EQ(tokens({"{ a *) b", "} c"}), (QStringList{"{:1  :1 a:1  :1 *):1  :1 b:1", "}:1  :2 c:0"}));
 }
 
@@ -141,7 +139,8 @@ TEST(ShippedSyntaxIni, DescribesPascalAndCWithTheirWordsAndComments)
         {"unit.hpp", "__fastcall", "TForm", {"//"}, {"/*"}, {"*/"}},
     };
     for (const Case &c : cases) {
-        const TSyntaxDescription d = TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QString::fromLatin1(c.file));
+        const TSyntaxDescription d =
+            TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QString::fromLatin1(c.file));
         ASSERT_TRUE(d.Known) << c.file;
         EXPECT_TRUE(d.IsReserved(QString::fromLatin1(c.reserved))) << c.file;
         EXPECT_TRUE(d.IsReserved(QString::fromLatin1(c.reserved).toUpper())) << c.file;
@@ -150,8 +149,10 @@ TEST(ShippedSyntaxIni, DescribesPascalAndCWithTheirWordsAndComments)
         EXPECT_EQ(d.BlockOpeners, c.blockOpen) << c.file;
         EXPECT_EQ(d.BlockClosers, c.blockClose) << c.file;
     }
-    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.pas")).ReservedWords.size(), 65);
-    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.cpp")).ReservedWords.size(), 70);
+    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.pas")).ReservedWords.size(),
+              65);
+    EXPECT_GE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("a.cpp")).ReservedWords.size(),
+              70);
     EXPECT_FALSE(TSyntaxDescription::Load(QStringLiteral(QGT_SYNTAX_INI), QStringLiteral("readme.txt")).Known);
 }
 
@@ -164,8 +165,9 @@ int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor p = image.pixelColor(x, y);
-            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
-                     std::abs(p.blue() - colour.blue()) < 60;
+            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green())
+                     + std::abs(p.blue() - colour.blue())
+                 < 60;
         }
     return n;
 }
@@ -210,8 +212,7 @@ TEST_F(SyntaxPaintTest, RowsArePaintedInTheIdeStylesAndTheCanvasIsRestored)
 
     const int begin = metrics.horizontalAdvance(QStringLiteral("begin"));
     const int word = metrics.horizontalAdvance(QStringLiteral("begin xxxxxxxx"));
-    const QRect beginArea(0, 0, begin, 24), wordArea(begin, 0, word - begin, 24),
-        commentArea(word, 0, 600 - word, 24);
+    const QRect beginArea(0, 0, begin, 24), wordArea(begin, 0, word - begin, 24), commentArea(word, 0, 600 - word, 24);
     EXPECT_GT(pixelsNear(image, beginArea, QColor(0, 128, 0)), 10);
     EXPECT_EQ(pixelsNear(image, beginArea, QColor(0, 0, 255)), 0);
     EXPECT_GT(pixelsNear(image, wordArea, QColor(0, 0, 255)), 10);
@@ -225,10 +226,7 @@ namespace plain {
 
 enum Class { Word, Blank, Symbol };
 
-Class classOf(QChar c)
-{
-    return IsSyntaxBlank(c) ? Blank : (IsSyntaxSymbol(c) ? Symbol : Word);
-}
+Class classOf(QChar c) { return IsSyntaxBlank(c) ? Blank : (IsSyntaxSymbol(c) ? Symbol : Word); }
 
 int find(const QStringList &list, const QString &token)
 {
@@ -316,11 +314,20 @@ TEST_F(SyntaxLinesTest, TheQuickTokeniserAgreesWithThePlainRulesOnRandomRows)
         QStringList words, openers, closers, lineOpeners;
     } descriptions[] = {
         {"[types]\n.pas=P\n[P]\nLineRemark=//\nBlockRemS={ (*\nBlockRemE=} *)\n[PWords]\nbegin=\nend=\nIf=\n",
-         {"begin", "end", "If"}, {"{", "(*"}, {"}", "*)"}, {"//"}},
+         {"begin", "end", "If"},
+         {"{", "(*"},
+         {"}", "*)"},
+         {"//"}},
         {"[types]\n.pas=C\n[C]\nLineRemark=// #\nBlockRemS=/* <!--\nBlockRemE=*/ -->\n[CWords]\nint=\nx:=y=\n",
-         {"int", "x:=y"}, {"/*", "<!--"}, {"*/", "-->"}, {"//", "#"}},
+         {"int", "x:=y"},
+         {"/*", "<!--"},
+         {"*/", "-->"},
+         {"//", "#"}},
         {"[types]\n.pas=R\n[R]\nLineRemark=REM\nBlockRemS=((\nBlockRemE=))\n[RWords]\nSTRASSE=\n",
-         {"STRASSE"}, {"(("}, {"))"}, {"REM"}},
+         {"STRASSE"},
+         {"(("},
+         {"))"},
+         {"REM"}},
     };
     const QString alphabet = QStringLiteral("ab  {}()*/<!-->#:=;RMEbegin\u00e9\u212a");
     std::mt19937 rng(7);
@@ -340,7 +347,8 @@ TEST_F(SyntaxLinesTest, TheQuickTokeniserAgreesWithThePlainRulesOnRandomRows)
             }
             rows << QStringLiteral("begin END If iF beginning int x:=y STRASSE strasse");
             ASSERT_EQ(tokens(rows), plain::tokenise(rows, d.words, d.openers, d.closers, d.lineOpeners))
-                << d.ini << "\n" << rows.join(QLatin1Char('|')).toStdString();
+                << d.ini << "\n"
+                << rows.join(QLatin1Char('|')).toStdString();
         }
     }
 }

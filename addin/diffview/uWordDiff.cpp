@@ -10,10 +10,7 @@ namespace {
 // built: the middle part of such lines counts as changed as a whole.
 constexpr std::int64_t kMaxTableCells = 4'000'000;
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 // The words of a line as runs: letters/digits/'_' runs, blank runs, and
 // every other character alone.
@@ -120,8 +117,10 @@ TWordDifference WordDifference(QStringView left, QStringView right)
     int i = 0, j = 0;
     for (const auto &[pi, pj] : pairs) {
         // Words [i, pi) on the left were replaced by words [j, pj) on the right.
-        const int ls = i < pi ? lw[size_t(i)].Start : 0, le = i < pi ? lw[size_t(pi - 1)].Start + lw[size_t(pi - 1)].Length : 0;
-        const int rs = j < pj ? rw[size_t(j)].Start : 0, re = j < pj ? rw[size_t(pj - 1)].Start + rw[size_t(pj - 1)].Length : 0;
+        const int ls = i < pi ? lw[size_t(i)].Start : 0,
+                  le = i < pi ? lw[size_t(pi - 1)].Start + lw[size_t(pi - 1)].Length : 0;
+        const int rs = j < pj ? rw[size_t(j)].Start : 0,
+                  re = j < pj ? rw[size_t(pj - 1)].Start + rw[size_t(pj - 1)].Length : 0;
         const bool both = i < pi && j < pj;
         if (!both || !characterRuns(left.first(le), ls, right.first(re), rs, out)) {
             if (i < pi)

@@ -20,10 +20,7 @@ namespace {
 void *g_addIn = nullptr;
 TQGTEntryFunction g_entry = nullptr;
 
-QString settingsKey(const QString &ideKey)
-{
-    return u"Software\\Tessaline\\Quillgate\\"_qs + ideKey;
-}
+QString settingsKey(const QString &ideKey) { return u"Software\\Tessaline\\Quillgate\\"_qs + ideKey; }
 
 // Unloading this library unloads the add-in, while the IDE is still there.
 struct Unloader {

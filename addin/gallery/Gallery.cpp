@@ -93,7 +93,7 @@ QImage checkList()
     list.setItemHeight(16);
     list.setFont(TQGTForm::HouseFont());
     const QStringList rows = {
-        QStringLiteral("Main.pas"),   QStringLiteral("Main.dfm"),    QStringLiteral("Project1.dpr"),
+        QStringLiteral("Main.pas"),         QStringLiteral("Main.dfm"),         QStringLiteral("Project1.dpr"),
         QStringLiteral("Unit2.pas (done)"), QStringLiteral("Unit2.dfm (done)"), QStringLiteral("About.pas"),
     };
     for (const QString &row : rows)
@@ -126,7 +126,8 @@ QImage headerList()
     box.setItemHeight(16);
     box.setFrameStyle(QFrame::Panel | QFrame::Sunken);
     box.QGTListBox()->AddRow(QStringLiteral("Main.pas\tDifferent\tCheck In and keep"));
-    box.QGTListBox()->AddRow(QStringLiteral("Source/Forms/Dialogs/Common/uFrmFileListComment.pas\tNot on local disk\tGet Latest"));
+    box.QGTListBox()->AddRow(
+        QStringLiteral("Source/Forms/Dialogs/Common/uFrmFileListComment.pas\tNot on local disk\tGet Latest"));
     box.QGTListBox()->AddRow(QStringLiteral("Readme.txt\tNot In Source Control\tAdd"));
     box.setChecked(0, true);
     box.setChecked(2, true);
@@ -142,7 +143,8 @@ QImage wideList()
     list.setItemHeight(16);
     list.setFont(TQGTForm::HouseFont());
     list.AddRow(QStringLiteral("Main.pas - OK"));
-    list.AddRow(QStringLiteral("Unit2.pas - File is checked out by another user and cannot be checked out exclusively"));
+    list.AddRow(
+        QStringLiteral("Unit2.pas - File is checked out by another user and cannot be checked out exclusively"));
     list.AddRow(QStringLiteral("Unit3.pas - OK"));
     list.resize(240, 90);
     return GalleryGrab(list);
@@ -165,10 +167,7 @@ QImage GalleryGrab(QWidget &widget)
     return image;
 }
 
-TGalleryRegistrar::TGalleryRegistrar(std::vector<TGalleryEntry> (*entries)())
-{
-    registeredGroups().push_back(entries);
-}
+TGalleryRegistrar::TGalleryRegistrar(std::vector<TGalleryEntry> (*entries)()) { registeredGroups().push_back(entries); }
 
 std::vector<TGalleryEntry> GalleryEntries()
 {
@@ -177,8 +176,10 @@ std::vector<TGalleryEntry> GalleryEntries()
         {QStringLiteral("balloon-hint"), QStringLiteral("TQGTHelpHintWindow, tail tip at the red cross"), balloonHint},
         {QStringLiteral("row-hint"), QStringLiteral("TQGTHintWindow for an over-long row"), rowHint},
         {QStringLiteral("check-list"), QStringLiteral("TQGTListBox: checked, grey, disabled (greyed) rows"), checkList},
-        {QStringLiteral("wide-list"), QStringLiteral("TQGTListBox whose horizontal range follows its widest row"), wideList},
-        {QStringLiteral("header-list"), QStringLiteral("THQGTListbox: sections, check column, shortened path"), headerList},
+        {QStringLiteral("wide-list"), QStringLiteral("TQGTListBox whose horizontal range follows its widest row"),
+         wideList},
+        {QStringLiteral("header-list"), QStringLiteral("THQGTListbox: sections, check column, shortened path"),
+         headerList},
     };
     for (auto group : registeredGroups())
         for (TGalleryEntry &entry : group())

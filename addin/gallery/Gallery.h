@@ -14,9 +14,9 @@
 class QWidget;
 
 struct TGalleryEntry {
-    QString name;                    // file name without ".png"
-    QString description;             // one line: what it shows
-    std::function<QImage()> render;  // builds the window, renders it, frees it
+    QString name;                   // file name without ".png"
+    QString description;            // one line: what it shows
+    std::function<QImage()> render; // builds the window, renders it, frees it
 };
 
 // Shows a widget off screen, lets it lay itself out, grabs it and hides it

@@ -92,11 +92,10 @@ QImage viewer(const std::function<void(TFrmFileDiff &)> &prepare, const QByteArr
     sd::TextLines l = sd::TextLines::fromFile(left.toStdString());
     sd::TextLines rt = sd::TextLines::fromFile(right.toStdString());
     const auto hunks = sd::diffLines(l.lines(), rt.lines(), {false});
-    sd::writeTextFile(listing.toStdString(),
-                      sd::formatListing({left.toStdString(), right.toStdString(), &l, &rt, &hunks},
-                                        sd::ListingFormat::SourceSafe));
-    auto form = TQGTFormFactory::_Instance().CreateFileDiff(left, right, listing,
-                                                            QStringLiteral("$/Demo/Util.pas;1"),
+    sd::writeTextFile(
+        listing.toStdString(),
+        sd::formatListing({left.toStdString(), right.toStdString(), &l, &rt, &hunks}, sd::ListingFormat::SourceSafe));
+    auto form = TQGTFormFactory::_Instance().CreateFileDiff(left, right, listing, QStringLiteral("$/Demo/Util.pas;1"),
                                                             QStringLiteral("/home/dev/Demo/Util.pas"));
     form->resize(720, 400);
     prepare(*form);
@@ -109,7 +108,8 @@ std::vector<TGalleryEntry> entries()
         {QStringLiteral("file-diff"), QStringLiteral("TFrmFileDiff: changed, deleted, inserted rows, syntax colours"),
          [] { return viewer([](TFrmFileDiff &) {}); }},
         {QStringLiteral("file-diff-plain"),
-         QStringLiteral("TFrmFileDiff, syntax colouring off, search for \"greeting\" marked"), [] {
+         QStringLiteral("TFrmFileDiff, syntax colouring off, search for \"greeting\" marked"),
+         [] {
              return viewer([](TFrmFileDiff &form) {
                  qgt::reg::Registry r;
                  r.openKey(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), true);
@@ -125,7 +125,8 @@ std::vector<TGalleryEntry> entries()
              });
          }},
         {QStringLiteral("file-diff-words-off"),
-         QStringLiteral("TFrmFileDiff with \"Highlight changed words\" off: the changed row in one colour"), [] {
+         QStringLiteral("TFrmFileDiff with \"Highlight changed words\" off: the changed row in one colour"),
+         [] {
              setViewerValue(QStringLiteral("HighlightWords"), 0);
              QImage picture = viewer([](TFrmFileDiff &) {});
              setViewerValue(QStringLiteral("HighlightWords"), 1);

@@ -20,10 +20,14 @@ TQGTFormPtr<TFrmFileList> makeDialog(Kind kind)
 {
     auto &factory = TQGTFormFactory::_Instance();
     switch (kind) {
-    case Kind::CheckOut: return factory.CreateFileListComment(nullptr);
-    case Kind::CheckIn: return factory.CreateFileListCheckIn(nullptr);
-    case Kind::Add: return factory.CreateFileListAdd(nullptr);
-    default: return factory.CreateFileListNoComment(nullptr);
+    case Kind::CheckOut:
+        return factory.CreateFileListComment(nullptr);
+    case Kind::CheckIn:
+        return factory.CreateFileListCheckIn(nullptr);
+    case Kind::Add:
+        return factory.CreateFileListAdd(nullptr);
+    default:
+        return factory.CreateFileListNoComment(nullptr);
     }
 }
 
@@ -31,21 +35,30 @@ TQGTFormPtr<TFrmAdvanced> makePanel(Kind kind, QWidget *owner)
 {
     auto &factory = TQGTFormFactory::_Instance();
     switch (kind) {
-    case Kind::Get: return factory.CreateAdvancedGet(owner);
-    case Kind::CheckOut: return factory.CreateAdvancedCheckOut(owner);
-    case Kind::Undo: return factory.CreateAdvancedUndo(owner);
-    default: return nullptr;
+    case Kind::Get:
+        return factory.CreateAdvancedGet(owner);
+    case Kind::CheckOut:
+        return factory.CreateAdvancedCheckOut(owner);
+    case Kind::Undo:
+        return factory.CreateAdvancedUndo(owner);
+    default:
+        return nullptr;
     }
 }
 
 QString captionOf(Kind kind)
 {
     switch (kind) {
-    case Kind::Get: return QStringLiteral("Get Latest Version");
-    case Kind::CheckOut: return QStringLiteral("Check Out");
-    case Kind::CheckIn: return QStringLiteral("Check In");
-    case Kind::Undo: return QStringLiteral("Undo Check Out");
-    case Kind::Add: return QStringLiteral("Add To Version Control");
+    case Kind::Get:
+        return QStringLiteral("Get Latest Version");
+    case Kind::CheckOut:
+        return QStringLiteral("Check Out");
+    case Kind::CheckIn:
+        return QStringLiteral("Check In");
+    case Kind::Undo:
+        return QStringLiteral("Undo Check Out");
+    case Kind::Add:
+        return QStringLiteral("Add To Version Control");
     }
     return QString();
 }
@@ -59,10 +72,11 @@ QImage render(Kind kind, bool withPanel)
     dialog->Init(nullptr, nullptr);
     auto *list = dialog->findChild<TQGTListBox *>(QStringLiteral("vlbFileList"));
     const bool local = kind == Kind::Add;
-    const QStringList rows = local ? QStringList{QStringLiteral("Unit1.pas"), QStringLiteral("Unit1.dfm"),
-                                                 QStringLiteral("Forms/About.pas"), QStringLiteral("Readme.txt")}
-                                   : QStringList{QStringLiteral("Unit1.pas"), QStringLiteral("Unit1.dfm"),
-                                                 QStringLiteral("Main.pas"), QStringLiteral("$/Shared/Common/Tools.pas")};
+    const QStringList rows = local
+                                 ? QStringList{QStringLiteral("Unit1.pas"), QStringLiteral("Unit1.dfm"),
+                                               QStringLiteral("Forms/About.pas"), QStringLiteral("Readme.txt")}
+                                 : QStringList{QStringLiteral("Unit1.pas"), QStringLiteral("Unit1.dfm"),
+                                               QStringLiteral("Main.pas"), QStringLiteral("$/Shared/Common/Tools.pas")};
     for (const QString &row : rows)
         list->AddRow(row);
     list->setItemData(2, 1); // the bold row: differs from SourceSafe's version

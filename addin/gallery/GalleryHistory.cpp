@@ -58,7 +58,8 @@ public:
     {
         auto items = QGTFactory().CreateItems();
         for (const char *path : {"$/App/Main.pas", "$/App/Util.pas"})
-            items->TakeItem(QGTFactory().CreateItemFromItems(database->LookUpItem(QString::fromLatin1(path)), database));
+            items->TakeItem(
+                QGTFactory().CreateItemFromItems(database->LookUpItem(QString::fromLatin1(path)), database));
         return items;
     }
 
@@ -114,8 +115,8 @@ QImage historyDetails()
 QImage label()
 {
     HistoryDatabase sample;
-    auto form = TQGTFormFactory::_Instance().CreateLabel(sample.database->LookUpItem(QStringLiteral("$/App")),
-                                                         sample.database);
+    auto form =
+        TQGTFormFactory::_Instance().CreateLabel(sample.database->LookUpItem(QStringLiteral("$/App")), sample.database);
     form->edLabel->setText(QStringLiteral("Release 2"));
     form->memoComment->setPlainText(QStringLiteral("Second public build"));
     return GalleryGrab(*form);
@@ -125,8 +126,7 @@ std::vector<TGalleryEntry> historyEntries()
 {
     return {
         {QStringLiteral("history"), QStringLiteral("TFrmHistory: versions newest first, labels marked"), history},
-        {QStringLiteral("history-details"), QStringLiteral("TFrmHistoryDetails: one version in full"),
-         historyDetails},
+        {QStringLiteral("history-details"), QStringLiteral("TFrmHistoryDetails: one version in full"), historyDetails},
         {QStringLiteral("label"), QStringLiteral("TFrmLabel: a label typed for a project"), label},
     };
 }

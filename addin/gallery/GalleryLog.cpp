@@ -5,7 +5,6 @@
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uQGTFormFactory.h"
 
-
 namespace {
 
 void fill(TFrmExecuteLog &log)
@@ -13,8 +12,7 @@ void fill(TFrmExecuteLog &log)
     log.ClearLog();
     log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uMain.pas - OK"), TFrmExecuteLog::kSuccessRow);
     log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uMain.dfm - OK"), TFrmExecuteLog::kSuccessRow);
-    log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uTools.pas - Writeable"),
-                TFrmExecuteLog::kFailureRow);
+    log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uTools.pas - Writeable"), TFrmExecuteLog::kFailureRow);
     log.AddLine(QStringLiteral("/home/dev/Projects/Quill/Source/uTools.dfm - OK"), TFrmExecuteLog::kSuccessRow);
 }
 

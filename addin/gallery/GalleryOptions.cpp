@@ -140,7 +140,8 @@ std::vector<TGalleryEntry> optionsEntries()
                            [page] { return renderOptionsPage(page); }});
     entries.push_back({QStringLiteral("options-viewer-only"),
                        QStringLiteral("TFrmOptions as the difference viewer opens it"), renderViewerOptions});
-    entries.push_back({QStringLiteral("associate"), QStringLiteral("TFrmAssociate for .pas with *.dfm"), renderAssociate});
+    entries.push_back(
+        {QStringLiteral("associate"), QStringLiteral("TFrmAssociate for .pas with *.dfm"), renderAssociate});
     entries.push_back({QStringLiteral("about"), QStringLiteral("TFrmAbout"), renderAbout});
     entries.push_back({QStringLiteral("splash"), QStringLiteral("TFrmSplash under a main window"), renderSplash});
     return entries;

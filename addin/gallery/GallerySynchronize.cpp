@@ -14,9 +14,9 @@ QImage renderSynchronize()
     auto dialog = TQGTFormFactory::_Instance().CreateSynchronize();
     dialog->Init(nullptr, nullptr);
     TQGTListBox *list = static_cast<TFrmSynchronize &>(*dialog).vlbFileList->QGTListBox();
-    for (const char *row : {"$/Demo/Util.pas\tDifferent\tGet Latest", "$/Demo/Main.pas\tDifferent\tCheck In and keep",
-                            "$/Demo/Notes.pas\tNot on local disk\tGet Latest",
-                            "$/Demo/lib/Extra.pas\tNot In Source Control\tAdd"})
+    for (const char *row :
+         {"$/Demo/Util.pas\tDifferent\tGet Latest", "$/Demo/Main.pas\tDifferent\tCheck In and keep",
+          "$/Demo/Notes.pas\tNot on local disk\tGet Latest", "$/Demo/lib/Extra.pas\tNot In Source Control\tAdd"})
         list->AddRow(QString::fromLatin1(row));
     list->setChecked(0, true);
     list->setChecked(2, true);
@@ -26,8 +26,8 @@ QImage renderSynchronize()
 
 std::vector<TGalleryEntry> synchronizeEntries()
 {
-    return {{QStringLiteral("synchronize"), QStringLiteral("TFrmSynchronize with a row of each kind"),
-             renderSynchronize}};
+    return {
+        {QStringLiteral("synchronize"), QStringLiteral("TFrmSynchronize with a row of each kind"), renderSynchronize}};
 }
 
 static TGalleryRegistrar registrar(synchronizeEntries);

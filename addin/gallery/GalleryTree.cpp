@@ -40,8 +40,8 @@ public:
         app->CreateSubproject(QStringLiteral("Lib"), QString());
         root->CreateSubproject(QStringLiteral("Docs"), QString());
         root->CreateSubproject(QStringLiteral("Tools"), QString());
-        for (const char *name : {"About.pas", "About.dfm", "Main.pas", "Main.dfm", "Project1.dpr",
-                                 "ReportGeneratorWithAVeryLongName.pas"})
+        for (const char *name :
+             {"About.pas", "About.dfm", "Main.pas", "Main.dfm", "Project1.dpr", "ReportGeneratorWithAVeryLongName.pas"})
             add(app, QString::fromLatin1(name));
         auto joe = CreateVSSDatabaseObject();
         joe->OpenDatabase(location.iniPath, QStringLiteral("Joe"), QString());

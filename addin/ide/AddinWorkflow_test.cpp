@@ -38,7 +38,7 @@ protected:
 TEST_F(WorkflowTest, AProjectIsAddedCheckedOutEditedCheckedInAndGot)
 {
     writeText(work(u"Demo.dpr"_qs), "program Demo;\n\nuses\n  Forms,\n  Main in 'Main.pas' {FrmMain},\n"
-                                     "  Util in 'Util.pas',\n  Extra in 'sub/Extra.pas';\n\nbegin\nend.\n");
+                                    "  Util in 'Util.pas',\n  Extra in 'sub/Extra.pas';\n\nbegin\nend.\n");
     startIde(qgt::ide::Personality::delphi3()); // installs the add-in into the registry
     host->shutdown();
     host.reset();
@@ -49,7 +49,8 @@ poll
 dialog-text edProject Demo
 dialog-click btnOk
 dialog-next
-dialog-screenshot )"_qs + shot + uR"(
+dialog-screenshot )"_qs + shot
+                           + uR"(
 dialog-click chkbKeepCheckedOut
 dialog-click btnOKToAll
 answer yes
@@ -57,7 +58,8 @@ menu QGTMnuAddToControl
 menu QGTMenuAddCurrent
 poll
 print-menu QGTMnuCheckOut
-open )"_qs + work(u"Util.pas"_qs) + uR"(
+open )"_qs + work(u"Util.pas"_qs)
+                           + uR"(
 poll
 print-status
 dialog-text memoComment "Warmer"
@@ -79,7 +81,8 @@ menu QGTMnuGetFiles
 close-project
 )"_qs;
     const QString out = runIde(script);
-    EXPECT_TRUE(out.contains(u"message: Project /Demo does not exist. Would you like to create it?"_qs)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"message: Project /Demo does not exist. Would you like to create it?"_qs))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(u"dialog: TFrmAddProject\n"_qs)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"dialog: TFrmFileListAdd\n"_qs)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"dialog: TFrmFileListComment\n"_qs)) << out.toStdString();
@@ -90,8 +93,8 @@ close-project
     EXPECT_TRUE(QFile::exists(shot));
 
     auto db = admin();
-    for (const char *path : {"$/Demo/Demo.dpr", "$/Demo/Main.pas", "$/Demo/Main.dfm", "$/Demo/Util.pas",
-                             "$/Demo/sub/Extra.pas"}) {
+    for (const char *path :
+         {"$/Demo/Demo.dpr", "$/Demo/Main.pas", "$/Demo/Main.dfm", "$/Demo/Util.pas", "$/Demo/sub/Extra.pas"}) {
         SCOPED_TRACE(path);
         std::shared_ptr<IVSSItem> added;
         ASSERT_NO_THROW(added = db->LookUpItem(QString::fromLatin1(path)));

@@ -21,10 +21,7 @@ namespace qgt::menu::test {
 
 namespace {
 
-QString library(const QString &base)
-{
-    return QDir(qgt::test::binDir()).filePath(qgt::win::libraryFileName(base));
-}
+QString library(const QString &base) { return QDir(qgt::test::binDir()).filePath(qgt::win::libraryFileName(base)); }
 
 QAction *findIn(const QList<QAction *> &items, const QString &name)
 {

@@ -22,8 +22,8 @@ void FollowIdeTest::putDemoInSourceSafe()
     for (const char *name : {"Demo.dpr", "Main.pas", "Main.dfm", "Util.pas"}) {
         addToDatabase(u"$/Demo"_qs, work(QString::fromLatin1(name)));
         // Checked in: the local copy is read-only, as a get leaves it.
-        QFile::setPermissions(work(QString::fromLatin1(name)),
-                              QFile::permissions(work(QString::fromLatin1(name))) & ~QFile::WriteOwner & ~QFile::WriteUser);
+        QFile::setPermissions(work(QString::fromLatin1(name)), QFile::permissions(work(QString::fromLatin1(name)))
+                                                                   & ~QFile::WriteOwner & ~QFile::WriteUser);
     }
     admin()->LookUpItem(u"$/Demo"_qs)->SetWorkingFilePath(dir.filePath(u"work"_qs));
     bind(work(u"Demo.dpr"_qs), u"$/Demo"_qs);

@@ -61,7 +61,7 @@ TEST_F(SynchronizeTest, OpeningABoundProjectOffersWhatIsNewOrChangedInSourceSafe
 
     ASSERT_FALSE(ui.requests().empty());
     EXPECT_EQ(ui.requests()[0].text, u"Project Demo has 1 new file in SourceSafe, and 1 file that has changed in "
-                                      u"SourceSafe. Would you like to get these files now?"_qs);
+                                     u"SourceSafe. Would you like to get these files now?"_qs);
     EXPECT_EQ(ui.requests()[0].caption, u"Quillgate"_qs);
     EXPECT_EQ(ui.requests()[0].flags, 36);
     EXPECT_EQ(dialogClasses, QStringList{u"TFrmFileListNoComment"_qs});
@@ -114,8 +114,7 @@ TEST_F(SynchronizeTest, ClosingAProjectWithAChangedCheckedOutFileAsksAndYesCheck
     ASSERT_TRUE(host->closeProject());
 
     ASSERT_FALSE(ui.requests().empty());
-    EXPECT_EQ(ui.requests()[0].text,
-              u"Project Demo is not synchronized, Would you like to synchronize it now?"_qs);
+    EXPECT_EQ(ui.requests()[0].text, u"Project Demo is not synchronized, Would you like to synchronize it now?"_qs);
     EXPECT_EQ(ui.requests()[0].flags, 36);
     EXPECT_EQ(dialogRows, QStringList{u"Util.pas"_qs});
     EXPECT_EQ(version(u"$/Demo/Util.pas"_qs), 2);
@@ -139,7 +138,7 @@ TEST_F(SynchronizeTest, OnDemandTheDialogListsWhatDiffersWithStatusAndAction)
     checkOutAsUser(u"Main.dfm"_qs); // identical to SourceSafe's: not listed
     checkOutAsUser(u"Demo.dpr"_qs); // changed: the project gains a unit SourceSafe does not have
     writeText(work(u"Demo.dpr"_qs), "program Demo;\n\nuses\n  Forms,\n  Main in 'Main.pas' {FrmMain},\n"
-                                     "  Util in 'Util.pas',\n  Extra in 'sub/Extra.pas';\n\nbegin\nend.\n");
+                                    "  Util in 'Util.pas',\n  Extra in 'sub/Extra.pas';\n\nbegin\nend.\n");
     onNextDialog([](QDialog *dialog) { click(dialog, u"btnCancel"_qs); });
     synchronizeOnDemand();
 

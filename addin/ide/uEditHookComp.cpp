@@ -73,18 +73,19 @@ std::shared_ptr<SsCheckoutCollection> CheckoutsOf(TQGTItem &item)
     return ssItem ? ssItem->CheckoutRecords() : nullptr;
 }
 
-int StateOf(TQGTItem *item)
-{
-    return item ? int(ReadFileStatus(*item)) : efsNone;
-}
+int StateOf(TQGTItem *item) { return item ? int(ReadFileStatus(*item)) : efsNone; }
 
 QString StateTextOf(TQGTItem *item, int state)
 {
     switch (state) {
-    case efsCheckedIn: return QStringLiteral("Checked in");
-    case efsCheckedOutMe: return QStringLiteral("Checked out");
-    case efsCheckedOutOther: break;
-    default: return QStringLiteral("Not in SourceSafe");
+    case efsCheckedIn:
+        return QStringLiteral("Checked in");
+    case efsCheckedOutMe:
+        return QStringLiteral("Checked out");
+    case efsCheckedOutOther:
+        break;
+    default:
+        return QStringLiteral("Not in SourceSafe");
     }
     QString text = QStringLiteral("Checked out to ");
     try {
@@ -218,8 +219,10 @@ void TEditHookComp::BuildMenus()
     QWidget *window = EditorWindow;
     auto *submenu = new QMenu(EditorPopup);
     const QList<QPair<const char *, const char *>> fileItems{
-        {"&Get Latest Version", "QGTPMenuGet"}, {"Check &Out", "QGTPMenuCheckOut"},
-        {"Check &In", "QGTPMenuCheckIn"},       {"&Undo Check Out", "QGTPMenuUndoCheck"},
+        {"&Get Latest Version", "QGTPMenuGet"},
+        {"Check &Out", "QGTPMenuCheckOut"},
+        {"Check &In", "QGTPMenuCheckIn"},
+        {"&Undo Check Out", "QGTPMenuUndoCheck"},
     };
     for (const auto &[caption, name] : fileItems) {
         QAction *item = NewItem(submenu, QString::fromLatin1(caption), QString::fromLatin1(name));
@@ -301,15 +304,9 @@ bool TEditHookComp::ShowsCurrentFile()
     return shown == ActiveFiles->Services->CurrentEditorFile();
 }
 
-TQGTItem *TEditHookComp::CurrentItem()
-{
-    return ActiveFiles ? ActiveFiles->CurrentItem() : nullptr;
-}
+TQGTItem *TEditHookComp::CurrentItem() { return ActiveFiles ? ActiveFiles->CurrentItem() : nullptr; }
 
-int TEditHookComp::FileState()
-{
-    return StateOf(CurrentItem());
-}
+int TEditHookComp::FileState() { return StateOf(CurrentItem()); }
 
 QString TEditHookComp::StateText()
 {
@@ -378,8 +375,8 @@ bool TEditHookComp::EditorShowHint(QString &hintText, bool & /*canShow*/, qgt::v
     info.hintWindowClass = QStringLiteral("TQGTHintWindow");
     info.cursorRect = panel;
     info.hideTimeout = 10000;
-    info.hintPos = EditorStatusBar->mapToGlobal(QPoint(panel.left(), 0))
-                   - QPoint(0, 2 * StatusLineHeight + StatusLineHeight / 2);
+    info.hintPos =
+        EditorStatusBar->mapToGlobal(QPoint(panel.left(), 0)) - QPoint(0, 2 * StatusLineHeight + StatusLineHeight / 2);
     hintText = HintText();
     return true;
 }
@@ -427,15 +424,32 @@ void TEditHookComp::MenuItemClick(QAction *item)
     FilesCommands->SetProject(ActiveProjects ? ActiveProjects->ActiveProject() : nullptr);
     FilesCommands->SetCurrentItem(CurrentItem());
     switch (menu->actions().indexOf(item)) {
-    case 0: FilesCommands->GetCurrentFile(dialog); break;
-    case 1: FilesCommands->CheckOutCurrentFile(dialog); break;
-    case 2: FilesCommands->CheckInCurrentFile(dialog); break;
-    case 3: FilesCommands->UndoCurrentFile(dialog); break;
-    case 5: FilesCommands->GetAllFiles(true); break;
-    case 6: FilesCommands->CheckOutAllFiles(true); break;
-    case 7: FilesCommands->CheckInAllFiles(true); break;
-    case 8: FilesCommands->UndoCurrentFile(true); break; // the current file's, as the panel is about it
-    default: break;
+    case 0:
+        FilesCommands->GetCurrentFile(dialog);
+        break;
+    case 1:
+        FilesCommands->CheckOutCurrentFile(dialog);
+        break;
+    case 2:
+        FilesCommands->CheckInCurrentFile(dialog);
+        break;
+    case 3:
+        FilesCommands->UndoCurrentFile(dialog);
+        break;
+    case 5:
+        FilesCommands->GetAllFiles(true);
+        break;
+    case 6:
+        FilesCommands->CheckOutAllFiles(true);
+        break;
+    case 7:
+        FilesCommands->CheckInAllFiles(true);
+        break;
+    case 8:
+        FilesCommands->UndoCurrentFile(true);
+        break; // the current file's, as the panel is about it
+    default:
+        break;
     }
 }
 
@@ -457,7 +471,8 @@ void TEditHookComp::PopupStatusMenu()
         UpdateMenu(StatusMenu->actions(), nullptr);
         const QRect panel = StatusPanelRect();
         const QRect onScreen(EditorStatusBar->mapToGlobal(panel.topLeft()), panel.size());
-        const QScreen *screen = EditorStatusBar->screen() ? EditorStatusBar->screen() : QGuiApplication::primaryScreen();
+        const QScreen *screen =
+            EditorStatusBar->screen() ? EditorStatusBar->screen() : QGuiApplication::primaryScreen();
         const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
         StatusMenu->popup(StatusMenuPosition(onScreen, StatusMenu->sizeHint(), screenRect));
     } catch (...) {
@@ -505,8 +520,8 @@ bool TEditHookComp::IsReadOnlyEditor()
 {
     if (!EditorStatusBar || EditorStatusBar->simplePanel() || ModePanel < 0)
         return false;
-    return EditorStatusBar->panelText(EditorStatusBar->indexOfId(ModePanel))
-               .compare(ReadOnlyWord, Qt::CaseInsensitive) == 0;
+    return EditorStatusBar->panelText(EditorStatusBar->indexOfId(ModePanel)).compare(ReadOnlyWord, Qt::CaseInsensitive)
+           == 0;
 }
 
 bool TB3EditHookComp::IsReadOnlyEditor()
@@ -550,11 +565,11 @@ bool TEditHookComp::OnKeyDown(QKeyEvent *event)
         return false;
 
     const QString question = item->GetLocalName() + u'\r'
-                             + QStringLiteral("The file is under source control and has read-only attributes.")
-                             + u'\r' + QStringLiteral("Would you like to check it out?");
+                             + QStringLiteral("The file is under source control and has read-only attributes.") + u'\r'
+                             + QStringLiteral("Would you like to check it out?");
     QPointer<TEditHookComp> alive(this);
-    const int answer = qgt::vcl::messageBox(question, QGTGlobals().ProductName,
-                                            qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION);
+    const int answer =
+        qgt::vcl::messageBox(question, QGTGlobals().ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION);
     if (!alive || answer != qgt::vcl::mrYes)
         return false; // the editor treats the key as any key in a read-only file
     CheckOutAndRetype(*event);

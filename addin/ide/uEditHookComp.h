@@ -55,8 +55,14 @@ enum TEditFileState : int {
 
 // Windows virtual-key codes the editing-key rule names.
 enum TEditVirtualKey : int {
-    vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-    vkSpace = 32, vkInsert = 45,
+    vkBack = 8,
+    vkTab = 9,
+    vkReturn = 13,
+    vkShift = 16,
+    vkControl = 17,
+    vkMenu = 18,
+    vkSpace = 32,
+    vkInsert = 45,
 };
 
 class TEditHookComp : public QObject, public IEditorHintHandler {
@@ -117,10 +123,10 @@ public:
     QPointer<TStatusBar> EditorStatusBar;
     QPointer<TPopupMenu> EditorPopup;
     QPointer<QWidget> EditorControl;
-    int ModePanel = -1;       // panel identifier, -1 when none
+    int ModePanel = -1; // panel identifier, -1 when none
     QPointer<QAction> SourceSafeSubmenu;
     QPointer<QMenu> StatusMenu; // owned
-    int StatusPanel = -1;     // panel identifier, -1 when none
+    int StatusPanel = -1;       // panel identifier, -1 when none
     bool QuickPrefix = false;
 
     static constexpr int kModePanelId = 2;

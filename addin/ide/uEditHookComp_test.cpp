@@ -45,8 +45,8 @@ protected:
         if (personality.kind() == Personality::CBuilder3)
             bind(work(u"Demo.bpr"_qs), u"$/Demo"_qs);
         startIde(personality);
-        ASSERT_TRUE(host->openProject(work(personality.kind() == Personality::CBuilder3 ? u"Demo.bpr"_qs
-                                                                                        : u"Demo.dpr"_qs)));
+        ASSERT_TRUE(
+            host->openProject(work(personality.kind() == Personality::CBuilder3 ? u"Demo.bpr"_qs : u"Demo.dpr"_qs)));
     }
     // Opens the file in its editor window and brings that window to the front.
     TEditWindow *editor(const QString &file)
@@ -85,8 +85,8 @@ protected:
     {
         TStatusBar *bar = window->statusBar();
         const QPoint centre = bar->panelRect(bar->indexOfId(kStatusPanelId)).center();
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(centre), QPointF(bar->mapToGlobal(centre)),
-                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(centre), QPointF(bar->mapToGlobal(centre)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(bar, &down);
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
@@ -161,8 +161,8 @@ TEST_F(EditHookTest, AFileNotInSourceSafeShowsSoWithADisabledSubMenuAndOnlyDisab
     QStringList names;
     for (QAction *a : subItems(sourceSafe))
         names << a->objectName();
-    EXPECT_EQ(names, (QStringList{u"QGTPMenuGet"_qs, u"QGTPMenuCheckOut"_qs, u"QGTPMenuCheckIn"_qs,
-                                  u"QGTPMenuUndoCheck"_qs}));
+    EXPECT_EQ(names,
+              (QStringList{u"QGTPMenuGet"_qs, u"QGTPMenuCheckOut"_qs, u"QGTPMenuCheckIn"_qs, u"QGTPMenuUndoCheck"_qs}));
 
     QMenu *menu = openStatusMenu(window);
     ASSERT_NE(menu, nullptr);
@@ -249,8 +249,10 @@ TEST_F(EditHookTest, ThePopupSubMenuFollowsTheStateAndChecksOutWithoutADialogUnl
     QMap<QString, bool> visible;
     for (QAction *a : subItems(sourceSafe))
         visible[a->objectName()] = a->isVisible();
-    EXPECT_EQ(visible, (QMap<QString, bool>{{u"QGTPMenuGet"_qs, true}, {u"QGTPMenuCheckOut"_qs, true},
-                                            {u"QGTPMenuCheckIn"_qs, false}, {u"QGTPMenuUndoCheck"_qs, false}}));
+    EXPECT_EQ(visible, (QMap<QString, bool>{{u"QGTPMenuGet"_qs, true},
+                                            {u"QGTPMenuCheckOut"_qs, true},
+                                            {u"QGTPMenuCheckIn"_qs, false},
+                                            {u"QGTPMenuUndoCheck"_qs, false}}));
 
     clickItem(subItems(sourceSafe)[1]); // Check Out, "PopupComment" off: no dialog
     EXPECT_TRUE(ui.requests().empty());
@@ -535,7 +537,8 @@ poll
 print-status
 print-hint 3
 status-menu 3
-message-screenshot )"_qs + shot + uR"(
+message-screenshot )"_qs + shot
+                           + uR"(
 answer yes
 type "{x}"
 print-status
@@ -564,8 +567,9 @@ print-status
         u"hint: Spec: $/Demo/Util.pas\\rStatus: No changes\n"_qs,
         u"menu QGTSMenu:\n"_qs,
         u"  Check &Out [QGTSMenuCheckOut]\n"_qs,
-        u"message: "_qs + work(u"Util.pas"_qs) + u"\\rThe file is under source control and has read-only attributes."
-                                                 "\\rWould you like to check it out?\n"_qs,
+        u"message: "_qs + work(u"Util.pas"_qs)
+            + u"\\rThe file is under source control and has read-only attributes."
+              "\\rWould you like to check it out?\n"_qs,
         u"screenshot message "_qs + shot + u"\n"_qs,
         u"panel 2: Insert\npanel 3: Checked out\n"_qs,
         u"{x}unit Util;"_qs,

@@ -17,17 +17,14 @@
 
 namespace {
 
-TIDEHook *TheHook = nullptr;      // the one instance, or none
-bool HookInstalled = false;       // the application's event filter is in place
+TIDEHook *TheHook = nullptr; // the one instance, or none
+bool HookInstalled = false;  // the application's event filter is in place
 
 // Activation states of the IDE's activation message.
 constexpr int WA_ACTIVE = 1;      // activated other than by a mouse click
 constexpr int WA_CLICKACTIVE = 2; // activated by a mouse click
 
-int ActivationState()
-{
-    return QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE;
-}
+int ActivationState() { return QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE; }
 
 bool HasHookComponent(QWidget *window)
 {
@@ -71,10 +68,7 @@ TIDEHook::~TIDEHook()
 
 TIDEHook *TIDEHook::Instance() { return TheHook; }
 
-void TIDEHook::ReadEditorIntegration()
-{
-    EditorIntegration = QGTRegFactory().CreateOptionsSettings()->ReadUseEI();
-}
+void TIDEHook::ReadEditorIntegration() { EditorIntegration = QGTRegFactory().CreateOptionsSettings()->ReadUseEI(); }
 
 bool TIDEHook::eventFilter(QObject *watched, QEvent *event)
 {
@@ -83,8 +77,7 @@ bool TIDEHook::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == kSettingsChangedEvent) {
             ReadEditorIntegration();
         } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType()
-                   && static_cast<QWidget *>(watched)->isWindow() && ActivationState() == WA_ACTIVE
-                   && TheHook) {
+                   && static_cast<QWidget *>(watched)->isWindow() && ActivationState() == WA_ACTIVE && TheHook) {
             TheHook->AttachToWindow(static_cast<QWidget *>(watched));
         }
     } catch (...) {

@@ -55,7 +55,7 @@ public:
     TQGTActiveFiles *ActiveFiles;       // not owned
     TQGTActiveProjects *ActiveProjects; // not owned
     std::unique_ptr<TQGTFilesCommands> FilesCommands;
-    bool EditorIntegration = true;      // copy of "UseEI"
+    bool EditorIntegration = true; // copy of "UseEI"
 
     static QString HookComponentName() { return QStringLiteral("EditorHookComp"); }
 

@@ -119,7 +119,8 @@ TEST_F(IdeHookTest, ASecondHookIsAnAssertionFailureAndTheSecondClientIsRefused)
     QDir().mkpath(installFolder);
     startIde(qgt::ide::Personality::delphi3());
     // The add-in's entry called once more, in the library the IDE loaded.
-    const QByteArray library = QFile::encodeName(QDir(qgt::test::binDir()).filePath(qgt::win::libraryFileName(u"VssD3"_qs)));
+    const QByteArray library =
+        QFile::encodeName(QDir(qgt::test::binDir()).filePath(qgt::win::libraryFileName(u"VssD3"_qs)));
     void *handle = dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr) << "the IDE has the add-in loaded";
     auto entry = reinterpret_cast<TQGTEntryFunction>(dlsym(handle, kVcsEntryName));

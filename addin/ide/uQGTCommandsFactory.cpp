@@ -7,10 +7,7 @@
 
 QGT_DEFINE_SINGLETON(TQGTCommandsFactory, TSingleton)
 
-TQGTCommandsFactory &QGTCommandsFactory()
-{
-    return TQGTCommandsFactory::_Instance();
-}
+TQGTCommandsFactory &QGTCommandsFactory() { return TQGTCommandsFactory::_Instance(); }
 
 std::unique_ptr<TQGTFilesCommands> TQGTCommandsFactory::CreateFilesCommands()
 {
@@ -27,7 +24,4 @@ std::unique_ptr<TQGTProjectCommands> TQGTCommandsFactory::CreateProjectCommands(
     return std::make_unique<TQGTProjectCommands>();
 }
 
-std::unique_ptr<TQGTCommands> TQGTCommandsFactory::CreateCommands()
-{
-    return std::make_unique<TQGTCommands>();
-}
+std::unique_ptr<TQGTCommands> TQGTCommandsFactory::CreateCommands() { return std::make_unique<TQGTCommands>(); }

@@ -13,17 +13,8 @@ std::unique_ptr<TIDEHook> TQGTFactory::CreateIdeHook(TQGTActiveFiles *files, TQG
     return std::make_unique<TIDEHook>(files, projects);
 }
 
-TEditHookComp *TQGTFactory::CreateEditHook(QWidget *owner)
-{
-    return new TEditHookComp(owner);
-}
+TEditHookComp *TQGTFactory::CreateEditHook(QWidget *owner) { return new TEditHookComp(owner); }
 
-TEditHookComp *TQGTB3Factory::CreateEditHook(QWidget *owner)
-{
-    return new TB3EditHookComp(owner);
-}
+TEditHookComp *TQGTB3Factory::CreateEditHook(QWidget *owner) { return new TB3EditHookComp(owner); }
 
-TProjectHookComp *TQGTFactory::CreateProjectHook(QWidget *owner)
-{
-    return new TProjectHookComp(owner);
-}
+TProjectHookComp *TQGTFactory::CreateProjectHook(QWidget *owner) { return new TProjectHookComp(owner); }

@@ -31,10 +31,7 @@ const QString CurrentFileCaption = QStringLiteral("&Current File");
 
 // A project's file name without folder and extension ("Demo" for
 // ".../Demo.bpr").
-QString ProjectTitle(TQGTProject *project)
-{
-    return QFileInfo(project->Name).completeBaseName();
-}
+QString ProjectTitle(TQGTProject *project) { return QFileInfo(project->Name).completeBaseName(); }
 
 } // namespace
 
@@ -68,9 +65,7 @@ private:
 
 TQGTMenu::TQGTMenu(TQGTActiveProjects *projects, TQGTActiveFiles *files)
     : FilesCommands(QGTCommandsFactory().CreateFilesCommands()),
-      ProjectCommands(QGTCommandsFactory().CreateProjectCommands()),
-      ActiveProjects(projects),
-      ActiveFiles(files),
+      ProjectCommands(QGTCommandsFactory().CreateProjectCommands()), ActiveProjects(projects), ActiveFiles(files),
       BuilderFactory(&QGTFileListBuilderFactory())
 {
 }
@@ -126,8 +121,8 @@ bool TQGTMenuD3::FindTopItem()
     return false;
 }
 
-QAction *TQGTMenuD3::AddItem(QAction *parent, int &position, std::function<void()> onClick,
-                             const QString &name, const QString &caption)
+QAction *TQGTMenuD3::AddItem(QAction *parent, int &position, std::function<void()> onClick, const QString &name,
+                             const QString &caption)
 {
     // An inserted item belongs to the menu it sits in, as a VCL item belongs
     // to its parent item.
@@ -144,8 +139,8 @@ QAction *TQGTMenuD3::AddItem(QAction *parent, int &position, std::function<void(
     return item;
 }
 
-QAction *TQGTMenuD3::makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(),
-                                     const QString &name, const QString &caption)
+QAction *TQGTMenuD3::makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(), const QString &name,
+                                     const QString &caption)
 {
     QAction *item = AddItem(parent, position, nullptr, name, caption);
     QObject::connect(qgt::vcl::subMenu(item, true), &QMenu::aboutToShow, item, [this, opening] { (this->*opening)(); });
@@ -158,52 +153,71 @@ void TQGTMenuD3::BuildItems()
     using C = TQGTFilesCommands;
     int top = 0;
     int sub = 0;
-    auto current = [this](void (C::*command)(bool)) { return [this, command] { RunFileCommand(command, true, false); }; };
+    auto current = [this](void (C::*command)(bool)) {
+        return [this, command] { RunFileCommand(command, true, false); };
+    };
     auto files = [this](void (C::*command)(bool)) { return [this, command] { RunFileCommand(command, false, true); }; };
 
-    QGTMnuGetLatest = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenGetLatest, u"QGTMnuGetLatest"_qs, u"&Get Latest Version"_qs);
+    QGTMnuGetLatest =
+        makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenGetLatest, u"QGTMnuGetLatest"_qs, u"&Get Latest Version"_qs);
     sub = 0;
-    QGTMnuGetCurrent = AddItem(QGTMnuGetLatest, sub, current(&C::GetCurrentFile), u"QGTMnuGetCurrent"_qs, CurrentFileCaption);
-    QGTMnuGetDiff = AddItem(QGTMnuGetLatest, sub, current(&C::GetDifferentFiles), u"QGTMnuGetDiff"_qs, u"&Different Files"_qs);
+    QGTMnuGetCurrent =
+        AddItem(QGTMnuGetLatest, sub, current(&C::GetCurrentFile), u"QGTMnuGetCurrent"_qs, CurrentFileCaption);
+    QGTMnuGetDiff =
+        AddItem(QGTMnuGetLatest, sub, current(&C::GetDifferentFiles), u"QGTMnuGetDiff"_qs, u"&Different Files"_qs);
     QGTMnuGetFiles = AddItem(QGTMnuGetLatest, sub, files(&C::GetAllFiles), u"QGTMnuGetFiles"_qs, u"&Files..."_qs);
 
     QGTMnuCheckOut = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenCheckOut, u"QGTMnuCheckOut"_qs, u"Check &Out"_qs);
     sub = 0;
-    QGTMenuCheckOutCurrent = AddItem(QGTMnuCheckOut, sub, current(&C::CheckOutCurrentFile), u"QGTMenuCheckOutCurrent"_qs, CurrentFileCaption);
-    QGTMenuCheckOutFiles = AddItem(QGTMnuCheckOut, sub, files(&C::CheckOutAllFiles), u"QGTMenuCheckOutFiles"_qs, u"&Files..."_qs);
+    QGTMenuCheckOutCurrent = AddItem(QGTMnuCheckOut, sub, current(&C::CheckOutCurrentFile),
+                                     u"QGTMenuCheckOutCurrent"_qs, CurrentFileCaption);
+    QGTMenuCheckOutFiles =
+        AddItem(QGTMnuCheckOut, sub, files(&C::CheckOutAllFiles), u"QGTMenuCheckOutFiles"_qs, u"&Files..."_qs);
 
     QGTMnuCheckIn = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenCheckIn, u"QGTMnuCheckIn"_qs, u"Check &In"_qs);
     sub = 0;
-    QGTMenuCheckInCurrent = AddItem(QGTMnuCheckIn, sub, current(&C::CheckInCurrentFile), u"QGTMenuCheckInCurrent"_qs, CurrentFileCaption);
-    QGTMenuCheckInFiles = AddItem(QGTMnuCheckIn, sub, files(&C::CheckInAllFiles), u"QGTMenuCheckInFiles"_qs, u"&Files..."_qs);
+    QGTMenuCheckInCurrent =
+        AddItem(QGTMnuCheckIn, sub, current(&C::CheckInCurrentFile), u"QGTMenuCheckInCurrent"_qs, CurrentFileCaption);
+    QGTMenuCheckInFiles =
+        AddItem(QGTMnuCheckIn, sub, files(&C::CheckInAllFiles), u"QGTMenuCheckInFiles"_qs, u"&Files..."_qs);
 
-    QGTMnuUndoCheckOut = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenUndoCheckOut, u"QGTMnuUndoCheckOut"_qs, u"&Undo Check Out"_qs);
+    QGTMnuUndoCheckOut =
+        makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenUndoCheckOut, u"QGTMnuUndoCheckOut"_qs, u"&Undo Check Out"_qs);
     sub = 0;
-    QGTMenuUndoCheckCurrent = AddItem(QGTMnuUndoCheckOut, sub, current(&C::UndoCurrentFile), u"QGTMenuUndoCheckCurrent"_qs, CurrentFileCaption);
-    QGTMenuUndoCheckFiles = AddItem(QGTMnuUndoCheckOut, sub, files(&C::UndoAllFiles), u"QGTMenuUndoCheckFiles"_qs, u"&Files..."_qs);
+    QGTMenuUndoCheckCurrent = AddItem(QGTMnuUndoCheckOut, sub, current(&C::UndoCurrentFile),
+                                      u"QGTMenuUndoCheckCurrent"_qs, CurrentFileCaption);
+    QGTMenuUndoCheckFiles =
+        AddItem(QGTMnuUndoCheckOut, sub, files(&C::UndoAllFiles), u"QGTMenuUndoCheckFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
     // Synchronize works on the current file's context and preselects nothing.
-    QGTMnuSynchronize = AddItem(TopItem, top, [this] { RunFileCommand(&TQGTFilesCommands::SynchronizeFiles, true, true); },
-                                u"QGTMnuSynchronize"_qs, u"Synchroni&ze Project..."_qs);
+    QGTMnuSynchronize = AddItem(
+        TopItem, top, [this] { RunFileCommand(&TQGTFilesCommands::SynchronizeFiles, true, true); },
+        u"QGTMnuSynchronize"_qs, u"Synchroni&ze Project..."_qs);
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
 
-    QGTMnuAddToControl = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenAddToSourceSafe, u"QGTMnuAddToControl"_qs, u"&Add To SourceSafe"_qs);
+    QGTMnuAddToControl = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenAddToSourceSafe, u"QGTMnuAddToControl"_qs,
+                                         u"&Add To SourceSafe"_qs);
     sub = 0;
-    QGTMenuAddCurrent = AddItem(QGTMnuAddToControl, sub, [this] { AddCurrentFileClick(); }, u"QGTMenuAddCurrent"_qs, CurrentFileCaption);
+    QGTMenuAddCurrent = AddItem(
+        QGTMnuAddToControl, sub, [this] { AddCurrentFileClick(); }, u"QGTMenuAddCurrent"_qs, CurrentFileCaption);
     QGTMenuAddFiles = AddItem(QGTMnuAddToControl, sub, files(&C::AddAllFiles), u"QGTMenuAddFiles"_qs, u"&Files..."_qs);
     AddCurrentHandler = current(&C::AddCurrentFile);
 
-    QGTMnuRemove = makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenRemove, u"QGTMnuRemove"_qs, u"&Remove From SourceSafe"_qs);
+    QGTMnuRemove =
+        makeSubMenuItem(TopItem, top, &TQGTMenuD3::OpenRemove, u"QGTMnuRemove"_qs, u"&Remove From SourceSafe"_qs);
     sub = 0;
-    QGTMnuRemoveCurrent = AddItem(QGTMnuRemove, sub, current(&C::RemoveCurrentFile), u"QGTMnuRemoveCurrent"_qs, CurrentFileCaption);
+    QGTMnuRemoveCurrent =
+        AddItem(QGTMnuRemove, sub, current(&C::RemoveCurrentFile), u"QGTMnuRemoveCurrent"_qs, CurrentFileCaption);
     QGTMnuRemoveFiles = AddItem(QGTMnuRemove, sub, files(&C::RemoveAllFiles), u"QGTMnuRemoveFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
     // The explorer, sharing, options and about run windows that join the
     // add-in with their units; until then their items have no command.
-    QGTMnuShowHistory = AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
-    QGTMnuShowDiff = AddItem(TopItem, top, [this] { ShowDifferencesClick(); }, u"QGTMnuShowDiff"_qs, u"Show Di&fferences..."_qs);
+    QGTMnuShowHistory =
+        AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
+    QGTMnuShowDiff = AddItem(
+        TopItem, top, [this] { ShowDifferencesClick(); }, u"QGTMnuShowDiff"_qs, u"Show Di&fferences..."_qs);
     QGTMnuProjectExplorer = AddItem(TopItem, top, nullptr, u"QGTMnuProjectExplorer"_qs, u"Project E&xplorer..."_qs);
     QGTMnuProjectDiff = AddItem(TopItem, top, nullptr, u"QGTMnuProjectDiff"_qs, u"Pro&ject Difference..."_qs);
     QGTMnuProjectDiff->setVisible(false);
@@ -221,8 +235,9 @@ void TQGTMenuD3::BuildItems()
         u"QGTMnuOptions"_qs, u"Op&tions..."_qs);
     QGTMnuHelp = AddItem(TopItem, top, nullptr, u"QGTMnuHelp"_qs, u"Hel&p"_qs);
     sub = 0;
-    QGTMnuHelpContents = AddItem(QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowHelp(); },
-                                 u"QGTMnuHelpContents"_qs, u"&Contents..."_qs);
+    QGTMnuHelpContents = AddItem(
+        QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowHelp(); }, u"QGTMnuHelpContents"_qs,
+        u"&Contents..."_qs);
     QGTMnuHelpAbout = AddItem(
         QGTMnuHelp, sub, [] { QGTCommandsFactory().CreateCommands()->ShowAbout(); }, u"QGTMnuHelpAbout"_qs,
         u"A&bout..."_qs);
@@ -311,7 +326,8 @@ void TQGTMenuD3::OpenFileSubMenu(QAction *currentFileItem, const QList<QAction *
 
 void TQGTMenuD3::OpenGetLatest()
 {
-    OpenFileSubMenu(QGTMnuGetCurrent, {QGTMnuGetCurrent, QGTMnuGetDiff, QGTMnuGetFiles}, [](TQGTItem *) { return true; });
+    OpenFileSubMenu(QGTMnuGetCurrent, {QGTMnuGetCurrent, QGTMnuGetDiff, QGTMnuGetFiles},
+                    [](TQGTItem *) { return true; });
 }
 
 void TQGTMenuD3::OpenCheckOut()

@@ -62,8 +62,8 @@ public:
     // Inserts an item into `parent` at `position` (which then moves on by
     // one). A caption "-" makes a separator named parent's name + "Sep" +
     // its position.
-    virtual QAction *AddItem(QAction *parent, int &position, std::function<void()> onClick,
-                             const QString &name, const QString &caption);
+    virtual QAction *AddItem(QAction *parent, int &position, std::function<void()> onClick, const QString &name,
+                             const QString &caption);
     virtual bool FindTopItem();
     virtual void BuildItems();
     virtual void AddIdeMenuItems();
@@ -133,8 +133,8 @@ protected:
     std::function<void()> AddCurrentHandler;
 
 private:
-    QAction *makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(),
-                             const QString &name, const QString &caption);
+    QAction *makeSubMenuItem(QAction *parent, int &position, void (TQGTMenuD3::*opening)(), const QString &name,
+                             const QString &caption);
     // Applies the shortcuts again after the settings-changed notice.
     std::unique_ptr<QObject> m_settingsWatch;
     // The items inserted into the IDE's own menus (held interfaces), removed

@@ -67,12 +67,15 @@ const QStringList TopItems = {
 
 // Items that need a bound project.
 const QStringList BoundItems = {
-    u"QGTMnuGetLatest"_qs, u"QGTMnuCheckOut"_qs, u"QGTMnuCheckIn"_qs, u"QGTMnuUndoCheckOut"_qs,
-    u"QGTMnuSynchronize"_qs, u"QGTMnuRemove"_qs, u"QGTMnuShowHistory"_qs, u"QGTMnuProjectDiff"_qs,
-    u"QGTMnuShare"_qs,
+    u"QGTMnuGetLatest"_qs,    u"QGTMnuCheckOut"_qs,    u"QGTMnuCheckIn"_qs,
+    u"QGTMnuUndoCheckOut"_qs, u"QGTMnuSynchronize"_qs, u"QGTMnuRemove"_qs,
+    u"QGTMnuShowHistory"_qs,  u"QGTMnuProjectDiff"_qs, u"QGTMnuShare"_qs,
 };
 const QStringList AlwaysEnabled = {
-    u"QGTMnuProjectExplorer"_qs, u"QGTMnuExecSourceSafe"_qs, u"QGTMnuOptions"_qs, u"QGTMnuHelp"_qs,
+    u"QGTMnuProjectExplorer"_qs,
+    u"QGTMnuExecSourceSafe"_qs,
+    u"QGTMnuOptions"_qs,
+    u"QGTMnuHelp"_qs,
 };
 
 TEST_F(MenuTest, TheMenuIsBuiltWithEveryItemInItsPlace)
@@ -80,22 +83,22 @@ TEST_F(MenuTest, TheMenuIsBuiltWithEveryItemInItsPlace)
     startIde(Personality::delphi3());
     ASSERT_NE(item(u"QGTMenuSS"_qs), nullptr) << "the IDE's version-control item, renamed";
     EXPECT_EQ(tree(u"QGTMenuSS"_qs), TopItems);
-    EXPECT_EQ(tree(u"QGTMnuGetLatest"_qs), (QStringList{u"QGTMnuGetCurrent=&Current File"_qs,
-                                                        u"QGTMnuGetDiff=&Different Files"_qs,
-                                                        u"QGTMnuGetFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuCheckOut"_qs), (QStringList{u"QGTMenuCheckOutCurrent=&Current File"_qs,
-                                                       u"QGTMenuCheckOutFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuCheckIn"_qs), (QStringList{u"QGTMenuCheckInCurrent=&Current File"_qs,
-                                                      u"QGTMenuCheckInFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuUndoCheckOut"_qs), (QStringList{u"QGTMenuUndoCheckCurrent=&Current File"_qs,
-                                                           u"QGTMenuUndoCheckFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuAddToControl"_qs), (QStringList{u"QGTMenuAddCurrent=&Current File"_qs,
-                                                           u"QGTMenuAddFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuRemove"_qs), (QStringList{u"QGTMnuRemoveCurrent=&Current File"_qs,
-                                                     u"QGTMnuRemoveFiles=&Files..."_qs}));
-    EXPECT_EQ(tree(u"QGTMnuHelp"_qs), (QStringList{u"QGTMnuHelpContents=&Contents..."_qs,
-                                                   u"QGTMnuHelpAbout=A&bout..."_qs,
-                                                   u"QGTMnuHelpCheckUpdate=Check &Updates..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuGetLatest"_qs),
+              (QStringList{u"QGTMnuGetCurrent=&Current File"_qs, u"QGTMnuGetDiff=&Different Files"_qs,
+                           u"QGTMnuGetFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuCheckOut"_qs),
+              (QStringList{u"QGTMenuCheckOutCurrent=&Current File"_qs, u"QGTMenuCheckOutFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuCheckIn"_qs),
+              (QStringList{u"QGTMenuCheckInCurrent=&Current File"_qs, u"QGTMenuCheckInFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuUndoCheckOut"_qs),
+              (QStringList{u"QGTMenuUndoCheckCurrent=&Current File"_qs, u"QGTMenuUndoCheckFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuAddToControl"_qs),
+              (QStringList{u"QGTMenuAddCurrent=&Current File"_qs, u"QGTMenuAddFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuRemove"_qs),
+              (QStringList{u"QGTMnuRemoveCurrent=&Current File"_qs, u"QGTMnuRemoveFiles=&Files..."_qs}));
+    EXPECT_EQ(tree(u"QGTMnuHelp"_qs),
+              (QStringList{u"QGTMnuHelpContents=&Contents..."_qs, u"QGTMnuHelpAbout=A&bout..."_qs,
+                           u"QGTMnuHelpCheckUpdate=Check &Updates..."_qs}));
     EXPECT_FALSE(item(u"QGTMnuProjectDiff"_qs)->isVisible());
     EXPECT_TRUE(item(u"QGTMenuSS"_qs)->isEnabled());
 
@@ -193,8 +196,8 @@ TEST_F(MenuTest, CurrentFileItemsFollowTheFilesCheckOutState)
             db->OpenDatabase(iniPath, holder, QString());
             db->LookUpItem(u"$/Demo/Main.pas"_qs)->CheckOutFile(QString(), dir.filePath(u"elsewhere/Main.pas"_qs), 0);
         }
-        for (const char *parent : {"QGTMnuGetLatest", "QGTMnuCheckOut", "QGTMnuCheckIn", "QGTMnuUndoCheckOut",
-                                   "QGTMnuRemove"})
+        for (const char *parent :
+             {"QGTMnuGetLatest", "QGTMnuCheckOut", "QGTMnuCheckIn", "QGTMnuUndoCheckOut", "QGTMnuRemove"})
             openSubMenu(QString::fromLatin1(parent));
         EXPECT_EQ(caption(u"QGTMenuCheckInCurrent"_qs), u"&Main.pas");
         EXPECT_TRUE(enabled(u"QGTMnuGetCurrent"_qs));

@@ -76,10 +76,7 @@ void TQGTModuleNotifier::SetLock(bool locked)
         qgt::vcl::clickItem(LockItem);
 }
 
-void TQGTModuleNotifier::OnFormSelected()
-{
-    SetLock(NotCheckedOutByUser());
-}
+void TQGTModuleNotifier::OnFormSelected() { SetLock(NotCheckedOutByUser()); }
 
 void TQGTModuleNotifier::OnFormChanged()
 {

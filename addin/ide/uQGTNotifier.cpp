@@ -28,11 +28,8 @@ QAction *FindLockItem()
 }
 
 TQGTNotifier::TQGTNotifier(TQGTActiveProjects *activeProjects, TQGTActiveFiles *activeFiles)
-    : ActiveProjects(activeProjects),
-      ActiveFiles(activeFiles),
-      Options(QGTRegFactory().CreateOptionsSettings()),
-      FilesCommands(QGTCommandsFactory().CreateFilesCommands()),
-      LockItem(FindLockItem())
+    : ActiveProjects(activeProjects), ActiveFiles(activeFiles), Options(QGTRegFactory().CreateOptionsSettings()),
+      FilesCommands(QGTCommandsFactory().CreateFilesCommands()), LockItem(FindLockItem())
 {
 }
 

@@ -29,10 +29,7 @@
 #include <memory>
 
 // Failures show paths as text rather than as code units.
-static inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+static inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace qgt::builders::test {
 
@@ -72,11 +69,10 @@ protected:
         ide.projectName = project->Name;
     }
 
-
     // Builds `builder`'s list for `listProject` (none allowed) and `item`,
     // filtered by `filter` when given.
-    std::unique_ptr<TQGTItems> build(TQGTFileListBuilder &builder, TQGTProject *listProject,
-                                     TQGTItem *item = nullptr, TQGTExecute *filter = nullptr)
+    std::unique_ptr<TQGTItems> build(TQGTFileListBuilder &builder, TQGTProject *listProject, TQGTItem *item = nullptr,
+                                     TQGTExecute *filter = nullptr)
     {
         auto list = QGTFactory().CreateItems();
         builder.SetContext(listProject, item);
@@ -103,7 +99,7 @@ protected:
     // each sub-project as it meets it.
     const QStringList TreeFiles{"/Proj/Sub/Deep/d.pas", "/Proj/Sub/c.pas", "/Proj/a.pas", "/Proj/b.pas"};
 
-    std::shared_ptr<IVSSDatabase> db; // the engine's own session, for arranging
+    std::shared_ptr<IVSSDatabase> db;     // the engine's own session, for arranging
     std::unique_ptr<TQGTProject> project; // p/Project1.dpr bound to $/Proj
     qgt::test::RecordingResponder ui;
 };

@@ -22,10 +22,7 @@
 #include <ostream>
 
 // Readable failure messages for the Qt strings the tests compare.
-static inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+static inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 static inline void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '{';
@@ -53,7 +50,10 @@ public:
         Calls << (failed ? QStringLiteral("failed") : QStringLiteral("ok"));
     }
     void BringToFront() override { Calls << QStringLiteral("front"); }
-    void EndRun(bool anyFailed) override { Calls << (anyFailed ? QStringLiteral("end, failures") : QStringLiteral("end")); }
+    void EndRun(bool anyFailed) override
+    {
+        Calls << (anyFailed ? QStringLiteral("end, failures") : QStringLiteral("end"));
+    }
 
     QStringList Lines;
     QList<bool> Failed;
@@ -76,7 +76,6 @@ protected:
         ModelTest::TearDown();
     }
 
-
     // The items of local files (paths relative to the temporary folder),
     // found through the bound project, in order.
     std::unique_ptr<TQGTItems> itemsOf(const QStringList &relatives)
@@ -98,10 +97,7 @@ protected:
     }
 
     // The outcome lines of the last run reported into the fixture's log.
-    QStringList logLines(TQGTExecute &operation) const
-    {
-        return operation.Log == &log ? log.Lines : QStringList();
-    }
+    QStringList logLines(TQGTExecute &operation) const { return operation.Log == &log ? log.Lines : QStringList(); }
 
     // A session of another user (created on first use, password "pw").
     std::shared_ptr<IVSSDatabase> openAs(const QString &user)
@@ -118,10 +114,7 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static bool isWritable(const QString &file)
-    {
-        return QFile::permissions(file) & QFile::WriteOwner;
-    }
+    static bool isWritable(const QString &file) { return QFile::permissions(file) & QFile::WriteOwner; }
 
     std::shared_ptr<IVSSDatabase> db; // Admin's own session, for arranging
     std::unique_ptr<TQGTProject> project;

@@ -51,7 +51,4 @@ void TQGTAllFilesListBuilder::OfferExtraFiles(TQGTItems *list)
     }
 }
 
-bool TQGTAllVCSFilesListBuilder::Acceptable(TQGTItem *item)
-{
-    return item->IsInSourceSafe();
-}
+bool TQGTAllVCSFilesListBuilder::Acceptable(TQGTItem *item) { return item->IsInSourceSafe(); }

@@ -37,8 +37,7 @@ TEST_F(BuilderTest, AUnitNotInSourceSafeIsListedByAllFilesButNotByAllSourceSafeF
     EXPECT_EQ(entries(*build(allFiles, project.get(), nullptr, add.get())), Entries({"p/new.pas"}));
 
     auto allSourceSafe = QGTFileListBuilderFactory().MakeAllSourceSafeFilesBuilder();
-    EXPECT_EQ(entries(*build(*allSourceSafe, project.get())),
-              TreeFiles);
+    EXPECT_EQ(entries(*build(*allSourceSafe, project.get())), TreeFiles);
 }
 
 TEST_F(BuilderTest, AFileReachedThroughTheTreeAndThroughTheIdeProjectIsListedOnce)
@@ -84,8 +83,7 @@ TEST_F(BuilderTest, ExtraFilesComeFromTheProjectsFilesSectionOfTheBindingFile)
     project->Settings->WriteExtraFile("$/Lib");
     auto builder = QGTFileListBuilderFactory().MakeAllSourceSafeFilesBuilder();
     auto list = build(*builder, project.get());
-    EXPECT_EQ(entries(*list),
-              TreeFiles + Entries({"/Lib/x.pas"}));
+    EXPECT_EQ(entries(*list), TreeFiles + Entries({"/Lib/x.pas"}));
 
     // Another project file of the same folder has its own section.
     qgt::vcl::IniFile file(path("p/vss.qgt"));
@@ -102,8 +100,7 @@ TEST_F(BuilderTest, AProjectMadeFromASourceSafeItemHasNoExtraFiles)
     auto fromItem = QGTFactory().CreateProjectFromItems(project->GetProjectItem(), project->GetProjectDatabase());
     ASSERT_EQ(fromItem->Settings, nullptr);
     auto builder = QGTFileListBuilderFactory().MakeAllSourceSafeFilesBuilder();
-    EXPECT_EQ(entries(*build(*builder, fromItem.get())),
-              TreeFiles);
+    EXPECT_EQ(entries(*build(*builder, fromItem.get())), TreeFiles);
 }
 
 TEST_F(BuilderTest, ExcludedFilesAreNotOfferedThroughTheAddOperationsFilter)
@@ -119,9 +116,9 @@ TEST_F(BuilderTest, ExcludedFilesAreNotOfferedThroughTheAddOperationsFilter)
 // Different files
 
 struct DifferentCase {
-    const char *name;     // file in $/Proj or $/Proj/Sub
-    const char *local;    // local content; nullptr: no local copy
-    const char *holder;   // who has it checked out: "", "me" or "other"
+    const char *name;   // file in $/Proj or $/Proj/Sub
+    const char *local;  // local content; nullptr: no local copy
+    const char *holder; // who has it checked out: "", "me" or "other"
     bool listed;
 };
 

@@ -116,7 +116,8 @@ TEST_F(AutomaticCheckTest, AClientIsMadeEvenWhenTheDueCheckCannotStart)
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(QGTRegFactory().CreateOptionsSettings()->ReadLastCheck(), 0); // tried again at the next start
     ASSERT_EQ(responder.messageTexts().size(), 1);
-    EXPECT_TRUE(responder.messageTexts()[0].contains(QStringLiteral("Can not run '"))) << responder.messageTexts()[0].toStdString();
+    EXPECT_TRUE(responder.messageTexts()[0].contains(QStringLiteral("Can not run '")))
+        << responder.messageTexts()[0].toStdString();
     client->Release();
 }
 

@@ -7,5 +7,5 @@ bool TQGTDifferentFilesListBuilder::Acceptable(TQGTItem *item)
     // LocalFileDiffers is false for a missing local copy; the comparison is
     // SourceSafe's own.
     return TQGTAllVCSFilesListBuilder::Acceptable(item) && LocalFileDiffers(*item)
-        && ReadFileStatus(*item) != TQGTFileStatus::CheckedOutMe;
+           && ReadFileStatus(*item) != TQGTFileStatus::CheckedOutMe;
 }

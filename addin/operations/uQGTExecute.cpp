@@ -37,31 +37,19 @@ QString MessageOf(std::exception_ptr error)
 
 } // namespace
 
-QString TQGTExecute::ErrorMessage(std::exception_ptr error)
-{
-    return MessageOf(error);
-}
+QString TQGTExecute::ErrorMessage(std::exception_ptr error) { return MessageOf(error); }
 
 // --- TQGTExecute -------------------------------------------------------------
 
-TQGTExecute::TQGTExecute()
-    : Flags(std::make_unique<TFlags>(QGTRegFactory().CreateOptionsSettings()->ReadFlags()))
-{
-}
+TQGTExecute::TQGTExecute() : Flags(std::make_unique<TFlags>(QGTRegFactory().CreateOptionsSettings()->ReadFlags())) {}
 
 TQGTExecute::~TQGTExecute() = default;
 
-void TQGTExecute::AssignFiles(TQGTItems *items)
-{
-    Files = items;
-}
+void TQGTExecute::AssignFiles(TQGTItems *items) { Files = items; }
 
 void TQGTExecute::AfterEachFile() {}
 
-TFlags &TQGTExecute::GetFlags()
-{
-    return *Flags;
-}
+TFlags &TQGTExecute::GetFlags() { return *Flags; }
 
 void TQGTExecute::BeforeRun() {}
 
@@ -106,10 +94,7 @@ TQGTExecuteAndReload::~TQGTExecuteAndReload()
     ReloadQueued(true);
 }
 
-void TQGTExecuteAndReload::AfterEachFile()
-{
-    ReloadQueued(true);
-}
+void TQGTExecuteAndReload::AfterEachFile() { ReloadQueued(true); }
 
 void TQGTExecuteAndReload::ReloadQueued(bool makeWritable) noexcept
 {

@@ -48,8 +48,8 @@ public:
     // The message a user reads for a failure of one file.
     static QString ErrorMessage(std::exception_ptr error);
 
-    TQGTItems *Files = nullptr;             // not owned
-    IQGTOperationLog *Log = nullptr;        // not owned; handed in before Execute
+    TQGTItems *Files = nullptr;      // not owned
+    IQGTOperationLog *Log = nullptr; // not owned; handed in before Execute
     std::unique_ptr<TFlags> Flags;
 };
 

@@ -60,7 +60,8 @@ std::shared_ptr<IVSSItem> TQGTExecuteAddFile::AskParentProject(TQGTItem &item)
     using namespace qgt::vcl;
     const QString product = QGTGlobals().ProductName;
     const QString question = product + QStringLiteral(" Can not find the parent project for ") + item.GetLocalName()
-                             + QStringLiteral(".") + QStringLiteral("\r") + QStringLiteral("Would you like to select it?");
+                             + QStringLiteral(".") + QStringLiteral("\r")
+                             + QStringLiteral("Would you like to select it?");
     if (messageBox(question, product, MB_YESNO | MB_ICONQUESTION) != mrYes)
         return nullptr;
     auto database = item.ItemDatabase;

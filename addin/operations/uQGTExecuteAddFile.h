@@ -32,6 +32,5 @@ protected:
     virtual std::shared_ptr<IVSSItem> AskParentProject(TQGTItem &item);
     // The add-project dialog on `database`, bound through a folder binding
     // of the file's folder; the project the user confirmed, or none.
-    virtual std::shared_ptr<IVSSItem> PickParentProject(TQGTItem &item,
-                                                        const std::shared_ptr<IVSSDatabase> &database);
+    virtual std::shared_ptr<IVSSItem> PickParentProject(TQGTItem &item, const std::shared_ptr<IVSSDatabase> &database);
 };

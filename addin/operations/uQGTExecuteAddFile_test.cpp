@@ -66,12 +66,11 @@ TEST_F(AddFileTest, OnlySavedFilesOutsideSourceSafeWithAllowedNamesAreOfferedFor
         const char *file;
         bool offered;
     } cases[] = {
-        {"p/new.pas", true},
-        {"p/new.dcu", false},     // excluded by name
-        {"p/vss.qgt", false},     // excluded by name (the binding file)
-        {"p/unsaved.pas", false}, // not on disk yet
-        {"p/folder.pas", false},  // a folder, not a file
-        {"p/old.pas", false},     // in SourceSafe already
+        {"p/new.pas", true},      {"p/new.dcu", false}, // excluded by name
+        {"p/vss.qgt", false},                           // excluded by name (the binding file)
+        {"p/unsaved.pas", false},                       // not on disk yet
+        {"p/folder.pas", false},                        // a folder, not a file
+        {"p/old.pas", false},                           // in SourceSafe already
     };
     TQGTExecuteAddFile add;
     for (const auto &c : cases)
@@ -93,10 +92,9 @@ TEST_F(AddFileTest, AFileAboveTheProjectFolderAsksForItsParentProjectAndFailsWhe
     EXPECT_EQ(ui.requests()[0].text, parentQuestion(path("x.pas")));
     EXPECT_EQ(ui.requests()[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(ui.requests()[0].caption, "Quillgate");
-    EXPECT_EQ(logLines(add),
-              (QStringList{path("x.pas") + " - Quillgate could not find under which project " + path("x.pas")
-                               + " should be added",
-                           path("w/Proj/y.pas") + " - OK"}));
+    EXPECT_EQ(logLines(add), (QStringList{path("x.pas") + " - Quillgate could not find under which project "
+                                              + path("x.pas") + " should be added",
+                                          path("w/Proj/y.pas") + " - OK"}));
     EXPECT_TRUE(inSourceSafe("$/Proj/y.pas")) << "the run goes on";
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
@@ -139,9 +137,8 @@ TEST_F(AddFileTest, CancellingTheParentDialogFailsTheFile)
     ui.answer(mrYes);
     ui.answer(mrCancel); // the dialog
     run(add, *items);
-    EXPECT_EQ(logLines(add),
-              QStringList{path("x.pas") + " - Quillgate could not find under which project " + path("x.pas")
-                          + " should be added"});
+    EXPECT_EQ(logLines(add), QStringList{path("x.pas") + " - Quillgate could not find under which project "
+                                         + path("x.pas") + " should be added"});
     EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 

@@ -25,10 +25,7 @@ TQGTExecuteCheckOut::~TQGTExecuteCheckOut()
     ReloadQueued(false);
 }
 
-void TQGTExecuteCheckOut::AfterEachFile()
-{
-    ReloadQueued(false);
-}
+void TQGTExecuteCheckOut::AfterEachFile() { ReloadQueued(false); }
 
 void TQGTExecuteCheckOut::ExecuteOne(int index, const QString &comment, const TFlags &flags)
 {
@@ -45,8 +42,7 @@ void TQGTExecuteCheckOut::ExecuteOne(int index, const QString &comment, const TF
     }
 
     EnsureFolderOf(name);
-    CallReplacingWritable(name, flags,
-                          [&](int flagWord) { ssItem->CheckOutFile(comment, name, flagWord); });
+    CallReplacingWritable(name, flags, [&](int flagWord) { ssItem->CheckOutFile(comment, name, flagWord); });
     ReloadList->AddItemCopy(item);
 }
 

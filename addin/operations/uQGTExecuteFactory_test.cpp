@@ -26,7 +26,8 @@ TEST_F(ExecuteFactoryTest, EachMakerGivesItsOperationAndOnlyFileChangingOnesRelo
         Is isExpected;
         bool reloads;
     } cases[] = {
-        {"MakeGet", &TQGTExecuteFactory::MakeGet, [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteGet *>(o); }, true},
+        {"MakeGet", &TQGTExecuteFactory::MakeGet, [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteGet *>(o); },
+         true},
         {"MakeCheckOut", &TQGTExecuteFactory::MakeCheckOut,
          [](TQGTExecute *o) { return dynamic_cast<TQGTExecuteCheckOut *>(o); }, true},
         {"MakeCheckIn", &TQGTExecuteFactory::MakeCheckIn,

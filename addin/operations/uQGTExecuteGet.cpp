@@ -3,10 +3,7 @@
 #include "SSAuto.h"
 #include "sourcesafe/uQGTItems.h"
 
-void TQGTExecuteGet::BeforeRun()
-{
-    WritableAnswered = false;
-}
+void TQGTExecuteGet::BeforeRun() { WritableAnswered = false; }
 
 void TQGTExecuteGet::ExecuteOne(int index, const QString & /*comment*/, const TFlags &flags)
 {
@@ -21,7 +18,4 @@ void TQGTExecuteGet::ExecuteOne(int index, const QString & /*comment*/, const TF
     ReloadList->AddItemCopy(item);
 }
 
-bool TQGTExecuteGet::Accepts(TQGTItem *item)
-{
-    return item && item->IsInSourceSafe();
-}
+bool TQGTExecuteGet::Accepts(TQGTItem *item) { return item && item->IsInSourceSafe(); }

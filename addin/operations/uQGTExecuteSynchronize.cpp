@@ -6,8 +6,7 @@
 // --- TQGTExecuteSynchronize --------------------------------------------------
 
 TQGTExecuteSynchronize::TQGTExecuteSynchronize()
-    : GetOperation(QGTExecuteFactory().MakeGet()),
-      AddOperation(QGTExecuteFactory().MakeAddFile()),
+    : GetOperation(QGTExecuteFactory().MakeGet()), AddOperation(QGTExecuteFactory().MakeAddFile()),
       CheckInOperation(QGTExecuteFactory().MakeCheckIn())
 {
 }

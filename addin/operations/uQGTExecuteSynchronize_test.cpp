@@ -18,17 +18,17 @@ protected:
     void SetUp() override
     {
         OperationTest::SetUp();
-        addFile(db, "$/Proj", "Same.pas", "same");           // checked in, identical
-        addFile(db, "$/Proj", "Theirs.pas", "theirs v1");    // changed in SourceSafe since the get
-        addFile(db, "$/Proj", "Mine.pas", "mine");           // checked out by the user and changed
-        addFile(db, "$/Proj", "Missing.pas", "missing");     // not on the local disk
+        addFile(db, "$/Proj", "Same.pas", "same");        // checked in, identical
+        addFile(db, "$/Proj", "Theirs.pas", "theirs v1"); // changed in SourceSafe since the get
+        addFile(db, "$/Proj", "Mine.pas", "mine");        // checked out by the user and changed
+        addFile(db, "$/Proj", "Missing.pas", "missing");  // not on the local disk
         writeFile("p/Same.pas", "same");
         writeFile("p/Theirs.pas", "theirs v0");
         for (const char *got : {"p/Same.pas", "p/Theirs.pas"}) // read-only, as a get leaves them
             QFile::setPermissions(path(got), QFile::ReadOwner | QFile::ReadUser);
         db->LookUpItem("$/Proj/Mine.pas")->CheckOutFile(QString(), path("p/Mine.pas"), 0);
         writeFile("p/Mine.pas", "mine, changed");
-        writeFile("p/Local.pas", "only here");               // not in SourceSafe
+        writeFile("p/Local.pas", "only here"); // not in SourceSafe
     }
 };
 
@@ -39,8 +39,8 @@ TEST_F(SynchronizeOperation, TakesWhatDiffersIsMissingOrIsOnlyLocal)
     const struct {
         const char *file;
         bool taken;
-    } cases[] = {{"p/Same.pas", false}, {"p/Theirs.pas", true}, {"p/Mine.pas", true},
-                 {"p/Missing.pas", true}, {"p/Local.pas", true}, {"p/Nowhere.pas", false}};
+    } cases[] = {{"p/Same.pas", false},   {"p/Theirs.pas", true}, {"p/Mine.pas", true},
+                 {"p/Missing.pas", true}, {"p/Local.pas", true},  {"p/Nowhere.pas", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         auto item = QGTFactory().CreateItemByName(path(c.file), project.get());
@@ -94,10 +94,12 @@ TEST(SynchronizeQuestions, NameTheProjectAndCountNewAndChangedFiles)
         {2, 0, "Project P has 2 new files in SourceSafe. Would you like to get these files now?"},
         {0, 1, "Project P has 1 file that has changed in SourceSafe. Would you like to get this file now?"},
         {0, 3, "Project P has 3 files that has changed in SourceSafe. Would you like to get these files now?"},
-        {1, 1, "Project P has 1 new file in SourceSafe, and 1 file that has changed in SourceSafe. "
-               "Would you like to get these files now?"},
-        {2, 5, "Project P has 2 new files in SourceSafe, and 5 files that has changed in SourceSafe. "
-               "Would you like to get these files now?"},
+        {1, 1,
+         "Project P has 1 new file in SourceSafe, and 1 file that has changed in SourceSafe. "
+         "Would you like to get these files now?"},
+        {2, 5,
+         "Project P has 2 new files in SourceSafe, and 5 files that has changed in SourceSafe. "
+         "Would you like to get these files now?"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SyncOnOpenQuestion("P", c.added, c.changed), QString::fromLatin1(c.text));

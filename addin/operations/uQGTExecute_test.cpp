@@ -51,7 +51,10 @@ private:
 // A reloading operation that queues every file it is given, as get does.
 class TQueueingExecute : public TQGTExecuteAndReload {
 public:
-    void ExecuteOne(int index, const QString &, const TFlags &) override { ReloadList->AddItemCopy(Files->ItemAt(index)); }
+    void ExecuteOne(int index, const QString &, const TFlags &) override
+    {
+        ReloadList->AddItemCopy(Files->ItemAt(index));
+    }
     bool Accepts(TQGTItem *) override { return true; }
 };
 
@@ -94,8 +97,8 @@ TEST_F(ExecuteTest, OneFailureAmongSeveralIsReportedAndTheRunGoesOnAndEndsWithFa
     auto items = itemsOf({"p/a.pas", "p/b.pas", "p/c.pas"});
     run(*op, *items);
 
-    EXPECT_EQ(logLines(*op), (QStringList{path("p/a.pas") + " - OK", path("p/b.pas") + " - Writeable",
-                                          path("p/c.pas") + " - OK"}));
+    EXPECT_EQ(logLines(*op),
+              (QStringList{path("p/a.pas") + " - OK", path("p/b.pas") + " - Writeable", path("p/c.pas") + " - OK"}));
     EXPECT_EQ(log.Failed, (QList<bool>{false, true, false}));
     EXPECT_EQ(log.Calls.last(), "end, failures");
     EXPECT_EQ(op->Events.filter("run").size(), 3);
@@ -178,9 +181,9 @@ TEST_F(ExecuteTest, AReloadThatFailsIsTriedAgainAfterTheNextFileAndWhenTheOperat
     op.reset();
     EXPECT_EQ(ide.reloaded.filter("a.pas").size(), 2);
     EXPECT_EQ(ui.messageTexts().size(), 2) << "no error box once the reload worked";
-    EXPECT_FALSE(std::any_of(ui.requests().begin(), ui.requests().end(),
-                             [](const auto &r) { return r.kind == UiRequest::ShowModal; }))
-        << "a failed reload does not count as a failed file";
+    EXPECT_FALSE(std::any_of(ui.requests().begin(), ui.requests().end(), [](const auto &r) {
+        return r.kind == UiRequest::ShowModal;
+    })) << "a failed reload does not count as a failed file";
 }
 
 TEST_F(ExecuteTest, AReloadThatKeepsFailingIsReportedOnceMoreWhenTheOperationIsFreed)

@@ -16,10 +16,7 @@ void TQGTFileListBuilder::TryAdd(TQGTItems *list, TQGTItem *item)
     list->AddItemCopy(item);
 }
 
-bool TQGTFileListBuilder::Acceptable(TQGTItem *)
-{
-    return true;
-}
+bool TQGTFileListBuilder::Acceptable(TQGTItem *) { return true; }
 
 void TQGTFileListBuilder::SetContext(TQGTProject *project, TQGTItem *item)
 {
@@ -27,12 +24,6 @@ void TQGTFileListBuilder::SetContext(TQGTProject *project, TQGTItem *item)
     ListItem = item;
 }
 
-void TQGTFileListBuilder::SetFilter(TQGTExecute *operation)
-{
-    Filter = operation;
-}
+void TQGTFileListBuilder::SetFilter(TQGTExecute *operation) { Filter = operation; }
 
-void TQGTFileListBuilder::SetWithCompanions(bool withCompanions)
-{
-    WithCompanions = withCompanions;
-}
+void TQGTFileListBuilder::SetWithCompanions(bool withCompanions) { WithCompanions = withCompanions; }

@@ -28,8 +28,8 @@ public:
     virtual void SetWithCompanions(bool withCompanions);
     virtual void BuildList(TQGTItems *list) = 0;
 
-    TQGTProject *ListProject = nullptr;  // may be none
-    TQGTItem *ListItem = nullptr;        // the current file's item; may be none
-    TQGTExecute *Filter = nullptr;       // may be none
+    TQGTProject *ListProject = nullptr; // may be none
+    TQGTItem *ListItem = nullptr;       // the current file's item; may be none
+    TQGTExecute *Filter = nullptr;      // may be none
     bool WithCompanions = true;
 };

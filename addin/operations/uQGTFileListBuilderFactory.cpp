@@ -9,10 +9,7 @@
 
 QGT_DEFINE_SINGLETON(TQGTFileListBuilderFactory, TSingleton)
 
-TQGTFileListBuilderFactory &QGTFileListBuilderFactory()
-{
-    return TQGTFileListBuilderFactory::_Instance();
-}
+TQGTFileListBuilderFactory &QGTFileListBuilderFactory() { return TQGTFileListBuilderFactory::_Instance(); }
 
 std::unique_ptr<TQGTFileListBuilder> TQGTFileListBuilderFactory::MakeCurrentFileBuilder()
 {

@@ -22,9 +22,7 @@
 #include <QFileInfo>
 
 TQGTFilesCommands::TQGTFilesCommands()
-    : Builders(&QGTFileListBuilderFactory()),
-      Forms(&TQGTFormFactory::_Instance()),
-      Operations(&QGTExecuteFactory()),
+    : Builders(&QGTFileListBuilderFactory()), Forms(&TQGTFormFactory::_Instance()), Operations(&QGTExecuteFactory()),
       Selection(QGTFactory().CreateItems())
 {
 }
@@ -44,10 +42,7 @@ void TQGTFilesCommands::SetSelection(TQGTItems *items)
 
 void TQGTFilesCommands::SetProject(TQGTProject *project) { CmdProject = project; }
 
-void TQGTFilesCommands::SetCurrentItem(TQGTItem *item)
-{
-    CmdItem = item ? QGTFactory().CopyItem(*item) : nullptr;
-}
+void TQGTFilesCommands::SetCurrentItem(TQGTItem *item) { CmdItem = item ? QGTFactory().CopyItem(*item) : nullptr; }
 
 // ---------------------------------------------------------------------------
 // The commands
@@ -250,9 +245,8 @@ void TQGTFilesCommands::ShowHistory(bool all)
 // ---------------------------------------------------------------------------
 // The common run
 
-void TQGTFilesCommands::RunCommand(std::unique_ptr<TQGTFileListBuilder> builder,
-                                   std::unique_ptr<TQGTExecute> operation, const DialogKind &dialog,
-                                   bool withDialog)
+void TQGTFilesCommands::RunCommand(std::unique_ptr<TQGTFileListBuilder> builder, std::unique_ptr<TQGTExecute> operation,
+                                   const DialogKind &dialog, bool withDialog)
 {
     std::unique_ptr<TQGTItems> files;
     {
@@ -311,17 +305,34 @@ TQGTFormPtr<TFrmFileList> TQGTFilesCommands::MakeDialog(const DialogKind &kind)
 {
     TQGTFormPtr<TFrmFileList> dialog;
     switch (kind.list) {
-    case ListKind::NoComment: dialog = Forms->CreateFileListNoComment(CmdProject); break;
-    case ListKind::Comment: dialog = Forms->CreateFileListComment(CmdProject); break;
-    case ListKind::CheckIn: dialog = Forms->CreateFileListCheckIn(CmdProject); break;
-    case ListKind::Add: dialog = Forms->CreateFileListAdd(CmdProject); break;
-    case ListKind::Synchronize: dialog = Forms->CreateSynchronize(); break;
+    case ListKind::NoComment:
+        dialog = Forms->CreateFileListNoComment(CmdProject);
+        break;
+    case ListKind::Comment:
+        dialog = Forms->CreateFileListComment(CmdProject);
+        break;
+    case ListKind::CheckIn:
+        dialog = Forms->CreateFileListCheckIn(CmdProject);
+        break;
+    case ListKind::Add:
+        dialog = Forms->CreateFileListAdd(CmdProject);
+        break;
+    case ListKind::Synchronize:
+        dialog = Forms->CreateSynchronize();
+        break;
     }
     switch (kind.panel) {
-    case PanelKind::None: break;
-    case PanelKind::Get: dialog->SetAdvancedPanel(Forms->CreateAdvancedGet(dialog.get())); break;
-    case PanelKind::CheckOut: dialog->SetAdvancedPanel(Forms->CreateAdvancedCheckOut(dialog.get())); break;
-    case PanelKind::Undo: dialog->SetAdvancedPanel(Forms->CreateAdvancedUndo(dialog.get())); break;
+    case PanelKind::None:
+        break;
+    case PanelKind::Get:
+        dialog->SetAdvancedPanel(Forms->CreateAdvancedGet(dialog.get()));
+        break;
+    case PanelKind::CheckOut:
+        dialog->SetAdvancedPanel(Forms->CreateAdvancedCheckOut(dialog.get()));
+        break;
+    case PanelKind::Undo:
+        dialog->SetAdvancedPanel(Forms->CreateAdvancedUndo(dialog.get()));
+        break;
     }
     dialog->setWindowTitle(kind.caption);
     return dialog;
@@ -336,9 +347,14 @@ void TQGTFilesCommands::Preselect(TFrmFileList &dialog)
             Selection->AddItemCopy(CmdItem.get());
         dialog.CheckItems(Selection.get());
         break;
-    case smAll: dialog.CheckAll(true); break;
-    case smSelection: dialog.CheckItems(Selection.get()); break;
-    default: break;
+    case smAll:
+        dialog.CheckAll(true);
+        break;
+    case smSelection:
+        dialog.CheckItems(Selection.get());
+        break;
+    default:
+        break;
     }
 }
 

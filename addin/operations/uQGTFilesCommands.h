@@ -129,8 +129,8 @@ protected:
     TQGTFileListBuilderFactory *Builders = nullptr; // singletons, not owned
     TQGTFormFactory *Forms = nullptr;
     TQGTExecuteFactory *Operations = nullptr;
-    TQGTProject *CmdProject = nullptr;              // not owned
-    std::unique_ptr<TQGTItem> CmdItem;              // a copy, owned
+    TQGTProject *CmdProject = nullptr; // not owned
+    std::unique_ptr<TQGTItem> CmdItem; // a copy, owned
     unsigned char SelectionMode = smCurrentItem;
-    std::unique_ptr<TQGTItems> Selection;           // owned
+    std::unique_ptr<TQGTItems> Selection; // owned
 };

@@ -85,7 +85,8 @@ TEST_F(FilesCommandsTest, AnEmptyListAsksFirstAndNoShowsNoDialog)
     commands->CheckInCurrentFile(true);
     ASSERT_EQ(ui.requests().size(), 1u);
     EXPECT_EQ(ui.requests()[0].kind, UiRequest::MessageBox);
-    EXPECT_EQ(ui.requests()[0].text, "No files were found for this operation.\rWould you still like to open the dialog?");
+    EXPECT_EQ(ui.requests()[0].text,
+              "No files were found for this operation.\rWould you still like to open the dialog?");
 }
 
 TEST_F(FilesCommandsTest, WithoutTheDialogTheOperationRunsAtOnce)
@@ -104,7 +105,7 @@ TEST(FilesCommands, TypeLibrariesAndProjectGroupsAreSpecialFiles)
         const char *name;
         bool special;
     } cases[] = {
-        {"/w/Project1.tlb", true}, {"/w/ALL.BPG", true}, {"/w/Project1_TLB.pas", true},
+        {"/w/Project1.tlb", true}, {"/w/ALL.BPG", true},  {"/w/Project1_TLB.pas", true},
         {"/w/Unit1.pas", false},   {"/w/tlb.pas", false}, {"/w/Project1.dpr", false},
     };
     for (const auto &c : cases)

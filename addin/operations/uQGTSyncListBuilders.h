@@ -49,5 +49,4 @@ private:
     QSet<QString> m_counted;              // item paths counted, in lower case
 };
 
-class TQGTSyncCloseListBuilder : public TQGTAllFilesListBuilder {
-};
+class TQGTSyncCloseListBuilder : public TQGTAllFilesListBuilder {};

@@ -124,8 +124,7 @@ TEST_F(BuilderTest, SyncOnCloseOffersAllFilesAndLeavesTheChoiceToItsOperation)
     ide.units = {writeFile("p/new.pas")};
     project->Settings->WriteExtraFile("$/Lib/x.pas");
     auto builder = QGTFileListBuilderFactory().MakeSyncCloseBuilder();
-    EXPECT_EQ(entries(*build(*builder, project.get())),
-              TreeFiles + Entries({"p/new.pas", "/Lib/x.pas"}));
+    EXPECT_EQ(entries(*build(*builder, project.get())), TreeFiles + Entries({"p/new.pas", "/Lib/x.pas"}));
     TAcceptsFilter notInSourceSafe([](TQGTItem *item) { return !item->IsInSourceSafe(); });
     EXPECT_EQ(entries(*build(*builder, project.get(), nullptr, &notInSourceSafe)), Entries({"p/new.pas"}));
 }

@@ -4,10 +4,7 @@
 #include "sourcesafe/uQGTItems.h"
 #include "sourcesafe/uQGTProjects.h"
 
-bool TQGTVCSProjectListBuilder::Acceptable(TQGTItem *item)
-{
-    return item->IsInSourceSafe();
-}
+bool TQGTVCSProjectListBuilder::Acceptable(TQGTItem *item) { return item->IsInSourceSafe(); }
 
 void TQGTVCSProjectListBuilder::BuildList(TQGTItems *list)
 {

@@ -32,20 +32,11 @@ std::unique_ptr<IQGTViewCommands> TQGTFactory::CreateViewCommands()
 
 namespace {
 
-void Inform(const QString &text)
-{
-    qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONINFORMATION);
-}
+void Inform(const QString &text) { qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONINFORMATION); }
 
-void Warn(const QString &text)
-{
-    qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONEXCLAMATION);
-}
+void Warn(const QString &text) { qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONEXCLAMATION); }
 
-void Fail(const QString &text)
-{
-    qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONSTOP);
-}
+void Fail(const QString &text) { qgt::vcl::messageBox(text, QGTGlobals().ProductName, qgt::vcl::MB_ICONSTOP); }
 
 // The Windows default text viewer does not exist here; the desktop's
 // default application for text stands in for it.
@@ -145,7 +136,8 @@ QString TQGTViewCommands::PrepareFile(const QString &fileName, bool &binary)
         const QString textFile = MakeTempName(fileName);
         QFile out(textFile);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush())
-            throw EQGTException(QStringLiteral("Can not write ") + textFile + QStringLiteral(" - ") + out.errorString());
+            throw EQGTException(QStringLiteral("Can not write ") + textFile + QStringLiteral(" - ")
+                                + out.errorString());
         return textFile;
     }
     if (extension == u"TLB")

@@ -57,10 +57,10 @@ public:
     void Compare(const QString &leftCaption, const QString &rightCaption, const QString &leftFile,
                  const QString &rightFile, bool binary);
 
-    QStringList TempFiles;   // every temporary file handed out, owned
-    QString TextViewer;      // "AsciiViewer"
-    QString DiffViewer;      // "DifferenceViewer"; empty: the built-in viewer
-    QString SSExePath;       // SourceSafe's command-line program
+    QStringList TempFiles; // every temporary file handed out, owned
+    QString TextViewer;    // "AsciiViewer"
+    QString DiffViewer;    // "DifferenceViewer"; empty: the built-in viewer
+    QString SSExePath;     // SourceSafe's command-line program
     bool IgnoreSpaces = false;
 
 private:

@@ -80,8 +80,8 @@ protected:
     QString recorder(const QString &name, QString &program)
     {
         const QByteArray out = QFile::encodeName(path(name + ".out"));
-        program = script(name, "{ printf '%s|' \"$@\"; for last; do :; done; cat \"$last\"; } > '" + out
-                                   + ".tmp'\nmv '" + out + ".tmp' '" + out + "'\n");
+        program = script(name, "{ printf '%s|' \"$@\"; for last; do :; done; cat \"$last\"; } > '" + out + ".tmp'\nmv '"
+                                   + out + ".tmp' '" + out + "'\n");
         return path(name + ".out");
     }
     static QByteArray readAll(const QString &file)
@@ -157,7 +157,8 @@ TEST_F(ViewCommandsTest, APlantedLinkAtTheTemporaryNameRedirectsNoWrite)
     const QString folder = qgt::win::privateTempDirectory();
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "Main.pas").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(path("victim2.txt")).constData(),
-                        QFile::encodeName(folder + "Diff.txt").constData()), 0);
+                        QFile::encodeName(folder + "Diff.txt").constData()),
+              0);
     changeLocal("Main.pas", "unit Main;\n{ changed }\n");
     captureViewer();
     {

@@ -35,9 +35,9 @@ TEST_F(RegToolTest, RegQueryShowsAnOptionWrittenByTheSettings)
 {
     ASSERT_TRUE(QFile::exists(qgt::test::programPath(QStringLiteral("reg"))));
     QGTRegFactory().CreateOptionsSettings()->WriteUseReadOnly(1);
-    const RegRun run = runReg({QStringLiteral("query"),
-                               QStringLiteral("HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options"),
-                               QStringLiteral("/v"), QStringLiteral("UseReadOnly")});
+    const RegRun run =
+        runReg({QStringLiteral("query"), QStringLiteral("HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options"),
+                QStringLiteral("/v"), QStringLiteral("UseReadOnly")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("UseReadOnly    REG_DWORD    0x1"))) << run.out.toStdString();
 }
@@ -45,9 +45,9 @@ TEST_F(RegToolTest, RegQueryShowsAnOptionWrittenByTheSettings)
 TEST_F(RegToolTest, RegQueryShowsAStoredPasswordOnlyInItsProtectedForm)
 {
     QGTRegFactory().CreateUserSettings()->WritePassword(QString(), QStringLiteral("hunter2"));
-    const RegRun run = runReg({QStringLiteral("query"),
-                               QStringLiteral("HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\User"),
-                               QStringLiteral("/v"), QStringLiteral("-Pass")});
+    const RegRun run =
+        runReg({QStringLiteral("query"), QStringLiteral("HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\User"),
+                QStringLiteral("/v"), QStringLiteral("-Pass")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("-Pass    REG_SZ    QGTP1:"))) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("hunter2")));

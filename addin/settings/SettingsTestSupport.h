@@ -11,8 +11,7 @@ protected:
     static QString optionsKey() { return QGTGlobals().RegKey + QStringLiteral("\\Options"); }
 
     // Reads or writes one value straight in the registry.
-    static QString rawString(const QString &key, const QString &name,
-                             qgt::reg::Hive hive = qgt::reg::Hive::CurrentUser)
+    static QString rawString(const QString &key, const QString &name, qgt::reg::Hive hive = qgt::reg::Hive::CurrentUser)
     {
         qgt::reg::Registry r(hive);
         if (!r.openKey(key, false) || !r.valueExists(name))

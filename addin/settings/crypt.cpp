@@ -8,10 +8,7 @@ namespace {
 
 quint8 highByte(quint16 k) { return quint8(k >> 8); }
 
-quint16 nextKey(quint16 k, quint8 scrambled)
-{
-    return quint16((quint16(k + scrambled)) * Multiplier + Addend);
-}
+quint16 nextKey(quint16 k, quint8 scrambled) { return quint16((quint16(k + scrambled)) * Multiplier + Addend); }
 
 } // namespace
 

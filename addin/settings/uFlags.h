@@ -26,7 +26,7 @@ public:
 
     virtual bool AnyFlagSet() const
     {
-        return UseReadOnly || UnchangedFiles || CompareFiles || ReplaceFiles || SetTimeFiles
-               || CheckOutMode || KeepCheckedOut;
+        return UseReadOnly || UnchangedFiles || CompareFiles || ReplaceFiles || SetTimeFiles || CheckOutMode
+               || KeepCheckedOut;
     }
 };

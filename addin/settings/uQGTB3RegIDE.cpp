@@ -9,10 +9,7 @@ constexpr quint32 StandardColours[16] = {
     0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
 };
 
-bool textIs(const QString &text, const char *word)
-{
-    return text.toLower() == QLatin1String(word);
-}
+bool textIs(const QString &text, const char *word) { return text.toLower() == QLatin1String(word); }
 
 } // namespace
 
@@ -25,10 +22,7 @@ quint32 TQGTB3RegIDE::StandardColour(int index)
     return StandardColours[index];
 }
 
-QString TQGTB3RegIDE::ReservedWordElement() const
-{
-    return QStringLiteral("Reserved word");
-}
+QString TQGTB3RegIDE::ReservedWordElement() const { return QStringLiteral("Reserved word"); }
 
 QString TQGTB3RegIDE::ReadHighlight(const QString &element)
 {
@@ -44,10 +38,9 @@ QString TQGTB3RegIDE::ReadHighlight(const QString &element)
         style += QLatin1Char('I');
     if (textIs(Registry->ReadString(QStringLiteral("Underline"), QStringLiteral("false")), "true"))
         style += QLatin1Char('U');
-    return QString::number(foreground) + QLatin1Char(',') + QString::number(background) + QLatin1Char(',')
-           + style + QLatin1Char(',')
-           + (textIs(defaultForeground, "-1") ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(',')
-           + (textIs(defaultBackground, "-1") ? QLatin1Char('1') : QLatin1Char('0'))
+    return QString::number(foreground) + QLatin1Char(',') + QString::number(background) + QLatin1Char(',') + style
+           + QLatin1Char(',') + (textIs(defaultForeground, "-1") ? QLatin1Char('1') : QLatin1Char('0'))
+           + QLatin1Char(',') + (textIs(defaultBackground, "-1") ? QLatin1Char('1') : QLatin1Char('0'))
            + QStringLiteral(",0,0");
 }
 

@@ -32,34 +32,19 @@ void TQGTRegistry::Open()
 {
     const QString path = Key + SubKey;
     if (!Registry->openKey(path, true))
-        throw qgt::reg::RegistryError(QStringLiteral("Failed to open registry key %1\\%2")
-                                          .arg(qgt::reg::hiveName(Registry->rootKey()), path));
+        throw qgt::reg::RegistryError(
+            QStringLiteral("Failed to open registry key %1\\%2").arg(qgt::reg::hiveName(Registry->rootKey()), path));
 }
 
-void TQGTRegistry::Close()
-{
-    Registry->closeKey();
-}
+void TQGTRegistry::Close() { Registry->closeKey(); }
 
-void TQGTRegistry::SetRootKey(qgt::reg::Hive root)
-{
-    Registry->setRootKey(root);
-}
+void TQGTRegistry::SetRootKey(qgt::reg::Hive root) { Registry->setRootKey(root); }
 
-qgt::reg::Hive TQGTRegistry::RootKey() const
-{
-    return Registry->rootKey();
-}
+qgt::reg::Hive TQGTRegistry::RootKey() const { return Registry->rootKey(); }
 
-void TQGTRegistry::SetKey(const QString &path)
-{
-    Key = path;
-}
+void TQGTRegistry::SetKey(const QString &path) { Key = path; }
 
-void TQGTRegistry::SetSubKey(const QString &name)
-{
-    SubKey = QLatin1Char('\\') + name;
-}
+void TQGTRegistry::SetSubKey(const QString &name) { SubKey = QLatin1Char('\\') + name; }
 
 QString TQGTRegistry::ReadString(const QString &name, const QString &defaultValue)
 {
@@ -115,10 +100,7 @@ void TQGTRegistry::WriteInteger(const QString &name, int value)
     Registry->writeInteger(name, value);
 }
 
-void TQGTRegistry::WriteBool(const QString &name, bool value)
-{
-    WriteInteger(name, value ? 1 : 0);
-}
+void TQGTRegistry::WriteBool(const QString &name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TQGTRegistry::GetValueNames(QStringList &list)
 {

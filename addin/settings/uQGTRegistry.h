@@ -22,7 +22,7 @@ public:
     TQGTRegistry(const TQGTRegistry &) = delete;
     TQGTRegistry &operator=(const TQGTRegistry &) = delete;
 
-    void Open();  // opens Key + SubKey, creating it
+    void Open(); // opens Key + SubKey, creating it
     void Close();
     void SetRootKey(qgt::reg::Hive root);
     qgt::reg::Hive RootKey() const;

@@ -13,10 +13,7 @@ namespace {
 
 using QGTRegistryTest = SettingsTest;
 
-QString sectionKey()
-{
-    return QGTGlobals().RegKey + QStringLiteral("\\Sample");
-}
+QString sectionKey() { return QGTGlobals().RegKey + QStringLiteral("\\Sample"); }
 
 } // namespace
 

@@ -2,18 +2,14 @@
 
 #include "uQGTRegFactory.h"
 
-TReg::TReg(const char *className)
-    : m_className(QString::fromLatin1(className))
+TReg::TReg(const char *className) : m_className(QString::fromLatin1(className))
 {
     Registry = QGTRegFactory().CreateRegistry(SectionNameOf(m_className));
 }
 
 TReg::~TReg() = default;
 
-QString TReg::SectionName() const
-{
-    return SectionNameOf(m_className);
-}
+QString TReg::SectionName() const { return SectionNameOf(m_className); }
 
 QString TReg::SectionNameOf(const QString &className)
 {
@@ -27,7 +23,4 @@ TRegKeySwitch::TRegKeySwitch(TQGTRegistry &registry, const QString &key)
     m_registry.SetKey(key);
 }
 
-TRegKeySwitch::~TRegKeySwitch()
-{
-    m_registry.SetKey(m_savedKey);
-}
+TRegKeySwitch::~TRegKeySwitch() { m_registry.SetKey(m_savedKey); }

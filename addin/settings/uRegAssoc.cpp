@@ -6,10 +6,7 @@
 
 TRegAssoc::TRegAssoc() : TReg("TRegAssoc") {}
 
-QString TRegAssoc::LinesToText(const QStringList &lines)
-{
-    return lines.join(QStringLiteral("\r\n"));
-}
+QString TRegAssoc::LinesToText(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")); }
 
 QStringList TRegAssoc::TextToLines(const QString &text)
 {
@@ -33,15 +30,9 @@ void TRegAssoc::WriteDisableAssoc(bool disable)
     Registry->WriteBool(QGTGlobals().DisableAssocValue, disable);
 }
 
-void TRegAssoc::ClearAll()
-{
-    Registry->DeleteKey();
-}
+void TRegAssoc::ClearAll() { Registry->DeleteKey(); }
 
-void TRegAssoc::AssocNames(QStringList &list)
-{
-    Registry->GetValueNames(list);
-}
+void TRegAssoc::AssocNames(QStringList &list) { Registry->GetValueNames(list); }
 
 void TRegAssoc::ReadAssoc(const QString &name, QStringList &list)
 {

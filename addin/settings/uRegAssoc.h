@@ -11,9 +11,9 @@ class TRegAssoc : public TReg {
 public:
     TRegAssoc();
 
-    bool ReadDisableAssoc();                 // default false
+    bool ReadDisableAssoc(); // default false
     virtual void WriteDisableAssoc(bool disable);
-    virtual void ClearAll();                 // deletes the whole Assoc key
+    virtual void ClearAll(); // deletes the whole Assoc key
     virtual void AssocNames(QStringList &list);
     // Lines end at a carriage return, a line feed or both.
     virtual void ReadAssoc(const QString &name, QStringList &list);

@@ -9,22 +9,22 @@ class TRegDiffView : public TReg {
 public:
     TRegDiffView();
 
-    virtual bool ReadSyntax();                 // "Syntax", true
+    virtual bool ReadSyntax(); // "Syntax", true
     virtual void WriteSyntax(bool value);
-    virtual bool ReadIgnoreSpaces();           // "IgnoreSpaces", false
+    virtual bool ReadIgnoreSpaces(); // "IgnoreSpaces", false
     virtual void WriteIgnoreSpaces(bool value);
-    virtual int ReadChangeColor();             // "Change", 255 (red)
+    virtual int ReadChangeColor(); // "Change", 255 (red)
     virtual void WriteChangeColor(int color);
-    virtual int ReadInsertColor();             // "Insert", 65280 (lime)
+    virtual int ReadInsertColor(); // "Insert", 65280 (lime)
     virtual void WriteInsertColor(int color);
-    virtual int ReadDeleteColor();             // "Delete", 16776960 (aqua)
+    virtual int ReadDeleteColor(); // "Delete", 16776960 (aqua)
     virtual void WriteDeleteColor(int color);
-    virtual bool ReadHighlightWords();         // "HighlightWords", true
+    virtual bool ReadHighlightWords(); // "HighlightWords", true
     virtual void WriteHighlightWords(bool value);
     // From the SourceSafe language table, each with ":" appended.
-    virtual QString ChangeLabel();             // "Change", default "Change"
-    virtual QString DeleteLabel();             // "Del", default "Del"
-    virtual QString InsertLabel();             // "Ins", default "Ins"
+    virtual QString ChangeLabel(); // "Change", default "Change"
+    virtual QString DeleteLabel(); // "Del", default "Del"
+    virtual QString InsertLabel(); // "Ins", default "Ins"
 
 private:
     QString Label(const QString &name);

@@ -10,15 +10,9 @@
 
 namespace {
 
-QColor systemWindowText()
-{
-    return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
-}
+QColor systemWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
-QColor systemWindow()
-{
-    return QApplication::palette().color(QPalette::Active, QPalette::Base);
-}
+QColor systemWindow() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
 
 QColor colourField(const QString &text, const QColor &fallback)
 {
@@ -35,15 +29,9 @@ TRegIDE::TRegIDE() : TReg("TRegIDE") {}
 
 TRegIDE::TRegIDE(const char *className) : TReg(className) {}
 
-QString TRegIDE::IdeKey() const
-{
-    return QGTGlobals().IdeRegistryKey();
-}
+QString TRegIDE::IdeKey() const { return QGTGlobals().IdeRegistryKey(); }
 
-QString TRegIDE::DefaultHighlight()
-{
-    return QStringLiteral("0,0,,1,1,0,0");
-}
+QString TRegIDE::DefaultHighlight() { return QStringLiteral("0,0,,1,1,0,0"); }
 
 QString TRegIDE::HighlightField(const QString &text, int n)
 {
@@ -70,9 +58,8 @@ TRegIDE::THighlight TRegIDE::ParseHighlight(const QString &text)
     h.foreground = HighlightField(text, 4) == QLatin1String("0")
                        ? colourField(HighlightField(text, 1), systemWindowText())
                        : systemWindowText();
-    h.background = HighlightField(text, 5) == QLatin1String("0")
-                       ? colourField(HighlightField(text, 2), systemWindow())
-                       : systemWindow();
+    h.background = HighlightField(text, 5) == QLatin1String("0") ? colourField(HighlightField(text, 2), systemWindow())
+                                                                 : systemWindow();
     return h;
 }
 
@@ -99,25 +86,13 @@ QColor TRegIDE::ElementFont(const QString &element, qgt::vcl::Font &font)
     return h.background;
 }
 
-QString TRegIDE::ReservedWordElement() const
-{
-    return QStringLiteral("Reserved_word");
-}
+QString TRegIDE::ReservedWordElement() const { return QStringLiteral("Reserved_word"); }
 
-QColor TRegIDE::IdentifierFont(qgt::vcl::Font &font)
-{
-    return ElementFont(QStringLiteral("Identifier"), font);
-}
+QColor TRegIDE::IdentifierFont(qgt::vcl::Font &font) { return ElementFont(QStringLiteral("Identifier"), font); }
 
-QColor TRegIDE::ReservedWordFont(qgt::vcl::Font &font)
-{
-    return ElementFont(ReservedWordElement(), font);
-}
+QColor TRegIDE::ReservedWordFont(qgt::vcl::Font &font) { return ElementFont(ReservedWordElement(), font); }
 
-QColor TRegIDE::CommentFont(qgt::vcl::Font &font)
-{
-    return ElementFont(QStringLiteral("Comment"), font);
-}
+QColor TRegIDE::CommentFont(qgt::vcl::Font &font) { return ElementFont(QStringLiteral("Comment"), font); }
 
 QString TRegIDE::EditorFontName()
 {

@@ -121,7 +121,7 @@ TEST_F(RegIDETest, CppBuilder3ConvertsColourNumbersFlagsAndStyleWords)
     const Case cases[] = {
         {9, 15, "0", "-1", "TRUE", "false", "false", "255,16777215,B,0,1,0,0"},
         {4, 1, "0", "0", "false", "True", "tRuE", "8388608,128,IU,0,0,0,0"},
-        {16, -1, "-1", "1", "yes", "", "false", "0,0,,1,0,0,0"},   // out of range: black
+        {16, -1, "-1", "1", "yes", "", "false", "0,0,,1,0,0,0"}, // out of range: black
         {14, 10, "-1", "-1", "true", "true", "true", "16776960,65280,BIU,1,1,0,0"},
     };
     const QString key = builderKey + "\\Editor\\Highlight\\Reserved word";
@@ -156,9 +156,8 @@ TEST_F(RegIDETest, CppBuilder3EditorFontComesFromEditorOptions)
 
 TEST_F(RegIDETest, StandardColoursAreTheSixteenInTheirOrder)
 {
-    const quint32 expected[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
-                                  0x808000, 0xC0C0C0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                  0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    const quint32 expected[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+                                  0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(TQGTB3RegIDE::StandardColour(i), expected[i]) << i;
     EXPECT_EQ(TQGTB3RegIDE::StandardColour(16), 0u);

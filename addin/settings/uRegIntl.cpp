@@ -6,29 +6,20 @@ namespace {
 
 const QString English = QStringLiteral("English");
 
-QString intlKey()
-{
-    return QGTGlobals().RegKey + QStringLiteral("\\Intl");
-}
+QString intlKey() { return QGTGlobals().RegKey + QStringLiteral("\\Intl"); }
 
 } // namespace
 
 TRegIntl::TRegIntl() : TReg("TRegIntl") {}
 
-QString TRegIntl::IdeLanguage()
-{
-    return Registry->ReadString(QStringLiteral("DelphiLang"), English);
-}
+QString TRegIntl::IdeLanguage() { return Registry->ReadString(QStringLiteral("DelphiLang"), English); }
 
 void TRegIntl::SetIdeLanguage(const QString &language)
 {
     Registry->WriteString(QStringLiteral("DelphiLang"), language);
 }
 
-QString TRegIntl::SourceSafeLanguage()
-{
-    return Registry->ReadString(QStringLiteral("SSLang"), English);
-}
+QString TRegIntl::SourceSafeLanguage() { return Registry->ReadString(QStringLiteral("SSLang"), English); }
 
 void TRegIntl::SetSourceSafeLanguage(const QString &language)
 {
@@ -47,10 +38,7 @@ void TRegIntl::SourceSafeLanguages(QStringList &list)
     Registry->GetKeyNames(list);
 }
 
-QString TRegIntl::IdeLanguageKey()
-{
-    return intlKey() + QStringLiteral("\\IDE\\") + IdeLanguage();
-}
+QString TRegIntl::IdeLanguageKey() { return intlKey() + QStringLiteral("\\IDE\\") + IdeLanguage(); }
 
 QString TRegIntl::SourceSafeLanguageKey()
 {

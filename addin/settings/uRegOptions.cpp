@@ -17,10 +17,7 @@ const QString LastCheckName = QStringLiteral("LastCheck");
 
 TRegOptions::TRegOptions() : TReg("TRegOptions") {}
 
-int TRegOptions::DayNumber(const QDate &date)
-{
-    return int(QDate(1899, 12, 30).daysTo(date));
-}
+int TRegOptions::DayNumber(const QDate &date) { return int(QDate(1899, 12, 30).daysTo(date)); }
 
 QString TRegOptions::ShortCutName(int index)
 {
@@ -45,7 +42,10 @@ void TRegOptions::WriteTextViewer(const QString &program)
 }
 
 QString TRegOptions::ReadDiffViewer() { return Registry->ReadString(QGTGlobals().DiffViewerValue, QString()); }
-void TRegOptions::WriteDiffViewer(const QString &program) { Registry->WriteString(QGTGlobals().DiffViewerValue, program); }
+void TRegOptions::WriteDiffViewer(const QString &program)
+{
+    Registry->WriteString(QGTGlobals().DiffViewerValue, program);
+}
 
 int TRegOptions::ReadShortCut(int index) { return Registry->ReadInteger(ShortCutName(index), 0); }
 void TRegOptions::WriteShortCut(int index, int shortCut) { Registry->WriteInteger(ShortCutName(index), shortCut); }
@@ -66,10 +66,7 @@ void TRegOptions::WriteShowHints(bool value) { Registry->WriteBool(QStringLitera
 bool TRegOptions::ReadUseEI() { return Registry->ReadBool(QStringLiteral("UseEI"), true); }
 void TRegOptions::WriteUseEI(bool value) { Registry->WriteBool(QStringLiteral("UseEI"), value); }
 
-bool TRegOptions::UpdateCheckDue()
-{
-    return UpdateCheckDueOn(QDate::currentDate());
-}
+bool TRegOptions::UpdateCheckDue() { return UpdateCheckDueOn(QDate::currentDate()); }
 
 bool TRegOptions::UpdateCheckDueOn(const QDate &today)
 {
@@ -86,7 +83,10 @@ void TRegOptions::WritePopupComment(bool value) { Registry->WriteBool(QStringLit
 bool TRegOptions::ReadAutoCheckComment() { return Registry->ReadBool(QStringLiteral("AutoCheckComment"), false); }
 void TRegOptions::WriteAutoCheckComment(bool value) { Registry->WriteBool(QStringLiteral("AutoCheckComment"), value); }
 QString TRegOptions::ReadDontCheckIn() { return Registry->ReadString(QStringLiteral("DontCheckIn"), QString()); }
-void TRegOptions::WriteDontCheckIn(const QString &masks) { Registry->WriteString(QStringLiteral("DontCheckIn"), masks); }
+void TRegOptions::WriteDontCheckIn(const QString &masks)
+{
+    Registry->WriteString(QStringLiteral("DontCheckIn"), masks);
+}
 
 TFlags TRegOptions::ReadFlags()
 {

@@ -82,8 +82,8 @@ TEST(Flags, AnyFlagSetLooksAtAllSevenFields)
 {
     TFlags none;
     EXPECT_FALSE(none.AnyFlagSet());
-    qint32 TFlags::*fields[] = {&TFlags::UseReadOnly, &TFlags::UnchangedFiles, &TFlags::CompareFiles,
-                                &TFlags::ReplaceFiles, &TFlags::SetTimeFiles, &TFlags::CheckOutMode,
+    qint32 TFlags::*fields[] = {&TFlags::UseReadOnly,   &TFlags::UnchangedFiles, &TFlags::CompareFiles,
+                                &TFlags::ReplaceFiles,  &TFlags::SetTimeFiles,   &TFlags::CheckOutMode,
                                 &TFlags::KeepCheckedOut};
     for (auto field : fields) {
         TFlags one;
@@ -109,13 +109,13 @@ TEST_F(RegOptionsTest, UpdateCheckIsDueAfterCheckEveryWholeDays)
         bool due;
     };
     const Case cases[] = {
-        {0, -1, false},                // never
-        {1, -1, true},                 // no check yet: day 0, long ago
+        {0, -1, false}, // never
+        {1, -1, true},  // no check yet: day 0, long ago
         {7, todayNumber - 6, false},
         {7, todayNumber - 7, true},
         {1, todayNumber, false},
         {-3, 0, false},
-        {1, todayNumber + 5, false},   // a date in the future is not due
+        {1, todayNumber + 5, false}, // a date in the future is not due
     };
     for (const Case &c : cases) {
         FinalizeSingletons();

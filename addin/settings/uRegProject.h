@@ -12,9 +12,9 @@ public:
 
     QString ProjectFileName() const { return m_projectFileName; }
 
-    virtual bool ReadAutoConvert();              // "AutoConvert", default false
+    virtual bool ReadAutoConvert(); // "AutoConvert", default false
     virtual void WriteAutoConvert(bool value);
-    virtual bool ReadAutoDelete();               // "AutoDelete", default false
+    virtual bool ReadAutoDelete(); // "AutoDelete", default false
     virtual void WriteAutoDelete(bool value);
 
     // The binding file of the project: "vss.qgt" (ProjectFileName of the
@@ -24,9 +24,9 @@ public:
     // A missing file reads as empty; a write that cannot be saved throws
     // std::runtime_error naming the file. (Defined in
     // sourcesafe/uRegProjectBinding.cpp, beside the project binding.)
-    QString BindingSection() const;      // the file part of the name, or "Default"
-    QString BindingFileName() const;     // folder of the name + "vss.qgt"
-    QString OldBindingFileName() const;  // the name with extension ".vss"
+    QString BindingSection() const;     // the file part of the name, or "Default"
+    QString BindingFileName() const;    // folder of the name + "vss.qgt"
+    QString OldBindingFileName() const; // the name with extension ".vss"
     virtual QStringList BindingSections();
     virtual QString ReadBindingPath(const QString &section);     // "SCPATH"
     virtual QString ReadBindingDatabase(const QString &section); // "SCDB"

@@ -2,12 +2,6 @@
 
 #include "core/uQGTGlobals.h"
 
-TRegQGT::TRegQGT() : TReg("TRegQGT")
-{
-    Registry->SetKey(QGTGlobals().RegKey);
-}
+TRegQGT::TRegQGT() : TReg("TRegQGT") { Registry->SetKey(QGTGlobals().RegKey); }
 
-QString TRegQGT::InstallPath()
-{
-    return Registry->ReadString(QStringLiteral("PATH"), QString());
-}
+QString TRegQGT::InstallPath() { return Registry->ReadString(QStringLiteral("PATH"), QString()); }

@@ -2,12 +2,6 @@
 
 TRegTips::TRegTips() : TReg("TRegTips") {}
 
-bool TRegTips::ReadShowUpdateTip()
-{
-    return Registry->ReadBool(QStringLiteral("ShowUpdateTip"), true);
-}
+bool TRegTips::ReadShowUpdateTip() { return Registry->ReadBool(QStringLiteral("ShowUpdateTip"), true); }
 
-void TRegTips::WriteShowUpdateTip(bool show)
-{
-    Registry->WriteBool(QStringLiteral("ShowUpdateTip"), show);
-}
+void TRegTips::WriteShowUpdateTip(bool show) { Registry->WriteBool(QStringLiteral("ShowUpdateTip"), show); }

@@ -7,6 +7,6 @@ class TRegTips : public TReg {
 public:
     TRegTips();
 
-    virtual bool ReadShowUpdateTip();            // "ShowUpdateTip", default true
+    virtual bool ReadShowUpdateTip(); // "ShowUpdateTip", default true
     virtual void WriteShowUpdateTip(bool show);
 };

@@ -35,7 +35,4 @@ void TRegUser::WritePassword(const QString &database, const QString &password)
     Registry->WriteScrambled(PasswordValueName(database), password);
 }
 
-QString TRegUser::WindowsUserName()
-{
-    return qgt::win::userName();
-}
+QString TRegUser::WindowsUserName() { return qgt::win::userName(); }

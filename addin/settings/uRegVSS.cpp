@@ -27,10 +27,7 @@ TRegVSS::TRegVSS() : TReg("TRegVSS")
     Registry->SetKey(QGTGlobals().SSDatabasesKey);
 }
 
-QString TRegVSS::IniFileName()
-{
-    return QStringLiteral("srcsafe.ini");
-}
+QString TRegVSS::IniFileName() { return QStringLiteral("srcsafe.ini"); }
 
 QString TRegVSS::CurrentDatabaseName()
 {
@@ -72,10 +69,7 @@ void TRegVSS::SetSourceSafeDir(const QString &directory)
     Registry->WriteString(QGTGlobals().SSServerPathValue, inFolder(directory, SccLibrary));
 }
 
-void TRegVSS::DatabaseNames(QStringList &list)
-{
-    Registry->GetValueNames(list);
-}
+void TRegVSS::DatabaseNames(QStringList &list) { Registry->GetValueNames(list); }
 
 QString TRegVSS::DatabaseIniPath(const QString &name)
 {
@@ -87,7 +81,4 @@ void TRegVSS::WriteDatabase(const QString &name, const QString &iniPath)
     Registry->WriteString(name, qgt::win::extractFileDir(iniPath));
 }
 
-QString TRegVSS::SourceSafeExe()
-{
-    return inFolder(SourceSafeDir(), qgt::win::programFileName(QStringLiteral("SS")));
-}
+QString TRegVSS::SourceSafeExe() { return inFolder(SourceSafeDir(), qgt::win::programFileName(QStringLiteral("SS"))); }

@@ -16,12 +16,12 @@ public:
     // none of the listed databases lives there.
     virtual QString CurrentDatabaseName();
     virtual void SetCurrentDatabase(const QString &name);
-    virtual QString SourceSafeDir();                        // folder of "SCCServerPath"
+    virtual QString SourceSafeDir(); // folder of "SCCServerPath"
     virtual void SetSourceSafeDir(const QString &directory);
     virtual void DatabaseNames(QStringList &list);
-    virtual QString DatabaseIniPath(const QString &name);   // the database's folder + ini file name
+    virtual QString DatabaseIniPath(const QString &name); // the database's folder + ini file name
     virtual void WriteDatabase(const QString &name, const QString &iniPath);
-    virtual QString SourceSafeExe();                        // the SourceSafe command-line program
+    virtual QString SourceSafeExe(); // the SourceSafe command-line program
 
     // The file name of a database's ini file in its folder.
     static QString IniFileName();

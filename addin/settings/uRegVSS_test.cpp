@@ -31,8 +31,8 @@ TEST_F(RegVSSTest, NoCurrentDatabaseValuesMeansNoCurrentDatabase)
 TEST_F(RegVSSTest, CurrentDatabaseIsFoundByItsFolderIgnoringLetterCase)
 {
     struct Case {
-        const char *current;     // "Current Database", nullptr when absent
-        const char *apiCurrent;  // "API Current Database", nullptr when absent
+        const char *current;    // "Current Database", nullptr when absent
+        const char *apiCurrent; // "API Current Database", nullptr when absent
         const char *expected;
     };
     const Case cases[] = {

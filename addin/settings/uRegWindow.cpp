@@ -21,16 +21,16 @@ int storedStateOf(const QWidget &window)
 Qt::WindowStates windowStateOf(int stored)
 {
     switch (stored) {
-    case StateMinimised: return Qt::WindowMinimized;
-    case StateMaximised: return Qt::WindowMaximized;
-    default: return Qt::WindowNoState; // unknown values restore a normal window
+    case StateMinimised:
+        return Qt::WindowMinimized;
+    case StateMaximised:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState; // unknown values restore a normal window
     }
 }
 
-bool isForm(const QWidget &window)
-{
-    return window.isWindow();
-}
+bool isForm(const QWidget &window) { return window.isWindow(); }
 
 } // namespace
 
@@ -41,10 +41,7 @@ QString TRegWindow::WindowClassName(const QWidget &window)
     return QString::fromLatin1(window.metaObject()->className());
 }
 
-void TRegWindow::SelectWindow(const QWidget &window)
-{
-    Registry->SetSubKey(WindowClassName(window));
-}
+void TRegWindow::SelectWindow(const QWidget &window) { Registry->SetSubKey(WindowClassName(window)); }
 
 void TRegWindow::LoadPlacement(QWidget &window)
 {

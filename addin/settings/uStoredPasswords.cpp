@@ -30,10 +30,7 @@ void initSodium()
         throw ProtectionError(QStringLiteral("The encryption library could not be initialised."));
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Wipes the key from memory when it goes out of scope.
 struct KeyBytes {
@@ -55,8 +52,8 @@ QByteArray readKeyFile(const QString &path)
     if (fd < 0) {
         if (errno == ENOENT)
             return QByteArray();
-        throw ProtectionError(QStringLiteral("Can not read the password key file %1: %2")
-                                  .arg(path, systemError(errno)));
+        throw ProtectionError(
+            QStringLiteral("Can not read the password key file %1: %2").arg(path, systemError(errno)));
     }
     struct stat st {};
     QByteArray key;
@@ -70,8 +67,9 @@ QByteArray readKeyFile(const QString &path)
     } else if ((st.st_mode & 077) != 0) {
         problem = QStringLiteral("other users can read or change it; restrict it to its owner (chmod 600)");
     } else if (st.st_size != KeySize) {
-        problem = QStringLiteral("it is damaged (it must hold exactly %1 bytes); delete it and enter your passwords again")
-                      .arg(KeySize);
+        problem =
+            QStringLiteral("it is damaged (it must hold exactly %1 bytes); delete it and enter your passwords again")
+                .arg(KeySize);
     } else {
         key.resize(KeySize);
         qsizetype got = 0;
@@ -113,27 +111,26 @@ void createKeyFile(const QString &path)
     QByteArray temp = QFile::encodeName(dir + QStringLiteral("/.passwords.key.XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
-        throw ProtectionError(QStringLiteral("Can not create the password key file %1: %2")
-                                  .arg(path, systemError(errno)));
+        throw ProtectionError(
+            QStringLiteral("Can not create the password key file %1: %2").arg(path, systemError(errno)));
     KeyBytes key;
     key.bytes.resize(KeySize);
     randombytes_buf(key.bytes.data(), size_t(KeySize));
-    bool written = ::fchmod(fd, 0600) == 0
-                   && ::write(fd, key.bytes.constData(), size_t(KeySize)) == KeySize
-                   && ::fsync(fd) == 0;
+    bool written =
+        ::fchmod(fd, 0600) == 0 && ::write(fd, key.bytes.constData(), size_t(KeySize)) == KeySize && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!written) {
         ::unlink(temp.constData());
-        throw ProtectionError(QStringLiteral("Can not write the password key file %1: %2")
-                                  .arg(path, systemError(writeError)));
+        throw ProtectionError(
+            QStringLiteral("Can not write the password key file %1: %2").arg(path, systemError(writeError)));
     }
     const int linked = ::link(temp.constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
     ::unlink(temp.constData());
     if (linked != 0 && linkError != EEXIST)
-        throw ProtectionError(QStringLiteral("Can not create the password key file %1: %2")
-                                  .arg(path, systemError(linkError)));
+        throw ProtectionError(
+            QStringLiteral("Can not create the password key file %1: %2").arg(path, systemError(linkError)));
 }
 
 QByteArray keyForWriting()
@@ -163,15 +160,9 @@ QString PasswordKeyDirectory()
     return data + QStringLiteral("/quillgate");
 }
 
-QString PasswordKeyPath()
-{
-    return PasswordKeyDirectory() + QLatin1Char('/') + KeyFileName;
-}
+QString PasswordKeyPath() { return PasswordKeyDirectory() + QLatin1Char('/') + KeyFileName; }
 
-bool IsProtected(const QString &stored)
-{
-    return stored.startsWith(QLatin1String(ProtectedMarker));
-}
+bool IsProtected(const QString &stored) { return stored.startsWith(QLatin1String(ProtectedMarker)); }
 
 QString ProtectPassword(const QString &password)
 {
@@ -184,8 +175,7 @@ QString ProtectPassword(const QString &password)
     auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          quint64(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()), nonce,
                           reinterpret_cast<const unsigned char *>(key.bytes.constData()));
     return QLatin1String(ProtectedMarker) + QString::fromLatin1(sealed.toBase64());
 }
@@ -199,8 +189,8 @@ std::optional<QString> RevealPassword(const QString &stored)
         return QString::fromLatin1(Unscramble(stored.toLatin1()));
     }
     initSodium();
-    const QByteArray sealed = QByteArray::fromBase64(
-        stored.mid(int(std::strlen(ProtectedMarker))).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray sealed = QByteArray::fromBase64(stored.mid(int(std::strlen(ProtectedMarker))).toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (sealed.size() < overhead)
         return std::nullopt;
@@ -209,8 +199,7 @@ std::optional<QString> RevealPassword(const QString &stored)
         return std::nullopt; // the key is gone: the password can not be recovered
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
     QByteArray plain(sealed.size() - overhead, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
                                    quint64(sealed.size() - crypto_secretbox_NONCEBYTES), nonce,
                                    reinterpret_cast<const unsigned char *>(key.bytes.constData()))
         != 0)

@@ -22,8 +22,7 @@ namespace qgt::crypt {
 
 class ProtectionError : public std::runtime_error {
 public:
-    explicit ProtectionError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ProtectionError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

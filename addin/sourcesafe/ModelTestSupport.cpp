@@ -48,8 +48,9 @@ void ModelTest::SetUp()
         reg.writeString(QStringLiteral("SCCServerPath"),
                         qgt::win::joinPath(serverFolder, qgt::win::libraryFileName(QStringLiteral("SSSCC"))));
     }
-    qgt::win::registerInprocServer(CLSID_VSSDatabase.toString(QUuid::WithBraces).toUpper(),
-                                   qgt::win::joinPath(serverFolder, qgt::win::libraryFileName(QStringLiteral("SSAPI"))));
+    qgt::win::registerInprocServer(
+        CLSID_VSSDatabase.toString(QUuid::WithBraces).toUpper(),
+        qgt::win::joinPath(serverFolder, qgt::win::libraryFileName(QStringLiteral("SSAPI"))));
     QGTGlobals().Services = &ide;
 }
 
@@ -79,10 +80,7 @@ std::shared_ptr<IVSSDatabase> ModelTest::openAsAdmin(const QString &ini)
     return db;
 }
 
-void ModelTest::addUser(const QString &name, const QString &password)
-{
-    openAsAdmin()->AddUser(name, password, false);
-}
+void ModelTest::addUser(const QString &name, const QString &password) { openAsAdmin()->AddUser(name, password, false); }
 
 std::shared_ptr<IVSSItem> ModelTest::addFile(const std::shared_ptr<IVSSDatabase> &db, const QString &project,
                                              const QString &name, const QByteArray &content)
@@ -95,7 +93,7 @@ std::shared_ptr<IVSSItem> ModelTest::addFile(const std::shared_ptr<IVSSDatabase>
 }
 
 std::unique_ptr<TQGTProject> ModelTest::boundProject(const QString &folder, const QString &itemPath,
-                                                    const QString &projectFile)
+                                                     const QString &projectFile)
 {
     qgt::vcl::IniFile file(inFolder(path(folder + QStringLiteral("/vss.qgt"))));
     file.writeString(projectFile, QStringLiteral("SCPATH"), itemPath);
@@ -126,10 +124,7 @@ QString ModelTest::writeFile(const QString &relative, const QByteArray &content)
     return file;
 }
 
-QString ModelTest::path(const QString &relative) const
-{
-    return QDir(dir.path()).filePath(relative);
-}
+QString ModelTest::path(const QString &relative) const { return QDir(dir.path()).filePath(relative); }
 
 QString ModelTest::inFolder(const QString &file)
 {

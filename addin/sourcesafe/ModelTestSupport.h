@@ -104,8 +104,8 @@ protected:
     void unregisterServer();
 
     QTemporaryDir dir;
-    QString iniPath;       // the main test database, SourceSafe's current one
-    QString serverFolder;  // SourceSafe's program folder (SCCServerPath's)
+    QString iniPath;      // the main test database, SourceSafe's current one
+    QString serverFolder; // SourceSafe's program folder (SCCServerPath's)
     FakeIde ide;
     QByteArray savedEnvironment[3];
     bool hadEnvironment[3] = {};

@@ -116,10 +116,7 @@ void TFrmLogin::buildControls()
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(qgt::vcl::mrCancel); });
 }
 
-void TFrmLogin::reject()
-{
-    done(qgt::vcl::mrCancel);
-}
+void TFrmLogin::reject() { done(qgt::vcl::mrCancel); }
 
 void TFrmLogin::LoadWindowSettings()
 {
@@ -133,10 +130,7 @@ void TFrmLogin::SaveWindowSettings()
     WriteWindowValue(SavePasswordValue, chkbSavePassword->isChecked() ? 1 : 0);
 }
 
-void TFrmLogin::SetStatusText(const QString &text)
-{
-    sbarLoginStatus->setPanelText(0, text);
-}
+void TFrmLogin::SetStatusText(const QString &text) { sbarLoginStatus->setPanelText(0, text); }
 
 void TFrmLogin::fillDatabases()
 {

@@ -8,15 +8,9 @@
 
 QGT_DEFINE_SINGLETON(TLoginFormManager, TSingleton)
 
-TLoginFormManager &LoginFormManager()
-{
-    return TLoginFormManager::_Instance();
-}
+TLoginFormManager &LoginFormManager() { return TLoginFormManager::_Instance(); }
 
-IQGTLoginPrompt &TQGTFactory::LoginPrompt()
-{
-    return LoginFormManager();
-}
+IQGTLoginPrompt &TQGTFactory::LoginPrompt() { return LoginFormManager(); }
 
 TFrmLogin &TLoginFormManager::Form()
 {
@@ -47,7 +41,4 @@ QString TLoginFormManager::Password() { return Form().Password(); }
 std::shared_ptr<IVSSDatabase> TLoginFormManager::Database() { return Form().Database(); }
 bool TLoginFormManager::SavePassword() { return Form().SavePassword(); }
 
-void TLoginFormManager::Done()
-{
-    m_form.reset();
-}
+void TLoginFormManager::Done() { m_form.reset(); }

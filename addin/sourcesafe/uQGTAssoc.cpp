@@ -5,10 +5,7 @@
 
 namespace {
 
-qsizetype nameStart(const QString &fileName)
-{
-    return fileName.lastIndexOf(u'/') + 1;
-}
+qsizetype nameStart(const QString &fileName) { return fileName.lastIndexOf(u'/') + 1; }
 
 // The extension with its dot, as the name carries it; empty without one.
 QString extensionOf(const QString &fileName)
@@ -50,7 +47,4 @@ QString TQGTAssoc::CompanionFile(const QString &fileName, const QString &mask)
     return fileName.left(start) + name;
 }
 
-bool TQGTAssoc::AssocEnabled()
-{
-    return !Settings->ReadDisableAssoc();
-}
+bool TQGTAssoc::AssocEnabled() { return !Settings->ReadDisableAssoc(); }

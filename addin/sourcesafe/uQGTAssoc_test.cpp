@@ -18,8 +18,14 @@ protected:
         ASSERT_TRUE(r.openKey(QGTGlobals().RegKey + subKey, true));
         r.writeString(name, value);
     }
-    static void putAssoc(const QString &extension, const QString &masks) { put(QStringLiteral("\\Assoc"), extension, masks); }
-    static void putDontCheckIn(const QString &masks) { put(QStringLiteral("\\Options"), QStringLiteral("DontCheckIn"), masks); }
+    static void putAssoc(const QString &extension, const QString &masks)
+    {
+        put(QStringLiteral("\\Assoc"), extension, masks);
+    }
+    static void putDontCheckIn(const QString &masks)
+    {
+        put(QStringLiteral("\\Options"), QStringLiteral("DontCheckIn"), masks);
+    }
 };
 
 TEST_F(AssocTest, CompanionFileReplacesTheFirstStarOrPrefixesTheBaseName)
@@ -28,12 +34,9 @@ TEST_F(AssocTest, CompanionFileReplacesTheFirstStarOrPrefixesTheBaseName)
     struct Case {
         const char *file, *mask, *expected;
     } cases[] = {
-        {"/p/Unit1.pas", "*.dfm", "/p/Unit1.dfm"},
-        {"/p/Unit1.pas", ".dfm", "/p/Unit1.dfm"},
-        {"/p/Unit1.pas", "*_*.bak", "/p/Unit1_*.bak"},
-        {"/p/my.unit.pas", "*.dfm", "/p/my.unit.dfm"},
-        {"/p.d/Unit1", "*.dfm", "/p.d/Unit1.dfm"},
-        {"Unit1.pas", "*.dfm", "Unit1.dfm"},
+        {"/p/Unit1.pas", "*.dfm", "/p/Unit1.dfm"},     {"/p/Unit1.pas", ".dfm", "/p/Unit1.dfm"},
+        {"/p/Unit1.pas", "*_*.bak", "/p/Unit1_*.bak"}, {"/p/my.unit.pas", "*.dfm", "/p/my.unit.dfm"},
+        {"/p.d/Unit1", "*.dfm", "/p.d/Unit1.dfm"},     {"Unit1.pas", "*.dfm", "Unit1.dfm"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(assoc->CompanionFile(c.file, c.mask), QString::fromUtf8(c.expected)) << c.file << " " << c.mask;
@@ -77,9 +80,8 @@ TEST_F(AssocTest, DontCheckInMatchesMasksCaseInsensitivelyOnTheFileName)
         const char *file;
         bool allowed;
     } cases[] = {
-        {"/p/vss.qgt", false},   {"/p/VSS.QGT", false},   {"/p/Project.SCC", false},
-        {"/p/backup1.pas", false}, {"/p/backup12.pas", true}, {"/p/Unit1.pas", true},
-        {"/p/vss.qgt.txt", true}, {"/scc/Unit.pas", true},
+        {"/p/vss.qgt", false},     {"/p/VSS.QGT", false},  {"/p/Project.SCC", false}, {"/p/backup1.pas", false},
+        {"/p/backup12.pas", true}, {"/p/Unit1.pas", true}, {"/p/vss.qgt.txt", true},  {"/scc/Unit.pas", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(dont->IsAllowed(c.file), c.allowed) << c.file;

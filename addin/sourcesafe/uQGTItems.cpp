@@ -27,10 +27,7 @@ struct LeakCheck {
     }
 } leakCheck;
 
-QString withoutRoot(const QString &path)
-{
-    return path.startsWith(u'$') ? path.mid(1) : path;
-}
+QString withoutRoot(const QString &path) { return path.startsWith(u'$') ? path.mid(1) : path; }
 
 // The IDE's module of a file, given back however the caller's scope ends.
 struct ModuleRef {
@@ -90,15 +87,9 @@ TQGTItem::TQGTItem(const TQGTItem &other)
 
 TQGTItem::~TQGTItem() = default;
 
-int &TQGTItem::Counter()
-{
-    return VCount;
-}
+int &TQGTItem::Counter() { return VCount; }
 
-int TQGTItem::LiveCount()
-{
-    return VCount;
-}
+int TQGTItem::LiveCount() { return VCount; }
 
 void TQGTItem::LocateThroughProject(TQGTProject *project)
 {
@@ -128,10 +119,7 @@ void TQGTItem::LocateThroughProject(TQGTProject *project)
     OwnsProject = true;
 }
 
-TIToolServices *TQGTItem::Services()
-{
-    return QGTGlobals().Services;
-}
+TIToolServices *TQGTItem::Services() { return QGTGlobals().Services; }
 
 std::shared_ptr<IVSSItem> TQGTItem::GetSsItem()
 {
@@ -152,10 +140,7 @@ std::shared_ptr<IVSSItem> TQGTItem::GetSsItem()
     return SsItem;
 }
 
-bool TQGTItem::IsInSourceSafe()
-{
-    return GetSsItem() != nullptr;
-}
+bool TQGTItem::IsInSourceSafe() { return GetSsItem() != nullptr; }
 
 QString TQGTItem::GetLocalName()
 {
@@ -173,10 +158,7 @@ QString TQGTItem::GetLocalName()
     return LocalName;
 }
 
-QString TQGTItem::GetItemPath()
-{
-    return ItemPathNoRoot;
-}
+QString TQGTItem::GetItemPath() { return ItemPathNoRoot; }
 
 bool TQGTItem::SaveInIde()
 {
@@ -236,15 +218,9 @@ void TQGTItem::ViewLocalFile()
     QGTFactory().CreateViewCommands()->ViewFile(GetLocalName(), binary);
 }
 
-void TQGTItem::CompareWithSourceSafe()
-{
-    QGTFactory().CreateViewCommands()->CompareWithLocal(*this);
-}
+void TQGTItem::CompareWithSourceSafe() { QGTFactory().CreateViewCommands()->CompareWithLocal(*this); }
 
-void TQGTItem::CompareWithItem(TQGTItem &other)
-{
-    QGTFactory().CreateViewCommands()->CompareItems(*this, other);
-}
+void TQGTItem::CompareWithItem(TQGTItem &other) { QGTFactory().CreateViewCommands()->CompareItems(*this, other); }
 
 void TQGTB3Item::ReloadInIde(bool /*makeWritable*/)
 {
@@ -262,9 +238,12 @@ TQGTFileStatus ReadFileStatus(TQGTItem &item)
         if (!ssItem || ssItem->ItemKind() == VSSITEM_PROJECT)
             return TQGTFileStatus::NotInSourceSafe;
         switch (ssItem->CheckoutStatus()) {
-        case VSSFILE_CHECKEDOUT: return TQGTFileStatus::CheckedOutOther;
-        case VSSFILE_CHECKEDOUT_ME: return TQGTFileStatus::CheckedOutMe;
-        default: return TQGTFileStatus::CheckedIn;
+        case VSSFILE_CHECKEDOUT:
+            return TQGTFileStatus::CheckedOutOther;
+        case VSSFILE_CHECKEDOUT_ME:
+            return TQGTFileStatus::CheckedOutMe;
+        default:
+            return TQGTFileStatus::CheckedIn;
         }
     } catch (const EVSSAutomationError &) {
         return TQGTFileStatus::NotInSourceSafe;
@@ -274,10 +253,14 @@ TQGTFileStatus ReadFileStatus(TQGTItem &item)
 QString FileStatusText(TQGTItem &item)
 {
     switch (ReadFileStatus(item)) {
-    case TQGTFileStatus::NotInSourceSafe: return QStringLiteral("Not in SourceSafe");
-    case TQGTFileStatus::CheckedIn: return QStringLiteral("Checked in");
-    case TQGTFileStatus::CheckedOutMe: return QStringLiteral("Checked out");
-    case TQGTFileStatus::CheckedOutOther: break;
+    case TQGTFileStatus::NotInSourceSafe:
+        return QStringLiteral("Not in SourceSafe");
+    case TQGTFileStatus::CheckedIn:
+        return QStringLiteral("Checked in");
+    case TQGTFileStatus::CheckedOutMe:
+        return QStringLiteral("Checked out");
+    case TQGTFileStatus::CheckedOutOther:
+        break;
     }
     QString holder;
     try {
@@ -290,10 +273,7 @@ QString FileStatusText(TQGTItem &item)
     return QStringLiteral("Checked out to ") + holder;
 }
 
-bool LocalFileMissing(TQGTItem &item)
-{
-    return !QFileInfo::exists(item.GetLocalName());
-}
+bool LocalFileMissing(TQGTItem &item) { return !QFileInfo::exists(item.GetLocalName()); }
 
 bool LocalFileDiffers(TQGTItem &item)
 {
@@ -322,10 +302,7 @@ bool ItemIsDeleted(TQGTItem &item)
 
 TQGTItems::TQGTItems() = default;
 
-TQGTItems::~TQGTItems()
-{
-    m_items.clear();
-}
+TQGTItems::~TQGTItems() { m_items.clear(); }
 
 TQGTItem *TQGTItems::ItemAt(int index)
 {
@@ -334,10 +311,7 @@ TQGTItem *TQGTItems::ItemAt(int index)
     return m_items[size_t(index)].get();
 }
 
-int TQGTItems::ItemCount()
-{
-    return int(m_items.size());
-}
+int TQGTItems::ItemCount() { return int(m_items.size()); }
 
 void TQGTItems::AssignItems(TQGTItems *other)
 {
@@ -428,10 +402,7 @@ TQGTActiveFiles::TQGTActiveFiles(TQGTActiveProjects *projects, TIToolServices *s
 {
 }
 
-TQGTActiveFiles::~TQGTActiveFiles()
-{
-    Current = nullptr;
-}
+TQGTActiveFiles::~TQGTActiveFiles() { Current = nullptr; }
 
 void TQGTActiveFiles::ClearItems()
 {

@@ -112,7 +112,7 @@ public:
 
 // A file's status as every part of the add-in reads it.
 enum class TQGTFileStatus {
-    NotInSourceSafe = 3,  // no item, or the item is a project
+    NotInSourceSafe = 3, // no item, or the item is a project
     CheckedIn = VSSFILE_NOTCHECKEDOUT,
     CheckedOutOther = VSSFILE_CHECKEDOUT,
     CheckedOutMe = VSSFILE_CHECKEDOUT_ME,

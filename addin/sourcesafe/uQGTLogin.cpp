@@ -22,10 +22,7 @@ const QString EnvPassword = QStringLiteral("SSPWD");
 const QString EnvDatabase = QStringLiteral("SSDIR");
 
 // The server library's file name in SourceSafe's program folder.
-QString serverLibraryName()
-{
-    return qgt::win::libraryFileName(QStringLiteral("SSAPI"));
-}
+QString serverLibraryName() { return qgt::win::libraryFileName(QStringLiteral("SSAPI")); }
 
 QString messageOf(const std::exception &error)
 {
@@ -198,7 +195,8 @@ void TQGTLogin::RepairAutomationServer()
     const QString product = globals.ProductName;
     if (messageBox(product + QStringLiteral(" could not connect to ") + globals.SourceSafeName + u',' + u'\r'
                        + QStringLiteral("Would you like to try and fix this?"),
-                   product, MB_YESNO | MB_ICONQUESTION) != mrYes)
+                   product, MB_YESNO | MB_ICONQUESTION)
+        != mrYes)
         return;
     messageBox(QStringLiteral("Please enter the path to the '") + serverLibraryName() + QStringLiteral("' file.")
                    + u'\r' + QStringLiteral("The file should reside in your ") + globals.SourceSafeName
@@ -214,7 +212,4 @@ void TQGTLogin::RepairAutomationServer()
                product, MB_ICONINFORMATION);
 }
 
-bool TQGTLogin::RegisterServerLibrary(const QString &dllPath)
-{
-    return qgt::win::registerServerLibrary(dllPath);
-}
+bool TQGTLogin::RegisterServerLibrary(const QString &dllPath) { return qgt::win::registerServerLibrary(dllPath); }

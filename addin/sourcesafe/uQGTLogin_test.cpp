@@ -35,10 +35,7 @@ using qgt::test::RecordingResponder;
 using qgt::vcl::UiAnswer;
 using qgt::vcl::UiRequest;
 
-QString env(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
+QString env(const char *name) { return qEnvironmentVariable(name); }
 
 class LoginTest : public ModelTest {
 protected:
@@ -300,7 +297,8 @@ TEST_F(RepairTest, PointingAtTheLibraryRegistersItAndRemembersSourceSafesFolder)
     EXPECT_NE(object, nullptr);
     const QStringList texts = ui.messageTexts();
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[1], "Please enter the path to the 'SSAPI.so' file.\rThe file should reside in your SourceSafe directory");
+    EXPECT_EQ(texts[1],
+              "Please enter the path to the 'SSAPI.so' file.\rThe file should reside in your SourceSafe directory");
     EXPECT_EQ(texts[2], "Quillgate can now connect to SourceSafe, and will continue normal operation");
     EXPECT_EQ(filter, "SSApi File (SSAPI.so)|SSAPI.so|Any File (*.*)|*.*");
     EXPECT_EQ(QGTRegFactory().CreateSourceSafeSettings()->SourceSafeDir(), serverFolder);

@@ -9,20 +9,14 @@
 #include "sourcesafe/uQGTLogin.h"
 #include "sourcesafe/uQGTProjects.h"
 
-std::unique_ptr<TQGTLogin> TQGTFactory::CreateLogin()
-{
-    return std::make_unique<TQGTLogin>();
-}
+std::unique_ptr<TQGTLogin> TQGTFactory::CreateLogin() { return std::make_unique<TQGTLogin>(); }
 
 std::unique_ptr<TQGTActiveProjects> TQGTFactory::CreateActiveProjects()
 {
     return std::make_unique<TQGTActiveProjects>(QGTGlobals().Services);
 }
 
-std::unique_ptr<TQGTProjects> TQGTFactory::CreateProjects()
-{
-    return std::make_unique<TQGTProjects>();
-}
+std::unique_ptr<TQGTProjects> TQGTFactory::CreateProjects() { return std::make_unique<TQGTProjects>(); }
 
 std::unique_ptr<TQGTProject> TQGTFactory::CreateProjectByName(const QString &projectFileName)
 {
@@ -35,10 +29,7 @@ std::unique_ptr<TQGTProject> TQGTFactory::CreateProjectFromItems(const std::shar
     return std::make_unique<TQGTProject>(item, database);
 }
 
-std::unique_ptr<TQGTItems> TQGTFactory::CreateItems()
-{
-    return std::make_unique<TQGTItems>();
-}
+std::unique_ptr<TQGTItems> TQGTFactory::CreateItems() { return std::make_unique<TQGTItems>(); }
 
 std::unique_ptr<TQGTItem> TQGTFactory::CreateItemFromItems(const std::shared_ptr<IVSSItem> &item,
                                                            const std::shared_ptr<IVSSDatabase> &database)
@@ -46,10 +37,7 @@ std::unique_ptr<TQGTItem> TQGTFactory::CreateItemFromItems(const std::shared_ptr
     return std::make_unique<TQGTItem>(item, database);
 }
 
-std::unique_ptr<TQGTItem> TQGTFactory::CopyItem(const TQGTItem &item)
-{
-    return std::make_unique<TQGTItem>(item);
-}
+std::unique_ptr<TQGTItem> TQGTFactory::CopyItem(const TQGTItem &item) { return std::make_unique<TQGTItem>(item); }
 
 std::unique_ptr<TQGTItem> TQGTFactory::CreateItemByName(const QString &fileName, TQGTProject *project)
 {
@@ -67,15 +55,9 @@ std::unique_ptr<TQGTActiveFiles> TQGTFactory::CreateActiveFiles(TQGTActiveProjec
     return std::make_unique<TQGTActiveFiles>(projects, QGTGlobals().Services);
 }
 
-std::unique_ptr<TQGTAssoc> TQGTFactory::CreateAssoc()
-{
-    return std::make_unique<TQGTAssoc>();
-}
+std::unique_ptr<TQGTAssoc> TQGTFactory::CreateAssoc() { return std::make_unique<TQGTAssoc>(); }
 
-std::unique_ptr<TQGTDontCheckIn> TQGTFactory::CreateDontCheckIn()
-{
-    return std::make_unique<TQGTDontCheckIn>();
-}
+std::unique_ptr<TQGTDontCheckIn> TQGTFactory::CreateDontCheckIn() { return std::make_unique<TQGTDontCheckIn>(); }
 
 // C++Builder 3: the same items, reloading as that IDE needs.
 
@@ -85,10 +67,7 @@ std::unique_ptr<TQGTItem> TQGTB3Factory::CreateItemFromItems(const std::shared_p
     return std::make_unique<TQGTB3Item>(item, database);
 }
 
-std::unique_ptr<TQGTItem> TQGTB3Factory::CopyItem(const TQGTItem &item)
-{
-    return std::make_unique<TQGTB3Item>(item);
-}
+std::unique_ptr<TQGTItem> TQGTB3Factory::CopyItem(const TQGTItem &item) { return std::make_unique<TQGTB3Item>(item); }
 
 std::unique_ptr<TQGTItem> TQGTB3Factory::CreateItemByName(const QString &fileName, TQGTProject *project)
 {

@@ -31,10 +31,7 @@ struct LeakCheck {
     }
 } leakCheck;
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 int askYesNoAll(const QString &text)
 {
@@ -62,15 +59,9 @@ TQGTProject::TQGTProject(const std::shared_ptr<IVSSItem> &item, const std::share
 
 TQGTProject::~TQGTProject() = default;
 
-int &TQGTProject::Counter()
-{
-    return PCount;
-}
+int &TQGTProject::Counter() { return PCount; }
 
-int TQGTProject::LiveCount()
-{
-    return PCount;
-}
+int TQGTProject::LiveCount() { return PCount; }
 
 std::shared_ptr<IVSSDatabase> TQGTProject::GetProjectDatabase() { return ProjectDatabase; }
 std::shared_ptr<IVSSItem> TQGTProject::GetProjectItem() { return ProjectItem; }
@@ -127,9 +118,9 @@ void TQGTProject::ConvertOldFile()
 {
     using namespace qgt::vcl;
     if (!Settings->ReadAutoConvert()) {
-        const int answer = askYesNoAll(QStringLiteral("This project was managed by an old version of ")
-                                       + QGTGlobals().ProductName + u'\r'
-                                       + QStringLiteral("Would you like to convert it to the new version?"));
+        const int answer =
+            askYesNoAll(QStringLiteral("This project was managed by an old version of ") + QGTGlobals().ProductName
+                        + u'\r' + QStringLiteral("Would you like to convert it to the new version?"));
         if (answer == mrYesToAll)
             Settings->WriteAutoConvert(true);
         else if (answer != mrYes)
@@ -181,10 +172,7 @@ TQGTProject *TQGTProjects::ProjectAt(int index)
     return m_projects[size_t(index)].get();
 }
 
-int TQGTProjects::ProjectCount()
-{
-    return int(m_projects.size());
-}
+int TQGTProjects::ProjectCount() { return int(m_projects.size()); }
 
 int TQGTProjects::AddProject(std::unique_ptr<TQGTProject> project)
 {
@@ -199,10 +187,7 @@ int TQGTProjects::AddProject(std::unique_ptr<TQGTProject> project)
 
 TQGTActiveProjects::TQGTActiveProjects(TIToolServices *services) : Services(services) {}
 
-TQGTActiveProjects::~TQGTActiveProjects()
-{
-    ClearProjects();
-}
+TQGTActiveProjects::~TQGTActiveProjects() { ClearProjects(); }
 
 int TQGTActiveProjects::AddProject(std::unique_ptr<TQGTProject> project)
 {

@@ -90,7 +90,7 @@ public:
     // Frees every project, the newest first, and forgets the current one.
     virtual void ClearProjects();
 
-    TIToolServices *Services; // not owned
+    TIToolServices *Services;       // not owned
     TQGTProject *Current = nullptr; // an entry of the list, or none
 
 private:
@@ -101,7 +101,7 @@ private:
 // item model runs, first against the file's project and then, when that finds
 // nothing, against a binding of the file's folder).
 struct TQGTItemLocation {
-    QString ItemPathNoRoot;        // computed path without "$"; empty when none could be computed
+    QString ItemPathNoRoot;         // computed path without "$"; empty when none could be computed
     std::shared_ptr<IVSSItem> Item; // the file item there; none when absent, a project or an error
 };
 TQGTItemLocation LocateLocalFile(TQGTProject &project, const QString &localPath);

@@ -77,8 +77,7 @@ QString ParentPath(const QString &path)
     const qsizetype at = lastDelimiter(path);
     if (at < 0)
         return QString();
-    const bool keepDelimiter =
-        path.at(at) == u'/' && at > 0 && (path.at(at - 1) == u'$' || path.at(at - 1) == u'/');
+    const bool keepDelimiter = path.at(at) == u'/' && at > 0 && (path.at(at - 1) == u'$' || path.at(at - 1) == u'/');
     return path.left(keepDelimiter ? at + 1 : at);
 }
 
@@ -88,10 +87,7 @@ QString PathBeforeLastDelimiter(const QString &path)
     return at < 0 ? QString() : path.left(at);
 }
 
-QString LastPathName(const QString &path)
-{
-    return path.mid(lastDelimiter(path) + 1);
-}
+QString LastPathName(const QString &path) { return path.mid(lastDelimiter(path) + 1); }
 
 QString FolderWithoutRoot(const QString &path)
 {
@@ -137,8 +133,7 @@ std::shared_ptr<IVSSItem> CreateProjectPath(const std::shared_ptr<IVSSDatabase> 
         return found;
     const QString parentPath = ParentPath(path);
     // The root's parent is the root itself; a missing root cannot be created.
-    std::shared_ptr<IVSSItem> parent =
-        parentPath == path ? nullptr : CreateProjectPath(database, parentPath);
+    std::shared_ptr<IVSSItem> parent = parentPath == path ? nullptr : CreateProjectPath(database, parentPath);
     if (!parent)
         throw EQGTException(QStringLiteral("Cannot Create SubProject ") + parentPath);
     return parent->CreateSubproject(LastPathName(path), QString());
@@ -170,9 +165,9 @@ bool ForceFolderPrompt(const QString &folder, bool &yesToAll, bool &answered)
         return false;
     if (!answered) {
         using namespace qgt::vcl;
-        const int answer = messageDlg(QStringLiteral("Folder ") + dir + QStringLiteral(" not found, create?"),
-                                      QGTGlobals().ProductName, mtConfirmation,
-                                      mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
+        const int answer =
+            messageDlg(QStringLiteral("Folder ") + dir + QStringLiteral(" not found, create?"),
+                       QGTGlobals().ProductName, mtConfirmation, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
         switch (answer) {
         case mrYes:
             return QDir().mkdir(dir);

@@ -72,12 +72,9 @@ TEST(PathFunctions, RelativeItemPathClimbsOutOfTheFolderAndDescendsToTheFile)
     struct Case {
         const char *from, *to, *expected;
     } cases[] = {
-        {"$/A/B/", "$/A/C/y.pas", "../C/y.pas"},
-        {"$/A/B/x.pas", "$/A/C/y.pas", "../C/y.pas"},
-        {"$/a/b/", "$/A/B/y.pas", "y.pas"},
-        {"$/A/", "$/A/B/C/y.pas", "B/C/y.pas"},
-        {"$/A/B/C/", "$/y.pas", "../../../y.pas"},
-        {"/home/p/", "/home/p/sub/u.pas", "sub/u.pas"},
+        {"$/A/B/", "$/A/C/y.pas", "../C/y.pas"},   {"$/A/B/x.pas", "$/A/C/y.pas", "../C/y.pas"},
+        {"$/a/b/", "$/A/B/y.pas", "y.pas"},        {"$/A/", "$/A/B/C/y.pas", "B/C/y.pas"},
+        {"$/A/B/C/", "$/y.pas", "../../../y.pas"}, {"/home/p/", "/home/p/sub/u.pas", "sub/u.pas"},
         {"/home/p/", "/home/u.pas", "../u.pas"},
     };
     for (const Case &c : cases)

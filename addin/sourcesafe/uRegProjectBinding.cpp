@@ -14,10 +14,7 @@ namespace {
 const QString DefaultSection = QStringLiteral("Default");
 const QString OldSection = QStringLiteral("VssProj");
 
-QString filesSection(const QString &section)
-{
-    return section + QStringLiteral("-Files");
-}
+QString filesSection(const QString &section) { return section + QStringLiteral("-Files"); }
 
 } // namespace
 
@@ -36,14 +33,12 @@ QString TRegProject::OldBindingFileName() const
 {
     const QString name = qgt::win::extractFileName(m_projectFileName);
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? m_projectFileName : m_projectFileName.left(m_projectFileName.size() - name.size() + dot);
+    const QString base =
+        dot < 0 ? m_projectFileName : m_projectFileName.left(m_projectFileName.size() - name.size() + dot);
     return base + QStringLiteral(".vss");
 }
 
-QStringList TRegProject::BindingSections()
-{
-    return qgt::vcl::IniFile(BindingFileName()).sections();
-}
+QStringList TRegProject::BindingSections() { return qgt::vcl::IniFile(BindingFileName()).sections(); }
 
 QString TRegProject::ReadBindingPath(const QString &section)
 {
@@ -83,7 +78,4 @@ bool TRegProject::ReadOldBinding(QString &itemPath, QString &iniPath)
     return true;
 }
 
-bool TRegProject::DeleteOldBindingFile()
-{
-    return QFile::remove(OldBindingFileName());
-}
+bool TRegProject::DeleteOldBindingFile() { return QFile::remove(OldBindingFileName()); }

@@ -27,8 +27,7 @@ struct Timed {
     QByteArray output;
 };
 
-Timed runTimed(const QString &program, const QStringList &args, const QString &folder,
-               const QProcessEnvironment &env)
+Timed runTimed(const QString &program, const QStringList &args, const QString &folder, const QProcessEnvironment &env)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
@@ -62,8 +61,8 @@ int main(int argc, char **argv)
         const QString password = QStringLiteral("bench");
         qputenv("QGT_REGISTRY_DIR", dir.filePath(QStringLiteral("registry")).toLocal8Bit());
         qgt::ss::createDatabase(db, password);
-        const auto versions =
-            annotatecheck::randomHistory(17, count, lines, {QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")});
+        const auto versions = annotatecheck::randomHistory(
+            17, count, lines, {QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")});
         annotatecheck::checkInHistory(QDir(db).filePath(QStringLiteral("srcsafe.ini")), password,
                                       QStringLiteral("unit.pas"), work, versions);
         const QStringList commits = annotatecheck::commitHistory(repository, QStringLiteral("unit.pas"), versions);
@@ -78,8 +77,8 @@ int main(int argc, char **argv)
         QByteArray ssOut, gitOut;
         for (int i = 0; i < repetitions; ++i) {
             const Timed a = runTimed(ss, {QStringLiteral("Annotate"), QStringLiteral("$/unit.pas")}, work, env);
-            const Timed g = runTimed(QStringLiteral("git"), annotatecheck::gitBlameArguments(QStringLiteral("unit.pas")),
-                                     repository, env);
+            const Timed g = runTimed(QStringLiteral("git"),
+                                     annotatecheck::gitBlameArguments(QStringLiteral("unit.pas")), repository, env);
             // Every SS run logs in first, which checks the password hash (made
             // slow on purpose): timed on its own for information.
             loginBest = std::min(loginBest, runTimed(ss, {QStringLiteral("Whoami")}, work, env).ms);
@@ -95,7 +94,8 @@ int main(int argc, char **argv)
             agree += blamed[i] == annotated[i].Version - 1;
         const double ratio = ssBest / gitBest;
         std::printf("file: %zu lines, %d versions; lines agreeing with git blame: %d of %zu (%.2f%%)\n",
-                    annotated.size(), count, agree, blamed.size(), 100.0 * agree / double(std::max<size_t>(1, blamed.size())));
+                    annotated.size(), count, agree, blamed.size(),
+                    100.0 * agree / double(std::max<size_t>(1, blamed.size())));
         std::printf("SS Annotate:   %8.1f ms\n", ssBest);
         std::printf("  of which starting SS and logging in (SS Whoami, info): %.1f ms\n", loginBest);
         std::printf("git blame:     %8.1f ms\n", gitBest);

@@ -38,10 +38,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // Processor time used so far, in ms: this process's own, and that of its
 // children that have ended (SS, GNU diff). On a busy machine wall-clock

@@ -84,7 +84,8 @@ QString makeDatabase(const QString &root, const QString &dbFolder, int files)
     const auto location = qgt::ss::createDatabase(dbFolder, QString());
     qgt::ss::registerDatabase(QStringLiteral("Bench"), location.folder);
     qgt::ss::makeCurrentDatabase(location.folder);
-    qgt::win::registerInprocServer(CLSID_VSSDatabase.toString(QUuid::WithBraces).toUpper(), library(QStringLiteral("SSAPI")));
+    qgt::win::registerInprocServer(CLSID_VSSDatabase.toString(QUuid::WithBraces).toUpper(),
+                                   library(QStringLiteral("SSAPI")));
 
     auto db = CreateVSSDatabaseObject();
     db->OpenDatabase(location.iniPath, QStringLiteral("Admin"), QString());
@@ -96,7 +97,8 @@ QString makeDatabase(const QString &root, const QString &dbFolder, int files)
             folder = bench->CreateSubproject(folderName, QString());
         const QString unit = QStringLiteral("U%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString local = root + u'/' + folderName + u'/' + unit + QStringLiteral(".pas");
-        writeFile(local, QStringLiteral("unit %1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n").arg(unit).toUtf8());
+        writeFile(local,
+                  QStringLiteral("unit %1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n").arg(unit).toUtf8());
         folder->AddWorkingFile(local, QString(), 0);
         // Checked in: the working copy is read-only, as a get leaves it.
         QFile::setPermissions(local, QFile::permissions(local) & ~(QFile::WriteOwner | QFile::WriteUser));
@@ -106,7 +108,8 @@ QString makeDatabase(const QString &root, const QString &dbFolder, int files)
     bench->SetWorkingFilePath(root);
     writeFile(root + QStringLiteral("/Bench.dpr"), "program Bench;\r\n\r\nbegin\r\nend.\r\n");
     writeFile(root + QStringLiteral("/vss.qgt"),
-              (QStringLiteral("[Bench.dpr]\r\nSCPATH=$/Bench\r\nSCDB=") + location.iniPath + QStringLiteral("\r\n")).toUtf8());
+              (QStringLiteral("[Bench.dpr]\r\nSCPATH=$/Bench\r\nSCDB=") + location.iniPath + QStringLiteral("\r\n"))
+                  .toUtf8());
     return location.iniPath;
 }
 
@@ -148,8 +151,10 @@ int run(int files, int paints)
     if (!host.openProject(root + QStringLiteral("/Bench.dpr")))
         throw std::runtime_error("the project did not open");
     const int middle = files / 2;
-    const QString file = root + QStringLiteral("/d%1/U%2.pas").arg(middle / 100, 3, 10, QLatin1Char('0'))
-                                    .arg(middle, 5, 10, QLatin1Char('0'));
+    const QString file = root
+                         + QStringLiteral("/d%1/U%2.pas")
+                               .arg(middle / 100, 3, 10, QLatin1Char('0'))
+                               .arg(middle, 5, 10, QLatin1Char('0'));
     qgt::ide::HostModule *module = host.openFile(file);
     if (!module)
         throw std::runtime_error("cannot open " + file.toStdString());
@@ -175,10 +180,14 @@ int run(int files, int paints)
     const double alone = median(timePaints(window, paints));
     const double refresh = std::max(0.0, withHook - alone);
     out() << QStringLiteral("paint with the state refresh: %1 ms, the editor's paint alone: %2 ms (medians of %3)\n")
-                 .arg(withHook, 0, 'f', 3).arg(alone, 0, 'f', 3).arg(paints);
+                 .arg(withHook, 0, 'f', 3)
+                 .arg(alone, 0, 'f', 3)
+                 .arg(paints);
     out() << QStringLiteral("state refresh: %1 ms per paint, %2x the editor's own paint (target < %3 ms, %4)\n")
-                 .arg(refresh, 0, 'f', 3).arg(alone > 0 ? refresh / alone : 0.0, 0, 'f', 2)
-                 .arg(TargetMs, 0, 'f', 0).arg(refresh < TargetMs ? u"met"_qs : u"NOT met"_qs)
+                 .arg(refresh, 0, 'f', 3)
+                 .arg(alone > 0 ? refresh / alone : 0.0, 0, 'f', 2)
+                 .arg(TargetMs, 0, 'f', 0)
+                 .arg(refresh < TargetMs ? u"met"_qs : u"NOT met"_qs)
           << Qt::flush;
     host.shutdown();
     return 0;

@@ -41,8 +41,7 @@ void TEditControl::contextMenuEvent(QContextMenuEvent *event)
         window->popupMenu()->popup(event->globalPos());
 }
 
-TEditWindow::TEditWindow(QTextDocument *document, const QString &fileName)
-    : m_fileName(fileName)
+TEditWindow::TEditWindow(QTextDocument *document, const QString &fileName) : m_fileName(fileName)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QFileInfo(fileName).fileName());
@@ -122,8 +121,7 @@ void TEditWindow::updateStatus()
 {
     const QTextCursor cursor = m_edit->textCursor();
     m_statusBar->setPanelText(m_statusBar->indexOfId(0),
-                              QStringLiteral("%1: %2").arg(cursor.blockNumber() + 1)
-                                  .arg(cursor.positionInBlock() + 1));
+                              QStringLiteral("%1: %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
     m_statusBar->setPanelText(m_statusBar->indexOfId(1),
                               m_edit->document()->isModified() ? QStringLiteral("Modified") : QString());
     QString mode = m_edit->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert");

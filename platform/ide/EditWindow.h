@@ -24,8 +24,8 @@ public:
     explicit TEditControl(QWidget *parent);
 
 Q_SIGNALS:
-    void painted();          // after the control's own painting
-    void modeChanged();      // insert/overwrite toggled
+    void painted();     // after the control's own painting
+    void modeChanged(); // insert/overwrite toggled
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -119,15 +119,15 @@ TEST(EntryLibrary, WithoutDllNameTheIdeRunsWithoutVersionControlAndSaysWhy)
     }
     static QStringList warnings;
     warnings.clear();
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        warnings.append(text);
-    });
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings.append(text); });
     IdeHost host(Personality::delphi3());
     const bool loaded = host.loadVersionControl();
     qInstallMessageHandler(previous);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(host.versionControl()->client(), nullptr);
-    EXPECT_TRUE(warnings.join(u'\n').contains(u"Quillgate entry library: the key HKEY_CURRENT_USER\\Software\\Tessaline\\Quillgate\\Delphi\\3.0 does not exist"_qs))
+    EXPECT_TRUE(warnings.join(u'\n').contains(
+        u"Quillgate entry library: the key HKEY_CURRENT_USER\\Software\\Tessaline\\Quillgate\\Delphi\\3.0 does not exist"_qs))
         << warnings.join(u'\n').toStdString();
     EXPECT_EQ(host.versionControl()->menuItem(), nullptr) << "no version-control menu without a client";
 }

@@ -18,7 +18,8 @@ int runHost(const QStringList &arguments, QTextStream &out)
     QStringList files;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
-        if ((arg == u"--personality" || arg == u"--script" || arg == u"--read-only-word") && i + 1 >= arguments.size()) {
+        if ((arg == u"--personality" || arg == u"--script" || arg == u"--read-only-word")
+            && i + 1 >= arguments.size()) {
             out << "ide-host: " << arg << " needs a value\n";
             return 2;
         }

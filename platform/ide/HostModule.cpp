@@ -92,8 +92,7 @@ bool writeFile(const QString &fileName, const QByteArray &data, QString *error)
 } // namespace
 
 HostModule::HostModule(const QString &fileName, bool isProject, QObject *parent)
-    : QObject(parent), m_fileName(fileName), m_isProject(isProject),
-      m_document(new QTextDocument(this))
+    : QObject(parent), m_fileName(fileName), m_isProject(isProject), m_document(new QTextDocument(this))
 {
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
     // Every change the user makes to the text is news for the notifiers;
@@ -294,10 +293,7 @@ bool HostModule::attachNotifier(TIModuleNotifier *notifier)
     return true;
 }
 
-bool HostModule::detachNotifier(TIModuleNotifier *notifier)
-{
-    return m_notifiers.removeOne(notifier);
-}
+bool HostModule::detachNotifier(TIModuleNotifier *notifier) { return m_notifiers.removeOne(notifier); }
 
 void HostModule::notify(TNotifyCode code)
 {

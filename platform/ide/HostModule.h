@@ -101,9 +101,9 @@ private:
     bool m_isProject;
     QTextDocument *m_document;
     bool m_readOnly = false;
-    bool m_reading = false;      // the text is being read from disk
-    bool m_crlf = true;          // line breaks as the file had them
-    bool m_utf8 = true;          // else Latin-1, as older files are
+    bool m_reading = false; // the text is being read from disk
+    bool m_crlf = true;     // line breaks as the file had them
+    bool m_utf8 = true;     // else Latin-1, as older files are
     QPointer<TEditWindow> m_editWindow;
     bool m_deferWindowDeletion = false;
     QString m_formFile;

@@ -24,23 +24,18 @@ QString absolute(const QString &fileName)
 }
 } // namespace
 
-IdeHost::IdeHost(Personality personality, QObject *parent)
-    : QObject(parent), m_personality(personality)
+IdeHost::IdeHost(Personality personality, QObject *parent) : QObject(parent), m_personality(personality)
 {
     m_mainWindow = new MainWindow(*this);
     m_projectManager = new TProjectManager();
-    connect(m_projectManager, &TProjectManager::openRequested, this,
-            [this](const QString &file) { openFile(file); });
+    connect(m_projectManager, &TProjectManager::openRequested, this, [this](const QString &file) { openFile(file); });
     m_vcs = std::make_unique<VersionControl>(*this);
     vcl::Application::instance().setMainForm(m_mainWindow);
     vcl::Application::instance().setTitle(m_personality.name());
     vcl::setModalOwner(m_mainWindow);
 }
 
-IdeHost::~IdeHost()
-{
-    shutdown();
-}
+IdeHost::~IdeHost() { shutdown(); }
 
 TIToolServices *IdeHost::createToolServices() { return new ToolServices(this); }
 
@@ -62,7 +57,8 @@ bool IdeHost::openProject(const QString &name)
 {
     const QString fileName = absolute(name);
     if (!m_personality.isProjectFile(fileName)) {
-        showError(QStringLiteral("%1 is not a %2 project file.").arg(QDir::toNativeSeparators(fileName), m_personality.name()));
+        showError(QStringLiteral("%1 is not a %2 project file.")
+                      .arg(QDir::toNativeSeparators(fileName), m_personality.name()));
         return false;
     }
     if (!QFileInfo::exists(fileName)) {
@@ -103,8 +99,9 @@ bool IdeHost::closeProject()
     if (!closeAllFiles(true))
         return false;
     if (m_project->isModified()) {
-        const int answer = vcl::messageBox(QStringLiteral("Save changes to project %1?").arg(QFileInfo(fileName).completeBaseName()),
-                                           m_personality.name(), vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+        const int answer =
+            vcl::messageBox(QStringLiteral("Save changes to project %1?").arg(QFileInfo(fileName).completeBaseName()),
+                            m_personality.name(), vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
         if (answer == vcl::mrCancel)
             return false;
         QString error;
@@ -174,9 +171,10 @@ bool IdeHost::addToProject(const QString &name)
         return true;
     const QString dir = QFileInfo(m_project->fileName()).absolutePath();
     const QString form = formFileFor(fileName);
-    const QString text = m_personality.kind() == Personality::Delphi3
-                             ? delphi::addUnit(m_project->text(), dir, fileName, form.isEmpty() ? QString() : formNameOfFile(form))
-                             : cbuilder::addUnit(m_project->text(), dir, fileName, !form.isEmpty());
+    const QString text =
+        m_personality.kind() == Personality::Delphi3
+            ? delphi::addUnit(m_project->text(), dir, fileName, form.isEmpty() ? QString() : formNameOfFile(form))
+            : cbuilder::addUnit(m_project->text(), dir, fileName, !form.isEmpty());
     writeProjectText(text);
     fileNotification(fnAddedToProject, fileName);
     return true;
@@ -189,9 +187,8 @@ bool IdeHost::removeFromProject(const QString &name)
         return false;
     const QString dir = QFileInfo(m_project->fileName()).absolutePath();
     const QString before = m_project->text();
-    const QString text = m_personality.kind() == Personality::Delphi3
-                             ? delphi::removeUnit(before, dir, fileName)
-                             : cbuilder::removeUnit(before, dir, fileName);
+    const QString text = m_personality.kind() == Personality::Delphi3 ? delphi::removeUnit(before, dir, fileName)
+                                                                      : cbuilder::removeUnit(before, dir, fileName);
     if (text == before)
         return false;
     writeProjectText(text);
@@ -236,8 +233,7 @@ HostModule *IdeHost::createModule(const QString &fileName, bool isProject, QStri
         }
         m->notify(ncEditorSelected);
     });
-    connect(module, &HostModule::designerActivated, this,
-            [](HostModule *m) { m->notify(ncFormSelected); });
+    connect(module, &HostModule::designerActivated, this, [](HostModule *m) { m->notify(ncFormSelected); });
     m_modules.push_back(module);
     return module;
 }
@@ -301,8 +297,9 @@ bool IdeHost::closeFile(HostModule *module, bool askToSave)
     if (module->isProject())
         return closeProject();
     if (askToSave && module->isModified()) {
-        const int answer = vcl::messageBox(QStringLiteral("Save changes to %1?").arg(QFileInfo(module->fileName()).fileName()),
-                                           m_personality.name(), vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
+        const int answer =
+            vcl::messageBox(QStringLiteral("Save changes to %1?").arg(QFileInfo(module->fileName()).fileName()),
+                            m_personality.name(), vcl::MB_YESNOCANCEL | vcl::MB_ICONQUESTION);
         if (answer == vcl::mrCancel)
             return false;
         QString error;

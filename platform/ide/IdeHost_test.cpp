@@ -40,8 +40,9 @@ struct DelphiProject {
         write(project, "program Invoice;\r\n\r\nuses\r\n  Forms,\r\n  Main in 'Main.pas' {FrmMain},\r\n"
                        "  Utils in 'lib\\Utils.pas';\r\n\r\n{$R *.RES}\r\n\r\nbegin\r\n  Application.Initialize;\r\n"
                        "  Application.CreateForm(TFrmMain, FrmMain);\r\n  Application.Run;\r\nend.\r\n");
-        write(formUnit, "unit Main;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n\r\ntype\r\n  TFrmMain = class(TForm)\r\n"
-                        "  end;\r\n\r\nvar\r\n  FrmMain: TFrmMain;\r\n\r\nimplementation\r\n\r\n{$R *.DFM}\r\n\r\nend.\r\n");
+        write(formUnit,
+              "unit Main;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n\r\ntype\r\n  TFrmMain = class(TForm)\r\n"
+              "  end;\r\n\r\nvar\r\n  FrmMain: TFrmMain;\r\n\r\nimplementation\r\n\r\n{$R *.DFM}\r\n\r\nend.\r\n");
         write(formFile, "object FrmMain: TFrmMain\r\n  Left = 200\r\n  Top = 100\r\n  Caption = 'Invoices'\r\nend\r\n");
         write(plainUnit, "unit Utils;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
     }
@@ -330,7 +331,7 @@ TEST_F(IdeHostTest, NotificationsArriveInOrderForProjectFormUnitAndClosing)
     services->DetachNotifier(&notifier);
 
     EXPECT_EQ(notifier.codes(), (std::vector<int>{fnProjectOpening, fnProjectOpened, fnFileOpening, fnFileOpened,
-                                                   fnProjectClosing, fnFileClosing}));
+                                                  fnProjectClosing, fnFileClosing}));
     EXPECT_EQ(notifier.events[1].second, p.project);
     EXPECT_EQ(notifier.events[3].second, p.formUnit);
     std::vector<int> interesting;
@@ -487,12 +488,12 @@ TEST_F(IdeHostTest, MenuItemsInsertedThroughTheInterfaceLandWhereAsked)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetName(), u"FileMenu");
     int clicks = 0;
-    TIMenuItemIntf *added = file->InsertItem(reopen->ItemIndex() + 1, u"Open From SourceSafe..."_qs,
-                                             u"QGTMnuOpenFromSS"_qs, QString(), 0, 0, 0, mfEnabled | mfVisible,
-                                             [&clicks](TIMenuItemIntf *sender) {
-                                                 EXPECT_EQ(sender->GetName(), u"QGTMnuOpenFromSS");
-                                                 ++clicks;
-                                             });
+    TIMenuItemIntf *added =
+        file->InsertItem(reopen->ItemIndex() + 1, u"Open From SourceSafe..."_qs, u"QGTMnuOpenFromSS"_qs, QString(), 0,
+                         0, 0, mfEnabled | mfVisible, [&clicks](TIMenuItemIntf *sender) {
+                             EXPECT_EQ(sender->GetName(), u"QGTMnuOpenFromSS");
+                             ++clicks;
+                         });
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->ItemIndex(), reopen->ItemIndex() + 1);
     EXPECT_EQ(added->GetFlags() & (mfEnabled | mfVisible), mfEnabled | mfVisible);
@@ -501,8 +502,8 @@ TEST_F(IdeHostTest, MenuItemsInsertedThroughTheInterfaceLandWhereAsked)
     qgt::vcl::clickItem(action);
     EXPECT_EQ(clicks, 1);
     TIMenuItemIntf *views = menu->FindMenuItem(u"ViewsMenu"_qs);
-    TIMenuItemIntf *toolbar = views->InsertItem(12, u"SourceSafe Tool Bar..."_qs, u"QGTMnuViewSSToolBar"_qs,
-                                                QString(), 0, 0, 0, 6, {});
+    TIMenuItemIntf *toolbar =
+        views->InsertItem(12, u"SourceSafe Tool Bar..."_qs, u"QGTMnuViewSSToolBar"_qs, QString(), 0, 0, 0, 6, {});
     EXPECT_EQ(toolbar->ItemIndex(), 12);
     for (TIMenuItemIntf *i : {reopen, file, added, views, toolbar})
         i->Free();

@@ -32,8 +32,8 @@ QAction *TAppBuilder::addMenu(const QString &name, const QString &caption)
     return item;
 }
 
-QAction *TAppBuilder::addItem(QAction *menu, const QString &name, const QString &caption,
-                              std::function<void()> handler, const QKeySequence &key)
+QAction *TAppBuilder::addItem(QAction *menu, const QString &name, const QString &caption, std::function<void()> handler,
+                              const QKeySequence &key)
 {
     auto *item = new QAction(caption, this);
     item->setObjectName(name);
@@ -53,7 +53,9 @@ void TAppBuilder::buildMenus()
 {
     QAction *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
     addItem(file, QStringLiteral("FileNewItem"), QStringLiteral("&New..."));
-    addItem(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open..."), [this] { openFileDialog(); }, QKeySequence::Open);
+    addItem(
+        file, QStringLiteral("FileOpenItem"), QStringLiteral("&Open..."), [this] { openFileDialog(); },
+        QKeySequence::Open);
     QAction *reopen = addItem(file, QStringLiteral("FileClosedFilesItem"), QStringLiteral("&Reopen"));
     reopen->setEnabled(true);
     QMenu *recent = qgt::vcl::subMenu(reopen, true);
@@ -62,11 +64,15 @@ void TAppBuilder::buildMenus()
         for (const QString &fileName : m_host.recentFiles())
             recent->addAction(fileName, this, [this, fileName] { m_host.openFile(fileName); });
     });
-    addItem(file, QStringLiteral("FileSaveItem"), QStringLiteral("&Save"), [this] { saveCurrent(false); }, QKeySequence::Save);
+    addItem(
+        file, QStringLiteral("FileSaveItem"), QStringLiteral("&Save"), [this] { saveCurrent(false); },
+        QKeySequence::Save);
     addItem(file, QStringLiteral("FileSaveAsItem"), QStringLiteral("Save &As..."));
     addItem(file, QStringLiteral("FileSaveAllItem"), QStringLiteral("Sav&e All"), [this] { saveCurrent(true); });
-    addItem(file, QStringLiteral("FileCloseItem"), QStringLiteral("&Close"), [this] { m_host.closeFile(m_host.currentModule(), true); });
-    addItem(file, QStringLiteral("FileCloseAllItem"), QStringLiteral("C&lose All"), [this] { m_host.closeProject() && m_host.closeAllFiles(true); });
+    addItem(file, QStringLiteral("FileCloseItem"), QStringLiteral("&Close"),
+            [this] { m_host.closeFile(m_host.currentModule(), true); });
+    addItem(file, QStringLiteral("FileCloseAllItem"), QStringLiteral("C&lose All"),
+            [this] { m_host.closeProject() && m_host.closeAllFiles(true); });
     addItem(file, QStringLiteral("FileSep1"), QStringLiteral("-"));
     addItem(file, QStringLiteral("FilePrintItem"), QStringLiteral("&Print..."));
     addItem(file, QStringLiteral("FileExitItem"), QStringLiteral("E&xit"), [this] { close(); });
@@ -84,7 +90,8 @@ void TAppBuilder::buildMenus()
     addItem(edit, QStringLiteral("EditCutItem"), QStringLiteral("Cu&t"), withEditor(&TEditControl::cut));
     addItem(edit, QStringLiteral("EditCopyItem"), QStringLiteral("&Copy"), withEditor(&TEditControl::copy));
     addItem(edit, QStringLiteral("EditPasteItem"), QStringLiteral("&Paste"), withEditor(&TEditControl::paste));
-    addItem(edit, QStringLiteral("EditSelectAllItem"), QStringLiteral("Se&lect All"), withEditor(&TEditControl::selectAll));
+    addItem(edit, QStringLiteral("EditSelectAllItem"), QStringLiteral("Se&lect All"),
+            withEditor(&TEditControl::selectAll));
     addItem(edit, QStringLiteral("EditSep2"), QStringLiteral("-"));
     QAction *lock = addItem(edit, QStringLiteral("EditLockControlsItem"), QStringLiteral("Loc&k Controls"), {});
     lock->setEnabled(true);
@@ -116,7 +123,8 @@ void TAppBuilder::buildMenus()
     addItem(view, QStringLiteral("ViewWatchItem"), QStringLiteral("&Watches"));
     addItem(view, QStringLiteral("ViewThreadsItem"), QStringLiteral("&Threads"));
     addItem(view, QStringLiteral("ViewCompListItem"), QStringLiteral("C&omponent List"));
-    addItem(view, QStringLiteral("ViewWindowListItem"), QStringLiteral("&Window List..."), [this] { showUnitList(false); });
+    addItem(view, QStringLiteral("ViewWindowListItem"), QStringLiteral("&Window List..."),
+            [this] { showUnitList(false); });
     addItem(view, QStringLiteral("ViewSep1"), QStringLiteral("-"));
     addItem(view, QStringLiteral("ViewToggleFormItem"), QStringLiteral("Toggle Form/&Unit"), [this] {
         if (HostModule *m = m_host.currentModule())
@@ -130,8 +138,10 @@ void TAppBuilder::buildMenus()
     addItem(view, QStringLiteral("ViewPaletteItem"), QStringLiteral("Co&mponent Palette"));
 
     QAction *project = addMenu(QStringLiteral("ProjectMenu"), QStringLiteral("&Project"));
-    addItem(project, QStringLiteral("ProjectAddItem"), QStringLiteral("&Add to Project..."), [this] { addFileDialog(); });
-    addItem(project, QStringLiteral("ProjectRemoveItem"), QStringLiteral("&Remove from Project..."), [this] { removeFileDialog(); });
+    addItem(project, QStringLiteral("ProjectAddItem"), QStringLiteral("&Add to Project..."),
+            [this] { addFileDialog(); });
+    addItem(project, QStringLiteral("ProjectRemoveItem"), QStringLiteral("&Remove from Project..."),
+            [this] { removeFileDialog(); });
     addItem(project, QStringLiteral("ProjectSep1"), QStringLiteral("-"));
     addItem(project, QStringLiteral("ProjectCompileItem"), QStringLiteral("&Compile"));
     addItem(project, QStringLiteral("ProjectBuildItem"), QStringLiteral("&Build All"));
@@ -172,10 +182,7 @@ QAction *TAppBuilder::findItem(const QString &name) const
     return nullptr;
 }
 
-void TAppBuilder::insertTopItem(QAction *item)
-{
-    menuBar()->insertAction(m_toolsMenu, item);
-}
+void TAppBuilder::insertTopItem(QAction *item) { menuBar()->insertAction(m_toolsMenu, item); }
 
 void TAppBuilder::updateTitle()
 {
@@ -204,15 +211,17 @@ void TAppBuilder::openFileDialog()
 
 void TAppBuilder::addFileDialog()
 {
-    for (const QString &file : qgt::vcl::openFiles(QStringLiteral("Add to project"), QFileInfo(m_host.projectFile()).absolutePath(),
-                                                    QStringLiteral("Units|*") + m_host.personality().unitExtension(), true))
+    for (const QString &file :
+         qgt::vcl::openFiles(QStringLiteral("Add to project"), QFileInfo(m_host.projectFile()).absolutePath(),
+                             QStringLiteral("Units|*") + m_host.personality().unitExtension(), true))
         m_host.addToProject(file);
 }
 
 void TAppBuilder::removeFileDialog()
 {
     QString unit;
-    if (qgt::vcl::inputQuery(QStringLiteral("Remove From Project"), QStringLiteral("Unit file:"), unit) && !unit.isEmpty())
+    if (qgt::vcl::inputQuery(QStringLiteral("Remove From Project"), QStringLiteral("Unit file:"), unit)
+        && !unit.isEmpty())
         m_host.removeFromProject(unit);
 }
 

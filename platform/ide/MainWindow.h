@@ -32,8 +32,8 @@ protected:
 private:
     void buildMenus();
     QAction *addMenu(const QString &name, const QString &caption);
-    QAction *addItem(QAction *menu, const QString &name, const QString &caption,
-                     std::function<void()> handler = {}, const QKeySequence &key = {});
+    QAction *addItem(QAction *menu, const QString &name, const QString &caption, std::function<void()> handler = {},
+                     const QKeySequence &key = {});
     void openFileDialog();
     void addFileDialog();
     void removeFileDialog();

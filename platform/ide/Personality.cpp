@@ -12,8 +12,7 @@ Personality Personality::fromName(const QString &name)
         return delphi3();
     if (n == u"cbuilder3" || n == u"bcb3" || n == u"b3" || n == u"c++builder3" || n == u"cbuilder")
         return cbuilder3();
-    throw std::invalid_argument("unknown IDE personality '" + name.toStdString()
-                                + "' (use delphi3 or cbuilder3)");
+    throw std::invalid_argument("unknown IDE personality '" + name.toStdString() + "' (use delphi3 or cbuilder3)");
 }
 
 QString Personality::name() const

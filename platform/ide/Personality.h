@@ -19,12 +19,12 @@ public:
     static Personality fromName(const QString &name);
 
     Kind kind() const { return m_kind; }
-    QString name() const;       // "Delphi 3" / "C++Builder 3"
-    QString ideKey() const;     // "Delphi\3.0" / "C++Builder\3.0"
-    QString registryKey() const; // "Software\Borland\" + ideKey
-    QString versionControlKey() const; // registryKey + "\Version Control"
+    QString name() const;                  // "Delphi 3" / "C++Builder 3"
+    QString ideKey() const;                // "Delphi\3.0" / "C++Builder\3.0"
+    QString registryKey() const;           // "Software\Borland\" + ideKey
+    QString versionControlKey() const;     // registryKey + "\Version Control"
     QStringList projectExtensions() const; // lower case, with dot
-    QString unitExtension() const;          // ".pas" / ".cpp"
+    QString unitExtension() const;         // ".pas" / ".cpp"
     bool isProjectFile(const QString &fileName) const;
 
 private:

@@ -17,19 +17,16 @@ TProjectManager::TProjectManager()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item, int) {
-        Q_EMIT openRequested(item->data(0, Qt::UserRole).toString());
-    });
+    connect(m_list, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item, int) { Q_EMIT openRequested(item->data(0, Qt::UserRole).toString()); });
     showProject(QString(), {});
 }
 
-void TProjectManager::showProject(const QString &projectFile,
-                                  const QVector<qgt::ide::ProjectEntry> &units)
+void TProjectManager::showProject(const QString &projectFile, const QVector<qgt::ide::ProjectEntry> &units)
 {
     m_list->clear();
-    setWindowTitle(projectFile.isEmpty()
-                       ? QStringLiteral("Project Manager")
-                       : QStringLiteral("Project Manager - ") + QFileInfo(projectFile).fileName());
+    setWindowTitle(projectFile.isEmpty() ? QStringLiteral("Project Manager")
+                                         : QStringLiteral("Project Manager - ") + QFileInfo(projectFile).fileName());
     for (const auto &unit : units) {
         auto *item = new QTreeWidgetItem(m_list);
         item->setText(0, unit.unitName);

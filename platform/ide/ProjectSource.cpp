@@ -230,8 +230,7 @@ QVector<ProjectEntry> parse(const QString &text, const QString &projectDir)
     return result;
 }
 
-QString addUnit(const QString &text, const QString &projectDir, const QString &fileName,
-                const QString &formName)
+QString addUnit(const QString &text, const QString &projectDir, const QString &fileName, const QString &formName)
 {
     const Clause clause = findClause(text, projectDir);
     for (const Clause::Entry &e : clause.entries)
@@ -287,8 +286,7 @@ Variable findVariable(const QString &text, const QString &name)
 {
     Variable v;
     const QRegularExpression re(u"^[ \\t]*"_qs + QRegularExpression::escape(name) + u"[ \\t]*="_qs,
-                                QRegularExpression::MultilineOption
-                                    | QRegularExpression::CaseInsensitiveOption);
+                                QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return v;
@@ -386,8 +384,7 @@ void readFormNames(QVector<ProjectEntry> &entries, const QString &projectSourceF
     }
 }
 
-QString addUnit(const QString &text, const QString &projectDir, const QString &fileName,
-                bool hasForm)
+QString addUnit(const QString &text, const QString &projectDir, const QString &fileName, bool hasForm)
 {
     const QString relative = relativeForProject(projectDir, fileName);
     const QString object = withSuffix(relative, u".obj"_qs);

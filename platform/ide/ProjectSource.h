@@ -18,17 +18,16 @@
 namespace qgt::ide {
 
 struct ProjectEntry {
-    QString unitName;  // as written ("Unit1"); the file's base name for C++Builder
-    QString fileName;  // absolute path of the unit's source
-    QString formName;  // "Form1" when the unit has a form, else empty
-    QString formFile;  // absolute path of the form file, else empty
+    QString unitName; // as written ("Unit1"); the file's base name for C++Builder
+    QString fileName; // absolute path of the unit's source
+    QString formName; // "Form1" when the unit has a form, else empty
+    QString formFile; // absolute path of the form file, else empty
 };
 
 namespace delphi {
 QVector<ProjectEntry> parse(const QString &text, const QString &projectDir);
 // The text with `fileName` added to the clause (unchanged when already there).
-QString addUnit(const QString &text, const QString &projectDir, const QString &fileName,
-                const QString &formName);
+QString addUnit(const QString &text, const QString &projectDir, const QString &fileName, const QString &formName);
 // The text without the entry for `fileName` (unchanged when not there).
 QString removeUnit(const QString &text, const QString &projectDir, const QString &fileName);
 } // namespace delphi
@@ -38,8 +37,7 @@ QVector<ProjectEntry> parse(const QString &text, const QString &projectDir);
 // Reads the form name of each form unit from the project's ".cpp" source
 // (USEFORM("Unit1.cpp", Form1)) when that file exists; fills formName.
 void readFormNames(QVector<ProjectEntry> &entries, const QString &projectSourceFile);
-QString addUnit(const QString &text, const QString &projectDir, const QString &fileName,
-                bool hasForm);
+QString addUnit(const QString &text, const QString &projectDir, const QString &fileName, bool hasForm);
 QString removeUnit(const QString &text, const QString &projectDir, const QString &fileName);
 } // namespace cbuilder
 

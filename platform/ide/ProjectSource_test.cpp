@@ -11,24 +11,23 @@ const QString kDir = QStringLiteral("/work/demo");
 
 // A project file as Delphi 3 writes it, with a library unit (no "in"), a
 // unit in a sub-folder, a data module and comments that look like entries.
-const QString kProgram = QStringLiteral(
-    "program Invoice;\r\n"
-    "\r\n"
-    "{ uses Fake in 'Fake.pas' is only a comment }\r\n"
-    "uses\r\n"
-    "  Forms,\r\n"
-    "  Main in 'Main.pas' {FrmMain},\r\n"
-    "  (* old: Report in 'Report.pas', *)\r\n"
-    "  DataMod in 'data\\DataMod.pas' {DM: TDataModule},\r\n"
-    "  Utils in '..\\shared\\Utils.pas';\r\n"
-    "\r\n"
-    "{$R *.RES}\r\n"
-    "\r\n"
-    "begin\r\n"
-    "  Application.Initialize;\r\n"
-    "  Application.CreateForm(TFrmMain, FrmMain);\r\n"
-    "  Application.Run;\r\n"
-    "end.\r\n");
+const QString kProgram = QStringLiteral("program Invoice;\r\n"
+                                        "\r\n"
+                                        "{ uses Fake in 'Fake.pas' is only a comment }\r\n"
+                                        "uses\r\n"
+                                        "  Forms,\r\n"
+                                        "  Main in 'Main.pas' {FrmMain},\r\n"
+                                        "  (* old: Report in 'Report.pas', *)\r\n"
+                                        "  DataMod in 'data\\DataMod.pas' {DM: TDataModule},\r\n"
+                                        "  Utils in '..\\shared\\Utils.pas';\r\n"
+                                        "\r\n"
+                                        "{$R *.RES}\r\n"
+                                        "\r\n"
+                                        "begin\r\n"
+                                        "  Application.Initialize;\r\n"
+                                        "  Application.CreateForm(TFrmMain, FrmMain);\r\n"
+                                        "  Application.Run;\r\n"
+                                        "end.\r\n");
 
 TEST(DelphiProjectSource, ListsTheUnitsThatNameTheirFileWithTheirForms)
 {
@@ -48,9 +47,9 @@ TEST(DelphiProjectSource, ListsTheUnitsThatNameTheirFileWithTheirForms)
 
 TEST(DelphiProjectSource, ReadsThePackageContainsClauseNotItsRequires)
 {
-    const QString package = QStringLiteral(
-        "package Tools;\n\n{$R *.RES}\n\nrequires\n  vcl30;\n\ncontains\n"
-        "  ToolReg in 'ToolReg.pas',\n  ToolForm in 'ToolForm.pas' {ToolDlg};\n\nend.\n");
+    const QString package =
+        QStringLiteral("package Tools;\n\n{$R *.RES}\n\nrequires\n  vcl30;\n\ncontains\n"
+                       "  ToolReg in 'ToolReg.pas',\n  ToolForm in 'ToolForm.pas' {ToolDlg};\n\nend.\n");
     const QVector<ProjectEntry> units = delphi::parse(package, kDir);
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].fileName, u"/work/demo/ToolReg.pas");
@@ -59,7 +58,8 @@ TEST(DelphiProjectSource, ReadsThePackageContainsClauseNotItsRequires)
 
 TEST(DelphiProjectSource, AddingAUnitWritesItTheWayTheIdeDoes)
 {
-    const QString text = delphi::addUnit(kProgram, kDir, QStringLiteral("/work/demo/sub/Extra.pas"), QStringLiteral("FrmExtra"));
+    const QString text =
+        delphi::addUnit(kProgram, kDir, QStringLiteral("/work/demo/sub/Extra.pas"), QStringLiteral("FrmExtra"));
     EXPECT_TRUE(text.contains(u"Utils in '..\\shared\\Utils.pas',\n  Extra in 'sub\\Extra.pas' {FrmExtra};"_qs));
     const QVector<ProjectEntry> units = delphi::parse(text, kDir);
     ASSERT_EQ(units.size(), 4);
@@ -94,18 +94,17 @@ TEST(DelphiProjectSource, AProgramWithoutUsesGetsOneWhenAUnitIsAdded)
     EXPECT_TRUE(delphi::parse(delphi::removeUnit(text, kDir, QStringLiteral("/work/demo/A.pas")), kDir).isEmpty());
 }
 
-const QString kBpr = QStringLiteral(
-    "# ---------------------------------------------------------------------------\r\n"
-    "VERSION = BCB.03\r\n"
-    "# ---------------------------------------------------------------------------\r\n"
-    "!ifndef BCB\r\nBCB = $(MAKEDIR)\\..\r\n!endif\r\n"
-    "# ---------------------------------------------------------------------------\r\n"
-    "PROJECT = Invoice.exe\r\n"
-    "OBJFILES = Invoice.obj Main.obj \\\r\n"
-    "  data\\DataMod.obj\r\n"
-    "RESFILES = Invoice.res\r\n"
-    "RESDEPEN = $(RESFILES) Main.dfm data\\DataMod.dfm\r\n"
-    "LIBFILES =\r\n");
+const QString kBpr = QStringLiteral("# ---------------------------------------------------------------------------\r\n"
+                                    "VERSION = BCB.03\r\n"
+                                    "# ---------------------------------------------------------------------------\r\n"
+                                    "!ifndef BCB\r\nBCB = $(MAKEDIR)\\..\r\n!endif\r\n"
+                                    "# ---------------------------------------------------------------------------\r\n"
+                                    "PROJECT = Invoice.exe\r\n"
+                                    "OBJFILES = Invoice.obj Main.obj \\\r\n"
+                                    "  data\\DataMod.obj\r\n"
+                                    "RESFILES = Invoice.res\r\n"
+                                    "RESDEPEN = $(RESFILES) Main.dfm data\\DataMod.dfm\r\n"
+                                    "LIBFILES =\r\n");
 
 TEST(CBuilderProjectSource, ListsObjectFilesAsUnitsAndResourceFormsAsForms)
 {

@@ -184,28 +184,34 @@ bool requireFile(ScriptRunner &r, HostModule *module, const QString &file)
 const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
 {
     static const std::vector<Command> table{
-        {"open-project", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) { return r.host().openProject(a[0]); }},
+        {"open-project", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) { return r.host().openProject(a[0]); }},
         {"close-project", "", 0, 0, [](ScriptRunner &r, const QStringList &) { return r.host().closeProject(); }},
-        {"open", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) { return r.host().openFile(a[0]) != nullptr; }},
-        {"close", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"open", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) { return r.host().openFile(a[0]) != nullptr; }},
+        {"close", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              HostModule *m = r.host().moduleOf(a[0]);
              return requireFile(r, m, a[0]) && r.host().closeFile(m, true);
          }},
-        {"activate", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"activate", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              HostModule *m = r.host().moduleOf(a[0]);
              if (!requireFile(r, m, a[0]))
                  return false;
              r.host().activateEditor(m);
              return true;
          }},
-        {"show-form", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"show-form", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              HostModule *m = r.host().moduleOf(a[0]);
              if (!requireFile(r, m, a[0]))
                  return false;
              m->showDesigner();
              return true;
          }},
-        {"change-form", "FILE TEXT", 2, 2, [](ScriptRunner &r, const QStringList &a) {
+        {"change-form", "FILE TEXT", 2, 2,
+         [](ScriptRunner &r, const QStringList &a) {
              HostModule *m = r.host().moduleOf(a[0]);
              if (!requireFile(r, m, a[0]))
                  return false;
@@ -223,7 +229,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              }
              return true;
          }},
-        {"activate-window", "WINDOW", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"activate-window", "WINDOW", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              QWidget *window = windowNamed(r, a[0]);
              if (!window) {
                  r.setError(u"no window "_qs + a[0]);
@@ -235,15 +242,18 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              QCoreApplication::processEvents();
              return true;
          }},
-        {"save", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"save", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              const bool ok = r.host().saveFile(a[0]);
              r.out() << "save " << a[0] << ": " << (ok ? "ok" : "failed") << "\n";
              return true;
          }},
         {"reload", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) { return r.host().reloadFile(a[0]); }},
         {"add", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) { return r.host().addToProject(a[0]); }},
-        {"remove", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) { return r.host().removeFromProject(a[0]); }},
-        {"menu", "NAME", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"remove", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) { return r.host().removeFromProject(a[0]); }},
+        {"menu", "NAME", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              QAction *item = findAction(r.host(), a[0]);
              if (!item) {
                  r.setError(u"no menu item named "_qs + a[0]);
@@ -256,25 +266,28 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              vcl::clickItem(item);
              return true;
          }},
-        {"popup", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"popup", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              TEditControl *edit = currentEditor(r);
              if (!edit)
                  return false;
              static_cast<TEditWindow *>(edit->window())->popupMenu()->doPopup();
              return true;
          }},
-        {"type", "TEXT", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"type", "TEXT", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              TEditControl *edit = currentEditor(r);
              if (!edit)
                  return false;
              for (const QChar c : a[0]) {
                  const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
-                 sendKey(edit, c == u'\n' ? int(Qt::Key_Return) : key,
-                         c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+                 sendKey(edit, c == u'\n' ? int(Qt::Key_Return) : key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                         QString(c));
              }
              return true;
          }},
-        {"key", "KEYS", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"key", "KEYS", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              TEditControl *edit = currentEditor(r);
              const QKeySequence sequence = QKeySequence::fromString(a[0]);
              if (!edit)
@@ -291,7 +304,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              }
              return true;
          }},
-        {"answer", "RESULT...", 1, 99, [](ScriptRunner &r, const QStringList &a) {
+        {"answer", "RESULT...", 1, 99,
+         [](ScriptRunner &r, const QStringList &a) {
              for (const QString &word : a) {
                  bool ok = false;
                  const int value = parseResult(word, &ok);
@@ -303,7 +317,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              }
              return true;
          }},
-        {"dialog-click", "NAME", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"dialog-click", "NAME", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              const QString name = a[0];
              r.queueDialogAction([name, &r](QDialog *dialog) {
                  auto *button = dialog->findChild<QAbstractButton *>(name);
@@ -324,7 +339,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
-        {"dialog-tick", "LIST ROW|TEXT [off]", 2, 3, [](ScriptRunner &r, const QStringList &a) {
+        {"dialog-tick", "LIST ROW|TEXT [off]", 2, 3,
+         [](ScriptRunner &r, const QStringList &a) {
              const QStringList args = a;
              r.queueDialogAction([args, &r](QDialog *dialog) {
                  auto *view = dialog->findChild<QAbstractItemView *>(args[0]);
@@ -351,7 +367,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
-        {"dialog-text", "NAME TEXT", 2, 2, [](ScriptRunner &r, const QStringList &a) {
+        {"dialog-text", "NAME TEXT", 2, 2,
+         [](ScriptRunner &r, const QStringList &a) {
              const QStringList args = a;
              r.queueDialogAction([args, &r](QDialog *dialog) {
                  if (auto *line = dialog->findChild<QLineEdit *>(args[0])) {
@@ -371,15 +388,18 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
-        {"message-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"message-screenshot", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              r.queueMessageScreenshot(a[0]);
              return true;
          }},
-        {"dialog-next", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"dialog-next", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              r.nextDialog();
              return true;
          }},
-        {"dialog-screenshot", "FILE", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"dialog-screenshot", "FILE", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              const QString file = a[0];
              r.queueDialogAction([file, &r](QDialog *dialog) {
                  QCoreApplication::processEvents();
@@ -392,7 +412,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              });
              return true;
          }},
-        {"print-menu", "[NAME]", 0, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"print-menu", "[NAME]", 0, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              if (!a.isEmpty()) {
                  QAction *item = findAction(r.host(), a[0]);
                  if (!item) {
@@ -406,7 +427,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                  printMenu(r.out(), top, 0);
              return true;
          }},
-        {"print-status", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"print-status", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              TEditControl *edit = currentEditor(r);
              if (!edit)
                  return false;
@@ -415,7 +437,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
                  r.out() << "panel " << bar->panelId(i) << ": " << bar->panelText(i) << "\n";
              return true;
          }},
-        {"status-menu", "PANEL [ITEM]", 1, 2, [](ScriptRunner &r, const QStringList &a) {
+        {"status-menu", "PANEL [ITEM]", 1, 2,
+         [](ScriptRunner &r, const QStringList &a) {
              TStatusBar *bar = currentStatusBar(r);
              QPoint centre;
              if (!bar || !panelCentre(r, bar, a[0], &centre))
@@ -427,7 +450,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              QCoreApplication::processEvents();
              auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
              if (!menu) {
-                 QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                 QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                                     Qt::NoModifier);
                  QCoreApplication::sendEvent(bar, &release);
                  r.setError(u"no menu opened from panel "_qs + a[0]);
                  return false;
@@ -448,7 +472,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              QCoreApplication::processEvents();
              return true;
          }},
-        {"status-text", "TEXT|off", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"status-text", "TEXT|off", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              TStatusBar *bar = currentStatusBar(r);
              if (!bar)
                  return false;
@@ -457,7 +482,8 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              bar->setSimplePanel(!off);
              return true;
          }},
-        {"print-hint", "PANEL", 1, 1, [](ScriptRunner &r, const QStringList &a) {
+        {"print-hint", "PANEL", 1, 1,
+         [](ScriptRunner &r, const QStringList &a) {
              TStatusBar *bar = currentStatusBar(r);
              QPoint centre;
              if (!bar || !panelCentre(r, bar, a[0], &centre))
@@ -469,21 +495,24 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              vcl::HintDriver::CancelHint();
              return true;
          }},
-        {"print-editor", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"print-editor", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              TEditControl *edit = currentEditor(r);
              if (!edit)
                  return false;
              r.out() << "editor " << r.host().currentEditorFile() << ":\n" << edit->toPlainText() << "\n";
              return true;
          }},
-        {"print-project", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"print-project", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              r.out() << "project " << r.host().projectFile() << "\n";
              for (const ProjectEntry &unit : r.host().projectUnits())
                  r.out() << "unit " << unit.unitName << " " << unit.fileName
                          << (unit.formName.isEmpty() ? QString() : u" form "_qs + unit.formName) << "\n";
              return true;
          }},
-        {"screenshot", "WINDOW FILE", 2, 2, [](ScriptRunner &r, const QStringList &a) {
+        {"screenshot", "WINDOW FILE", 2, 2,
+         [](ScriptRunner &r, const QStringList &a) {
              QWidget *window = windowNamed(r, a[0]);
              if (!window) {
                  r.setError(u"no window "_qs + a[0]);
@@ -499,17 +528,20 @@ const std::vector<ScriptRunner::Command> &ScriptRunner::commands()
              r.out() << "screenshot " << a[0] << " " << a[1] << "\n";
              return true;
          }},
-        {"poll", "", 0, 0, [](ScriptRunner &r, const QStringList &) {
+        {"poll", "", 0, 0,
+         [](ScriptRunner &r, const QStringList &) {
              r.host().pollVersionControl();
              return true;
          }},
-        {"wait", "MS", 1, 1, [](ScriptRunner &, const QStringList &a) {
+        {"wait", "MS", 1, 1,
+         [](ScriptRunner &, const QStringList &a) {
              QDeadlineTimer deadline(a[0].toInt());
              while (!deadline.hasExpired())
                  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
              return true;
          }},
-        {"echo", "TEXT...", 0, 99, [](ScriptRunner &r, const QStringList &a) {
+        {"echo", "TEXT...", 0, 99,
+         [](ScriptRunner &r, const QStringList &a) {
              r.out() << a.join(u' ') << "\n";
              return true;
          }},

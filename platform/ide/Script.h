@@ -28,7 +28,7 @@ public:
     ScriptRunner(IdeHost &host, QTextStream &out);
     ~ScriptRunner() override;
 
-    bool run(const QString &script);       // the whole text
+    bool run(const QString &script); // the whole text
     bool runFile(const QString &fileName);
     bool runCommand(const QStringList &words); // one command, already split
 
@@ -68,14 +68,14 @@ private:
     // One group of actions per coming modal dialog, in order; never empty
     // (the last group collects what is queued now).
     struct DialogAction {
-        int line;                              // the script line that queued it
+        int line; // the script line that queued it
         std::function<bool(QDialog *)> run;
     };
     std::deque<std::vector<DialogAction>> m_dialogActions{1};
     QString m_error;
-    int m_line = 0;              // the script line running now
-    QString m_actionError;       // set by a failing dialog action
-    QString m_dialogFailure;     // "line N: message" of the first failed dialog action
+    int m_line = 0;          // the script line running now
+    QString m_actionError;   // set by a failing dialog action
+    QString m_dialogFailure; // "line N: message" of the first failed dialog action
 
     void workDialog(QDialog *dialog, std::vector<DialogAction> actions);
 };

@@ -33,7 +33,8 @@ protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
     void SetUp() override
     {
-        writeFile(path("Demo.dpr"), "program Demo;\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\nbegin\r\nend.\r\n");
+        writeFile(path("Demo.dpr"),
+                  "program Demo;\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\nbegin\r\nend.\r\n");
         writeFile(path("Unit1.pas"), "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
         writeFile(path("Unit1.dfm"), "object Form1: TForm1\r\nend\r\n");
     }
@@ -56,16 +57,21 @@ TEST_F(ScriptTest, PrintsTheMenuTreeWithNamesAndEnabledStates)
 
 TEST_F(ScriptTest, DrivesProjectEditorAndMenusAndReportsMessages)
 {
-    const QString script = u"open-project "_qs + path("Demo.dpr") + u"\n"
-                           u"print-project\n"
-                           u"open "_qs + path("Unit1.pas") + u"\n"
-                           u"type \"{ hello }\"\n"
-                           u"print-status\n"
-                           u"menu EditLockControlsItem\n"
-                           u"print-menu EditMenu\n"
-                           u"answer no\n"
-                           u"close "_qs + path("Unit1.pas") + u"\n"
-                           u"menu HelpAboutItem\n"_qs;
+    const QString script = u"open-project "_qs + path("Demo.dpr")
+                           + u"\n"
+                             u"print-project\n"
+                             u"open "_qs
+                           + path("Unit1.pas")
+                           + u"\n"
+                             u"type \"{ hello }\"\n"
+                             u"print-status\n"
+                             u"menu EditLockControlsItem\n"
+                             u"print-menu EditMenu\n"
+                             u"answer no\n"
+                             u"close "_qs
+                           + path("Unit1.pas")
+                           + u"\n"
+                             u"menu HelpAboutItem\n"_qs;
     ASSERT_EQ(runScript(script), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(u"unit Unit1 "_qs + path("Unit1.pas") + u" form Form1\n"_qs));
     EXPECT_TRUE(output.contains(u"panel 1: Modified\npanel 2: Insert\n"_qs)) << output.toStdString();
@@ -80,15 +86,27 @@ TEST_F(ScriptTest, DrivesProjectEditorAndMenusAndReportsMessages)
 TEST_F(ScriptTest, ChangesAFormAsInTheDesignerAndActivatesWindows)
 {
     writeFile(path("Plain.pas"), "unit Plain;\r\ninterface\r\nimplementation\r\nend.\r\n");
-    const QString script = u"open-project "_qs + path("Demo.dpr") + u"\n"
-                           u"open "_qs + path("Unit1.pas") + u"\n"
-                           u"change-form "_qs + path("Unit1.pas") + u" \"object Form1: TForm1\\n  Caption = 'Changed'\\nend\\n\"\n"
-                           u"save "_qs + path("Unit1.pas") + u"\n"
-                           u"menu ViewPrjMgrItem\n"
-                           u"activate-window project-manager\n"
-                           u"screenshot active "_qs + path("active.png") + u"\n"
-                           u"open "_qs + path("Plain.pas") + u"\n"
-                           u"change-form "_qs + path("Plain.pas") + u" \"object X: TX\\nend\\n\"\n"_qs;
+    const QString script = u"open-project "_qs + path("Demo.dpr")
+                           + u"\n"
+                             u"open "_qs
+                           + path("Unit1.pas")
+                           + u"\n"
+                             u"change-form "_qs
+                           + path("Unit1.pas")
+                           + u" \"object Form1: TForm1\\n  Caption = 'Changed'\\nend\\n\"\n"
+                             u"save "_qs
+                           + path("Unit1.pas")
+                           + u"\n"
+                             u"menu ViewPrjMgrItem\n"
+                             u"activate-window project-manager\n"
+                             u"screenshot active "_qs
+                           + path("active.png")
+                           + u"\n"
+                             u"open "_qs
+                           + path("Plain.pas")
+                           + u"\n"
+                             u"change-form "_qs
+                           + path("Plain.pas") + u" \"object X: TX\\nend\\n\"\n"_qs;
     ASSERT_EQ(runScript(script), 1) << output.toStdString();
     EXPECT_TRUE(output.contains(u"save "_qs + path("Unit1.pas") + u": ok\n"_qs));
     QFile form(path("Unit1.dfm"));
@@ -176,7 +194,8 @@ TEST(ScriptDialogs, AreShownAsAUserSeesThemAndFailOnControlsAUserCouldNotClick)
         out.flush();
         const QString failure = QString::fromLatin1(c.failure);
         EXPECT_EQ(goesOn, failure.isEmpty()) << output.toStdString();
-        EXPECT_TRUE(failure.isEmpty() ? !output.contains(u"error:"_qs) : output.contains(failure)) << output.toStdString();
+        EXPECT_TRUE(failure.isEmpty() ? !output.contains(u"error:"_qs) : output.contains(failure))
+            << output.toStdString();
     }
 }
 
@@ -198,7 +217,8 @@ TEST_F(ScriptTest, TheProgramRunsHeadlessAndPrintsTheMenuTree)
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    EXPECT_TRUE(stdOut.startsWith(u"&View [ViewsMenu]\n  &Project Manager [ViewPrjMgrItem]\n"_qs)) << stdOut.toStdString();
+    EXPECT_TRUE(stdOut.startsWith(u"&View [ViewsMenu]\n  &Project Manager [ViewPrjMgrItem]\n"_qs))
+        << stdOut.toStdString();
 }
 
 } // namespace

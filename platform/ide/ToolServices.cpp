@@ -71,10 +71,7 @@ QString ToolServices::IdeRegistryKey() { return m_host ? m_host->personality().r
 // ---------------------------------------------------------------------------
 // Modules
 
-TIEditorInterface *ModuleInterface::ModuleEditor()
-{
-    return m_module ? new EditorInterface(m_module) : nullptr;
-}
+TIEditorInterface *ModuleInterface::ModuleEditor() { return m_module ? new EditorInterface(m_module) : nullptr; }
 
 TIFormInterface *ModuleInterface::ModuleFormView()
 {
@@ -368,8 +365,8 @@ bool MenuItemInterface::SetFlags(int mask, int flags)
 QString MenuItemInterface::GetHint() { return m_item ? m_item->statusTip() : QString(); }
 
 TIMenuItemIntf *MenuItemInterface::InsertItem(int index, const QString &caption, const QString &name,
-                                              const QString &hint, int shortCut, int /*context*/,
-                                              int /*groupIndex*/, int flags, TIMenuClickEvent onClick)
+                                              const QString &hint, int shortCut, int /*context*/, int /*groupIndex*/,
+                                              int flags, TIMenuClickEvent onClick)
 {
     if (!m_host || !m_host->mainWindow() || (!m_isBar && !m_item))
         return nullptr;
@@ -406,10 +403,7 @@ TIMenuItemIntf *MenuItemInterface::InsertItem(int index, const QString &caption,
     return new MenuItemInterface(m_host, item);
 }
 
-TIMenuItemIntf *MainMenuInterface::GetMenuItems()
-{
-    return m_host ? new MenuItemInterface(m_host, nullptr) : nullptr;
-}
+TIMenuItemIntf *MainMenuInterface::GetMenuItems() { return m_host ? new MenuItemInterface(m_host, nullptr) : nullptr; }
 
 TIMenuItemIntf *MainMenuInterface::FindMenuItem(const QString &name)
 {

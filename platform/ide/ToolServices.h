@@ -107,9 +107,8 @@ public:
     int GetFlags() override;
     bool SetFlags(int mask, int flags) override;
     QString GetHint() override;
-    TIMenuItemIntf *InsertItem(int index, const QString &caption, const QString &name,
-                               const QString &hint, int shortCut, int context, int groupIndex,
-                               int flags, TIMenuClickEvent onClick) override;
+    TIMenuItemIntf *InsertItem(int index, const QString &caption, const QString &name, const QString &hint,
+                               int shortCut, int context, int groupIndex, int flags, TIMenuClickEvent onClick) override;
 
 private:
     QList<QAction *> children() const;

@@ -31,7 +31,8 @@ void VersionControl::fail(const QString &message)
     qWarning().noquote() << "Version control:" << message;
 }
 
-template <class F> void VersionControl::guarded(F &&call)
+template <class F>
+void VersionControl::guarded(F &&call)
 {
     if (!m_client)
         return;
@@ -49,7 +50,8 @@ bool VersionControl::load()
     try {
         reg::Registry registry(reg::Hive::CurrentUser);
         if (!registry.openKeyReadOnly(key) || !registry.valueExists(QStringLiteral("VcsManager"))) {
-            fail(QStringLiteral("no version-control manager registered (HKEY_CURRENT_USER\\%1, value VcsManager)").arg(key));
+            fail(QStringLiteral("no version-control manager registered (HKEY_CURRENT_USER\\%1, value VcsManager)")
+                     .arg(key));
             return false;
         }
         path = registry.readString(QStringLiteral("VcsManager"));

@@ -30,7 +30,7 @@ public:
     VersionControl(const VersionControl &) = delete;
     VersionControl &operator=(const VersionControl &) = delete;
 
-    bool load();               // from the registry value
+    bool load();                           // from the registry value
     bool loadLibrary(const QString &path); // a given library
     TIVCSClient *client() const { return m_client; }
     QString libraryPath() const { return m_path; }
@@ -46,7 +46,8 @@ public:
 private:
     void fail(const QString &message);
     void menuOpening();
-    template <class F> void guarded(F &&call);
+    template <class F>
+    void guarded(F &&call);
 
     IdeHost &m_host;
     void *m_handle = nullptr;

@@ -17,10 +17,7 @@ namespace qgt::reg::detail {
 
 namespace {
 
-bool sameTime(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool earlier(const timespec &a, const timespec &b)
 {
@@ -101,13 +98,13 @@ bool FileStamp::operator==(const FileStamp &other) const
         return false;
     if (!exists)
         return true;
-    return device == other.device && inode == other.inode && size == other.size
-        && sameTime(modified, other.modified) && sameTime(changed, other.changed);
+    return device == other.device && inode == other.inode && size == other.size && sameTime(modified, other.modified)
+           && sameTime(changed, other.changed);
 }
 
 FileStamp statFile(const QString &path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return FileStamp();
@@ -127,7 +124,7 @@ bool readWholeFile(const QString &path, QByteArray &bytes, FileStamp &stamp)
             return false;
         throwSystemError(QStringLiteral("Cannot open"), path, errno);
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file.fd, &st) != 0)
         throwSystemError(QStringLiteral("Cannot examine"), path, errno);
     stamp = stampOf(st);
@@ -152,7 +149,7 @@ FileStamp writeFileAtomically(const QString &path, const QByteArray &bytes, cons
     const QString temporary = path + QStringLiteral(".tmp");
     const QByteArray temporaryName = QFile::encodeName(temporary);
     mode_t mode = 0600;
-    struct stat old{};
+    struct stat old {};
     if (::stat(QFile::encodeName(path).constData(), &old) == 0)
         mode = old.st_mode & 07777;
     try {

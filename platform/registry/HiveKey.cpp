@@ -19,10 +19,7 @@ QString printable(QString name)
 
 namespace qgt::reg::detail {
 
-QStringList splitKeyPath(const QString &path)
-{
-    return path.split(u'\\', Qt::SkipEmptyParts);
-}
+QStringList splitKeyPath(const QString &path) { return path.split(u'\\', Qt::SkipEmptyParts); }
 
 void checkKeyName(const QString &name)
 {
@@ -34,15 +31,16 @@ void checkKeyName(const QString &name)
                                 .arg(MaxKeyNameLength));
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw RegistryError(QStringLiteral("The registry key name \"%1\" holds a control character")
-                                    .arg(printable(name)));
+            throw RegistryError(
+                QStringLiteral("The registry key name \"%1\" holds a control character").arg(printable(name)));
 }
 
 void checkKeyPath(const QStringList &segments)
 {
     if (segments.size() > MaxKeyDepth)
         throw RegistryError(QStringLiteral("The registry key path is %1 levels deep; at most %2 are allowed")
-                                .arg(segments.size()).arg(MaxKeyDepth));
+                                .arg(segments.size())
+                                .arg(MaxKeyDepth));
     for (const QString &segment : segments)
         checkKeyName(segment);
 }
@@ -51,7 +49,8 @@ void checkValueName(const QString &name)
 {
     if (name.size() > MaxValueNameLength)
         throw RegistryError(QStringLiteral("The registry value name \"%1...\" is longer than %2 characters")
-                                .arg(printable(name.left(32))).arg(MaxValueNameLength));
+                                .arg(printable(name.left(32)))
+                                .arg(MaxValueNameLength));
 }
 
 HiveKey::~HiveKey()
@@ -73,10 +72,14 @@ bool HiveValue::sameData(const HiveValue &other) const
     if (type != other.type)
         return false;
     switch (type) {
-    case ValueType::String: return text == other.text;
-    case ValueType::Integer: return number == other.number;
-    case ValueType::Binary: return bytes == other.bytes;
-    case ValueType::None: return true;
+    case ValueType::String:
+        return text == other.text;
+    case ValueType::Integer:
+        return number == other.number;
+    case ValueType::Binary:
+        return bytes == other.bytes;
+    case ValueType::None:
+        return true;
     }
     return false;
 }

@@ -16,11 +16,11 @@
 namespace qgt::reg::detail {
 
 struct HiveValue {
-    QString name;                       // as first spelled; empty = the key's unnamed value
-    ValueType type = ValueType::None;   // String, Integer or Binary once stored
-    QString text;                       // String data
-    qint32 number = 0;                  // Integer data
-    QByteArray bytes;                   // Binary data
+    QString name;                     // as first spelled; empty = the key's unnamed value
+    ValueType type = ValueType::None; // String, Integer or Binary once stored
+    QString text;                     // String data
+    qint32 number = 0;                // Integer data
+    QByteArray bytes;                 // Binary data
 
     bool sameData(const HiveValue &other) const;
 };
@@ -62,9 +62,9 @@ public:
     HiveKey *child(const QString &name) const;
     HiveKey *findPath(const QStringList &segments);
     const HiveKey *findPath(const QStringList &segments) const;
-    HiveKey &ensureChild(const QString &name);            // creates when missing
-    HiveKey &ensurePath(const QStringList &segments);     // creates missing keys
-    bool removeChild(const QString &name);                // with its whole sub-tree
+    HiveKey &ensureChild(const QString &name);        // creates when missing
+    HiveKey &ensurePath(const QStringList &segments); // creates missing keys
+    bool removeChild(const QString &name);            // with its whole sub-tree
     const std::vector<std::unique_ptr<HiveKey>> &children() const { return m_children; }
 
     // Values.
@@ -77,11 +77,11 @@ public:
     const std::vector<HiveValue> &values() const { return m_values; }
 
 private:
-    QString m_name;                                  // as first spelled
-    std::vector<HiveValue> m_values;                 // creation order
-    QHash<QString, size_t> m_valueIndex;             // folded name -> index in m_values
+    QString m_name;                                   // as first spelled
+    std::vector<HiveValue> m_values;                  // creation order
+    QHash<QString, size_t> m_valueIndex;              // folded name -> index in m_values
     std::vector<std::unique_ptr<HiveKey>> m_children; // creation order
-    QHash<QString, size_t> m_childIndex;             // folded name -> index in m_children
+    QHash<QString, size_t> m_childIndex;              // folded name -> index in m_children
 };
 
 } // namespace qgt::reg::detail

@@ -40,10 +40,7 @@ HiveStore &HiveStore::instance()
 HiveStore::HiveStore() : d(std::make_unique<Private>()) {}
 HiveStore::~HiveStore() = default;
 
-HiveStore::Entry &HiveStore::entryFor(const QString &filePath)
-{
-    return d->entries[filePath];
-}
+HiveStore::Entry &HiveStore::entryFor(const QString &filePath) { return d->entries[filePath]; }
 
 std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QString &filePath, Hive hive)
 {
@@ -58,8 +55,9 @@ std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QSt
         } catch (const RegistryError &) {
         }
         if (!inHive)
-            throw RegistryError(parseError(filePath, section.line,
-                                           QStringLiteral("the key \"%1\" is not in %2").arg(section.path, hiveName(hive))));
+            throw RegistryError(
+                parseError(filePath, section.line,
+                           QStringLiteral("the key \"%1\" is not in %2").arg(section.path, hiveName(hive))));
         segments.removeFirst();
         try {
             checkKeyPath(segments);
@@ -69,7 +67,8 @@ std::unique_ptr<HiveKey> HiveStore::parseHive(const QByteArray &bytes, const QSt
         HiveKey &key = root->ensurePath(segments);
         for (RegEntry &entry : section.entries) {
             if (entry.remove)
-                throw RegistryError(parseError(filePath, entry.line, QStringLiteral("a hive file cannot delete values")));
+                throw RegistryError(
+                    parseError(filePath, entry.line, QStringLiteral("a hive file cannot delete values")));
             try {
                 checkValueName(entry.value.name);
             } catch (const RegistryError &error) {
@@ -133,7 +132,8 @@ void HiveStore::write(const QString &filePath, Hive hive, const std::function<bo
     std::lock_guard guard(d->mutex);
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder))
-        throw RegistryError(QStringLiteral("Cannot create the registry folder %1").arg(QDir::toNativeSeparators(folder)));
+        throw RegistryError(
+            QStringLiteral("Cannot create the registry folder %1").arg(QDir::toNativeSeparators(folder)));
     FileLock lock(filePath + QStringLiteral(".lock"));
     Entry &entry = entryFor(filePath);
     // Always read the content under the lock: only the bytes tell for sure

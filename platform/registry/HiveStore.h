@@ -29,8 +29,7 @@ public:
 
     // Runs `reader` on the hive's tree while the cache is locked. The tree
     // reference must not escape the call.
-    void read(const QString &filePath, Hive hive, bool refresh,
-              const std::function<void(const HiveKey &)> &reader);
+    void read(const QString &filePath, Hive hive, bool refresh, const std::function<void(const HiveKey &)> &reader);
 
     // Applies `change` to the current tree under the inter-process lock and
     // writes the file when `change` returns true. If `change` throws, nothing

@@ -24,7 +24,8 @@ qint32 parseDword(const QString &data)
         number = data.toLongLong(&ok, 10);
     if (!ok || number < qint64(INT32_MIN) || number > qint64(UINT32_MAX))
         throw Failure{QStringLiteral("Invalid REG_DWORD data \"%1\": give a number from -2147483648 to 4294967295, "
-                                     "or 0x0 to 0xffffffff.").arg(data)};
+                                     "or 0x0 to 0xffffffff.")
+                          .arg(data)};
     return qint32(quint32(number));
 }
 
@@ -36,7 +37,8 @@ QByteArray parseBinary(const QString &data)
         valid = valid && std::isxdigit(static_cast<unsigned char>(c));
     if (!valid)
         throw Failure{QStringLiteral("Invalid REG_BINARY data \"%1\": give an even number of hex digits, "
-                                     "like 0A1BFF.").arg(data)};
+                                     "like 0A1BFF.")
+                          .arg(data)};
     return QByteArray::fromHex(digits);
 }
 
@@ -56,7 +58,8 @@ HiveValue valueFromOptions(const Options &options)
         value.type = ValueType::Binary;
         value.bytes = parseBinary(options.data);
     } else {
-        throw Failure{QStringLiteral("Unsupported type \"%1\": use REG_SZ, REG_DWORD or REG_BINARY.").arg(options.type)};
+        throw Failure{
+            QStringLiteral("Unsupported type \"%1\": use REG_SZ, REG_DWORD or REG_BINARY.").arg(options.type)};
     }
     return value;
 }

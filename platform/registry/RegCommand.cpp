@@ -57,7 +57,8 @@ Options parseOptions(const QStringList &arguments, const Command &command)
         }
         const QString option = argument.mid(1).toLower();
         if (!allowed.contains(option))
-            syntaxError(QStringLiteral("\"%1\" is not an option of REG %2.").arg(argument, QLatin1StringView(command.name)));
+            syntaxError(
+                QStringLiteral("\"%1\" is not an option of REG %2.").arg(argument, QLatin1StringView(command.name)));
         if (options.given.contains(option))
             syntaxError(QStringLiteral("\"%1\" is given twice.").arg(argument));
         options.given << option;
@@ -68,13 +69,14 @@ Options parseOptions(const QStringList &arguments, const Command &command)
         }
     }
     if (options.positional.size() != command.positional)
-        syntaxError(QStringLiteral("REG %1 takes %2 argument(s).").arg(QLatin1StringView(command.name)).arg(command.positional));
+        syntaxError(QStringLiteral("REG %1 takes %2 argument(s).")
+                        .arg(QLatin1StringView(command.name))
+                        .arg(command.positional));
     const int valueChoices = int(options.has("v")) + int(options.has("ve")) + int(options.has("va"));
     if (valueChoices > 1)
         syntaxError(QStringLiteral("Give only one of /v, /ve and /va."));
     return options;
 }
-
 
 const Command commands[] = {
     {"QUERY", 1, "v ve s ?", runQuery,

@@ -48,7 +48,8 @@ TEST_F(RegCommandTest, QueryShowsAValueWrittenThroughTheRegistryInTheWindowsShap
     ASSERT_TRUE(settings.openKey("Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options", true));
     settings.writeInteger("UseReadOnly", 1);
 
-    const Result result = reg({"query", "HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options", "/v", "UseReadOnly"});
+    const Result result =
+        reg({"query", "HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options", "/v", "UseReadOnly"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options\n"
                           "    UseReadOnly    REG_DWORD    0x1\n\n");
@@ -71,8 +72,8 @@ TEST_F(RegCommandTest, TheBuiltProgramAnswersTheSameQueryFromAnotherProcess)
               "\nHKEY_CURRENT_USER\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options\n"
               "    UseReadOnly    REG_DWORD    0x1\n\n");
 
-    process.start(qgt::test::programPath("reg"), {"query", "HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options",
-                                                  "/v", "Missing"});
+    process.start(qgt::test::programPath("reg"),
+                  {"query", "HKCU\\Software\\Tessaline\\Quillgate\\Delphi\\3.0\\Options", "/v", "Missing"});
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), notFound);

@@ -64,11 +64,21 @@ QString readQuoted(QStringView line, qsizetype &pos)
             break;
         const QChar e = line[pos++];
         switch (e.unicode()) {
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 't':
+            out += u'\t';
+            break;
         case 'x': {
             const int high = pos < line.size() ? hexDigit(line[pos]) : -1;
             const int low = pos + 1 < line.size() ? hexDigit(line[pos + 1]) : -1;
@@ -117,10 +127,7 @@ QByteArray readHexList(QStringView list)
     return bytes;
 }
 
-bool startsWithWord(QStringView text, QStringView word)
-{
-    return text.startsWith(word, Qt::CaseInsensitive);
-}
+bool startsWithWord(QStringView text, QStringView word) { return text.startsWith(word, Qt::CaseInsensitive); }
 
 // The line (1-based) holding the first byte that is not valid UTF-8.
 int firstInvalidUtf8Line(const QByteArray &data)
@@ -144,7 +151,8 @@ std::vector<QStringView> splitLines(const QByteArray &data, QString &text, const
     QStringDecoder decoder(QStringDecoder::Utf8);
     text = decoder.decode(data);
     if (decoder.hasError())
-        throw RegistryError(parseError(fileName, firstInvalidUtf8Line(data), QStringLiteral("the text is not valid UTF-8")));
+        throw RegistryError(
+            parseError(fileName, firstInvalidUtf8Line(data), QStringLiteral("the text is not valid UTF-8")));
     QStringView rest(text);
     if (rest.startsWith(QChar(0xFEFF)))
         rest = rest.sliced(1); // a byte-order mark written by some editors
@@ -273,10 +281,7 @@ private:
     size_t m_index = 0;
 };
 
-bool needsEscape(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\' || c == u'"';
-}
+bool needsEscape(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\' || c == u'"'; }
 
 void appendEscaped(QString &out, const QString &text)
 {
@@ -288,11 +293,21 @@ void appendEscaped(QString &out, const QString &text)
     }
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += u"\\\\"; break;
-        case '"': out += u"\\\""; break;
-        case '\n': out += u"\\n"; break;
-        case '\r': out += u"\\r"; break;
-        case '\t': out += u"\\t"; break;
+        case '\\':
+            out += u"\\\\";
+            break;
+        case '"':
+            out += u"\\\"";
+            break;
+        case '\n':
+            out += u"\\n";
+            break;
+        case '\r':
+            out += u"\\r";
+            break;
+        case '\t':
+            out += u"\\t";
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
@@ -349,10 +364,7 @@ std::vector<RegSection> parseRegText(const QByteArray &data, const QString &file
     return sections;
 }
 
-QByteArray regTextHeader()
-{
-    return QByteArrayLiteral("REGEDIT4\n\n");
-}
+QByteArray regTextHeader() { return QByteArrayLiteral("REGEDIT4\n\n"); }
 
 void appendRegText(QString &out, const HiveKey &key, const QString &path)
 {

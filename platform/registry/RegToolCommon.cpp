@@ -20,7 +20,8 @@ KeyArgument parseKey(const QString &text)
         key.hive = hiveFromName(root);
     } catch (const RegistryError &) {
         throw Failure{QStringLiteral("Invalid key name \"%1\": it must start with HKCU, HKLM, "
-                                     "HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.").arg(text)};
+                                     "HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.")
+                          .arg(text)};
     }
     key.segments = detail::splitKeyPath(separator < 0 ? QString() : text.mid(separator + 1));
     key.text = key.segments.isEmpty() ? hiveName(key.hive) : hiveName(key.hive) + u'\\' + key.segments.join(u'\\');
@@ -30,10 +31,14 @@ KeyArgument parseKey(const QString &text)
 QString typeName(ValueType type)
 {
     switch (type) {
-    case ValueType::String: return QStringLiteral("REG_SZ");
-    case ValueType::Integer: return QStringLiteral("REG_DWORD");
-    case ValueType::Binary: return QStringLiteral("REG_BINARY");
-    case ValueType::None: break;
+    case ValueType::String:
+        return QStringLiteral("REG_SZ");
+    case ValueType::Integer:
+        return QStringLiteral("REG_DWORD");
+    case ValueType::Binary:
+        return QStringLiteral("REG_BINARY");
+    case ValueType::None:
+        break;
     }
     return QStringLiteral("REG_NONE");
 }
@@ -42,10 +47,17 @@ QString valueLine(const HiveValue &value)
 {
     QString data;
     switch (value.type) {
-    case ValueType::String: data = value.text; break;
-    case ValueType::Integer: data = QStringLiteral("0x%1").arg(quint32(value.number), 0, 16); break;
-    case ValueType::Binary: data = QString::fromLatin1(value.bytes.toHex()).toUpper(); break;
-    case ValueType::None: break;
+    case ValueType::String:
+        data = value.text;
+        break;
+    case ValueType::Integer:
+        data = QStringLiteral("0x%1").arg(quint32(value.number), 0, 16);
+        break;
+    case ValueType::Binary:
+        data = QString::fromLatin1(value.bytes.toHex()).toUpper();
+        break;
+    case ValueType::None:
+        break;
     }
     const QString name = value.name.isEmpty() ? QStringLiteral("(Default)") : value.name;
     return QStringLiteral("    %1    %2    %3\n").arg(name, typeName(value.type), data);
@@ -66,9 +78,6 @@ void readKey(const KeyArgument &key, const std::function<void(const HiveKey &)> 
 }
 
 // Name of the selected value: /v name, /ve the unnamed one.
-QString selectedValueName(const Options &options)
-{
-    return options.has("ve") ? QString() : options.valueName;
-}
+QString selectedValueName(const Options &options) { return options.has("ve") ? QString() : options.valueName; }
 
 } // namespace qgt::reg::tool

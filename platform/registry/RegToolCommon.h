@@ -39,8 +39,8 @@ struct KeyArgument {
     QString text; // as typed, with the long root name
 };
 
-KeyArgument parseKey(const QString &text); // Failure for an unknown root
-QString typeName(ValueType type);          // "REG_SZ", ...
+KeyArgument parseKey(const QString &text);         // Failure for an unknown root
+QString typeName(ValueType type);                  // "REG_SZ", ...
 QString valueLine(const detail::HiveValue &value); // "    Name    REG_SZ    data\n"
 // The value /v names, or the unnamed one for /ve.
 QString selectedValueName(const Options &options);

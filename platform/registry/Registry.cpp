@@ -268,9 +268,6 @@ QStringList Registry::keyNames()
     return names;
 }
 
-bool Registry::hasSubKeys()
-{
-    return !keyNames().isEmpty();
-}
+bool Registry::hasSubKeys() { return !keyNames().isEmpty(); }
 
 } // namespace qgt::reg

@@ -57,8 +57,7 @@ enum class ValueType { None, String, Integer, Binary };
 
 class RegistryError : public std::runtime_error {
 public:
-    explicit RegistryError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit RegistryError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -126,8 +125,8 @@ private:
     Hive m_root;
     bool m_open = false;
     QString m_currentPath;
-    QString m_hiveFile;      // absolute path of the open key's hive file
-    QStringList m_segments;  // the open key's path below the root
+    QString m_hiveFile;     // absolute path of the open key's hive file
+    QStringList m_segments; // the open key's path below the root
 };
 
 } // namespace qgt::reg

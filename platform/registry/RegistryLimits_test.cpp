@@ -65,12 +65,13 @@ TEST_F(RegistryLimits, AHiveWithATwoMegabyteKeyNameIsRefusedByQueryAndExportWith
     const QByteArray before = readAll(hive());
     const QString exported = QDir(registry.path()).filePath("out.reg");
 
-    for (const QStringList &arguments : {QStringList{"query", "HKCU\\Software", "/s"},
-                                         QStringList{"export", "HKCU\\Software", exported, "/y"}}) {
+    for (const QStringList &arguments :
+         {QStringList{"query", "HKCU\\Software", "/s"}, QStringList{"export", "HKCU\\Software", exported, "/y"}}) {
         const RegRun run = runReg(arguments);
         EXPECT_FALSE(run.crashed) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(hive()) + ", line 8:")) << run.err.left(300).toStdString();
+        EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(hive()) + ", line 8:"))
+            << run.err.left(300).toStdString();
         EXPECT_TRUE(run.err.contains("levels deep")) << run.err.left(300).toStdString();
     }
     EXPECT_EQ(readAll(hive()), before) << "a damaged hive is never written";
@@ -88,13 +89,15 @@ TEST_F(RegistryLimits, HiveLinesBeyondTheLimitsAreRefusedNamingFileAndLine)
         QByteArray line;
         const char *message;
     } cases[] = {
-        {"a key name of 256 characters", ("[HKEY_CURRENT_USER\\" + longName + "]").toUtf8(), "longer than 255 characters"},
+        {"a key name of 256 characters", ("[HKEY_CURRENT_USER\\" + longName + "]").toUtf8(),
+         "longer than 255 characters"},
         {"a key path 513 levels deep", ("[" + deep + "]").toUtf8(), "513 levels deep"},
         {"a control character in a key name", "[HKEY_CURRENT_USER\\a\tb]", "control character"},
         {"a value name of 16384 characters",
          "[HKEY_CURRENT_USER\\a]\n\"" + QByteArray(detail::MaxValueNameLength + 1, 'v') + "\"=\"x\"",
          "longer than 16383 characters"},
-        {"a line of more than 4 MiB", "[HKEY_CURRENT_USER\\a]\n\"big\"=\"" + QByteArray(detail::MaxLineLength, 'x') + "\"",
+        {"a line of more than 4 MiB",
+         "[HKEY_CURRENT_USER\\a]\n\"big\"=\"" + QByteArray(detail::MaxLineLength, 'x') + "\"",
          "longer than 4194304 characters"},
     };
     for (const Case &c : cases) {
@@ -107,9 +110,10 @@ TEST_F(RegistryLimits, HiveLinesBeyondTheLimitsAreRefusedNamingFileAndLine)
             ADD_FAILURE() << c.what << ": the hive was read";
         } catch (const RegistryError &e) {
             const QString message = e.message();
-            EXPECT_TRUE(message.contains(QStringLiteral("user.reg, line %1:").arg(wantedLine))) << c.what << ": "
-                                                                                             << message.left(200).toStdString();
-            EXPECT_TRUE(message.contains(QLatin1String(c.message))) << c.what << ": " << message.left(200).toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("user.reg, line %1:").arg(wantedLine)))
+                << c.what << ": " << message.left(200).toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(c.message)))
+                << c.what << ": " << message.left(200).toStdString();
         }
         EXPECT_EQ(readAll(hive()), text) << c.what;
     }

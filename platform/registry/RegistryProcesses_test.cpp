@@ -89,9 +89,9 @@ TEST_F(RegistryProcessTest, TwoProcessesAddingTwoHundredValuesEachToOneKeyLoseNo
         environment.insert("QGT_TEST_CHILD_START", startSignal);
         children[c].setProcessEnvironment(environment);
         children[c].setProcessChannelMode(QProcess::MergedChannels);
-        children[c].start(QCoreApplication::applicationFilePath(),
-                          {"--gtest_filter=RegistryChildProcess.DISABLED_AddsNumberedValues",
-                           "--gtest_also_run_disabled_tests"});
+        children[c].start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=RegistryChildProcess.DISABLED_AddsNumberedValues", "--gtest_also_run_disabled_tests"});
         ASSERT_TRUE(children[c].waitForStarted());
     }
     QFile signal(startSignal);
@@ -154,7 +154,7 @@ TEST_F(RegistryProcessTest, AFileReplacedWithTheSameSizeAndTimeIsSeenByItsNewIno
     Registry reg;
     ASSERT_TRUE(reg.openKey("Software\\Stamp", true));
     reg.writeString("Value", "1");
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(userHive()).constData(), &before), 0);
 
     QByteArray changed = userHiveBytes();
@@ -178,7 +178,7 @@ TEST_F(RegistryProcessTest, AFileRewrittenInPlaceWithinOneSecondIsSeenByItsNanos
     Registry reg;
     ASSERT_TRUE(reg.openKey("Software\\Stamp", true));
     reg.writeString("Value", "1");
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(userHive()).constData(), &before), 0);
 
     QByteArray changed = userHiveBytes();
@@ -202,10 +202,7 @@ struct CorruptCase {
     const char *reason; // part of the message after "line N: "
 };
 
-void PrintTo(const CorruptCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const CorruptCase &c, std::ostream *os) { *os << c.what; }
 
 class CorruptHiveTest : public RegistryProcessTest, public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -248,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"no header", "[HKEY_CURRENT_USER\\A]\n", 1, "the first line must be \"REGEDIT4\""},
         CorruptCase{"bad dword", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:xyz\n", 4, "dword:"},
         CorruptCase{"dword too long", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:123456789\n", 4, "dword:"},
-        CorruptCase{"unterminated string", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=\"abc\n", 3, "missing closing quote"},
+        CorruptCase{"unterminated string", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=\"abc\n", 3,
+                    "missing closing quote"},
         CorruptCase{"unknown escape", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=\"a\\qb\"\n", 3, "unknown escape"},
         CorruptCase{"value before any key", "REGEDIT4\n\"n\"=\"v\"\n", 2, "before the first [key]"},
         CorruptCase{"key of the other hive", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n", 3, "is not in HKEY_CURRENT_USER"},
@@ -258,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"bad hex byte", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"b\"=hex:01,0\n", 3, "hex:"},
         CorruptCase{"stray text", "REGEDIT4\n[HKEY_CURRENT_USER]\n\n\nhello\n", 5, "expected a [key] line"},
         CorruptCase{"text after a string", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=\"b\" c\n", 3, "unexpected text"},
-        CorruptCase{"unsupported type", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=hex(7):00\n", 3, "unsupported value type"}),
+        CorruptCase{"unsupported type", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=hex(7):00\n", 3,
+                    "unsupported value type"}),
     [](const ::testing::TestParamInfo<CorruptCase> &info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(u' ', u'_').remove(u'-');

@@ -120,15 +120,14 @@ TEST_F(RegistryTest, EveryValueIsWrittenOnOneLineInTheDocumentedForm)
     reg.writeString("Text", "a \"b\" \\c\nd");
     reg.writeInteger("Count", 42);
     reg.writeBinary("Data", QByteArray("\x01\xff", 2));
-    EXPECT_EQ(fileBytes("user.reg"),
-              "REGEDIT4\n\n"
-              "[HKEY_CURRENT_USER]\n\n"
-              "[HKEY_CURRENT_USER\\Software]\n\n"
-              "[HKEY_CURRENT_USER\\Software\\Form]\n"
-              "@=\"default\"\n"
-              "\"Text\"=\"a \\\"b\\\" \\\\c\\nd\"\n"
-              "\"Count\"=dword:0000002a\n"
-              "\"Data\"=hex:01,ff\n\n");
+    EXPECT_EQ(fileBytes("user.reg"), "REGEDIT4\n\n"
+                                     "[HKEY_CURRENT_USER]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Form]\n"
+                                     "@=\"default\"\n"
+                                     "\"Text\"=\"a \\\"b\\\" \\\\c\\nd\"\n"
+                                     "\"Count\"=dword:0000002a\n"
+                                     "\"Data\"=hex:01,ff\n\n");
 }
 
 TEST_F(RegistryTest, ReadingAValueStoredWithAnotherTypeFails)
@@ -306,8 +305,10 @@ TEST_F(RegistryTest, KeyNamesWithControlCharactersAreRefused)
 TEST_F(RegistryTest, HiveNamesAcceptTheLongAndShortFormsInAnyCase)
 {
     const std::pair<const char *, Hive> names[] = {
-        {"HKEY_CURRENT_USER", Hive::CurrentUser}, {"hkcu", Hive::CurrentUser},
-        {"HKEY_LOCAL_MACHINE", Hive::LocalMachine}, {"HkLm", Hive::LocalMachine},
+        {"HKEY_CURRENT_USER", Hive::CurrentUser},
+        {"hkcu", Hive::CurrentUser},
+        {"HKEY_LOCAL_MACHINE", Hive::LocalMachine},
+        {"HkLm", Hive::LocalMachine},
     };
     for (const auto &[name, hive] : names)
         EXPECT_EQ(hiveFromName(name), hive) << name;
@@ -350,7 +351,8 @@ TEST_F(RegistryTest, WithoutTheVariableTheFolderLiesInTheUsersConfigurationFolde
 }
 
 constexpr QFile::Permissions ModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+                                        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                        | QFile::ExeOther;
 
 TEST_F(RegistryTest, WritesLeaveNoTemporaryFileAndKeepTheFilesPermissions)
 {

@@ -54,19 +54,18 @@ bool takeSwitch(QStringList &args, const QString &name)
     return false;
 }
 
-const char *MkssHelp =
-    "mkss - create a SourceSafe database\n"
-    "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
-    "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
-    "  password unless given), registers it as <name> (default: the folder's\n"
-    "  name) and, with -current, makes it SourceSafe's current database.\n"
-    "  <folder> must not exist or be empty; the database is built beside it\n"
-    "  and moved into place at the end, so a failed run leaves nothing behind.\n"
-    "File modes: the database is for one team group. Its folders are created\n"
-    "  with mode 2770 (group-writable; set-group-id, so new files belong to the\n"
-    "  folder's group) and its files with 0660, whatever your umask: the\n"
-    "  password hashes and every stored version are closed to other users.\n"
-    "  To share it, give the folder to the team's group (chgrp -R <group>).\n";
+const char *MkssHelp = "mkss - create a SourceSafe database\n"
+                       "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
+                       "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
+                       "  password unless given), registers it as <name> (default: the folder's\n"
+                       "  name) and, with -current, makes it SourceSafe's current database.\n"
+                       "  <folder> must not exist or be empty; the database is built beside it\n"
+                       "  and moved into place at the end, so a failed run leaves nothing behind.\n"
+                       "File modes: the database is for one team group. Its folders are created\n"
+                       "  with mode 2770 (group-writable; set-group-id, so new files belong to the\n"
+                       "  folder's group) and its files with 0660, whatever your umask: the\n"
+                       "  password hashes and every stored version are closed to other users.\n"
+                       "  To share it, give the folder to the team's group (chgrp -R <group>).\n";
 
 const char *AdminHelp =
     "ssadmin - administer a SourceSafe database\n"
@@ -103,8 +102,8 @@ struct AdminCommand {
 // "SCCServerPath" (the path of the integration library in that folder).
 int registerInstallation(AdminContext &c)
 {
-    const QString folder = QDir::cleanPath(QFileInfo(c.args.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                         : c.args.value(0)).absoluteFilePath());
+    const QString folder = QDir::cleanPath(
+        QFileInfo(c.args.isEmpty() ? QCoreApplication::applicationDirPath() : c.args.value(0)).absoluteFilePath());
     const QString server = qgt::win::joinPath(folder, qgt::win::libraryFileName(QStringLiteral("SSAPI")));
     if (!QFileInfo(server).isFile())
         fail(ESS_FILE_MISSING, QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(server)));
@@ -118,28 +117,34 @@ int registerInstallation(AdminContext &c)
 const std::vector<AdminCommand> &adminCommands()
 {
     static const std::vector<AdminCommand> table = {
-        {"users", 0, 0, [](AdminContext &c) {
+        {"users", 0, 0,
+         [](AdminContext &c) {
              for (const QString &name : c.db->UserNames())
                  c.out << name << '\n';
              return ExitOk;
          }},
-        {"adduser", 1, 2, [](AdminContext &c) {
+        {"adduser", 1, 2,
+         [](AdminContext &c) {
              const bool readOnly = takeSwitch(c.args, QStringLiteral("readonly"));
              c.db->AddUser(c.args.value(0), c.args.value(1), readOnly);
              c.out << "User " << c.args.value(0) << " added\n";
              return ExitOk;
-         }, true, "readonly"},
-        {"deluser", 1, 1, [](AdminContext &c) {
+         },
+         true, "readonly"},
+        {"deluser", 1, 1,
+         [](AdminContext &c) {
              c.db->DeleteUser(c.args.value(0));
              c.out << "User " << c.args.value(0) << " deleted\n";
              return ExitOk;
          }},
-        {"password", 2, 2, [](AdminContext &c) {
+        {"password", 2, 2,
+         [](AdminContext &c) {
              c.db->SetUserPassword(c.args.value(0), c.args.value(1));
              c.out << "Password of " << c.args.value(0) << " changed\n";
              return ExitOk;
          }},
-        {"multicheckout", 0, 1, [](AdminContext &c) {
+        {"multicheckout", 0, 1,
+         [](AdminContext &c) {
              if (!c.args.isEmpty()) {
                  const QString v = c.args.value(0).toLower();
                  if (v != u"on" && v != u"off") {
@@ -151,7 +156,8 @@ const std::vector<AdminCommand> &adminCommands()
              c.out << "Multiple checkouts: " << (c.db->AllowMultipleCheckouts() ? "on" : "off") << '\n';
              return ExitOk;
          }},
-        {"check", 0, 0, [](AdminContext &c) {
+        {"check", 0, 0,
+         [](AdminContext &c) {
              const QStringList problems = checkIntegrity(*sessionOf(c.db)->db);
              for (const QString &p : problems)
                  c.out << p << '\n';
@@ -186,7 +192,8 @@ QString argumentProblem(const AdminCommand &command, QStringList &args)
     if (values.size() < command.minArgs)
         return QStringLiteral("%1 needs %2 argument(s)").arg(QLatin1String(command.name)).arg(command.minArgs);
     if (values.size() > command.maxArgs)
-        return QStringLiteral("unexpected argument \"%1\" for %2").arg(values.at(command.maxArgs), QLatin1String(command.name));
+        return QStringLiteral("unexpected argument \"%1\" for %2")
+            .arg(values.at(command.maxArgs), QLatin1String(command.name));
     args.removeOne(QStringLiteral("--"));
     return {};
 }
@@ -212,8 +219,9 @@ void setSourceSafeFolder(const QString &folder)
 {
     qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
     reg.openKey(SourceSafeKey, true);
-    reg.writeString(QStringLiteral("SCCServerPath"),
-                    qgt::win::joinPath(QDir::toNativeSeparators(folder), qgt::win::libraryFileName(QStringLiteral("SSSCC"))));
+    reg.writeString(
+        QStringLiteral("SCCServerPath"),
+        qgt::win::joinPath(QDir::toNativeSeparators(folder), qgt::win::libraryFileName(QStringLiteral("SSSCC"))));
 }
 
 int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)

@@ -75,7 +75,9 @@ private:
 class Version : public IVSSVersion2, public std::enable_shared_from_this<Version> {
 public:
     Version(std::shared_ptr<Session> s, std::shared_ptr<IVSSDatabase> db, HistoryEntry entry)
-        : m_s(std::move(s)), m_db(std::move(db)), m_e(std::move(entry)) {}
+        : m_s(std::move(s)), m_db(std::move(db)), m_e(std::move(entry))
+    {
+    }
     std::shared_ptr<void> QueryInterface(const QUuid &iid) override
     {
         if (iid == IID_IVSSVersion)
@@ -117,11 +119,16 @@ private:
 class Item : public IVSSItem, public std::enable_shared_from_this<Item> {
 public:
     Item(std::shared_ptr<Session> s, std::shared_ptr<IVSSDatabase> db, ItemRef ref)
-        : m_s(std::move(s)), m_db(std::move(db)), m_ref(std::move(ref)) {}
+        : m_s(std::move(s)), m_db(std::move(db)), m_ref(std::move(ref))
+    {
+    }
 
     std::shared_ptr<void> QueryInterface(const QUuid &) override { return {}; }
 
-    QString ItemPath() override { return guard([&] { return itemPath(c(), m_ref); }); }
+    QString ItemPath() override
+    {
+        return guard([&] { return itemPath(c(), m_ref); });
+    }
     bool IsBinaryFile() override
     {
         return guard([&] {
@@ -132,11 +139,26 @@ public:
             return q->integer(0) != 0;
         });
     }
-    void SetIsBinaryFile(bool binary) override { guard([&] { setBinary(*m_s, m_ref, binary); }); }
-    bool IsMarkedDeleted() override { return guard([&] { return currentEntry(c(), m_ref).deleted; }); }
-    void MarkDeleted(bool deleted) override { guard([&] { markDeleted(*m_s, m_ref, deleted); }); }
-    int ItemKind() override { return guard([&] { return itemKind(c(), m_ref.item); }); }
-    QString WorkingFilePath() override { return guard([&] { return workingFilePath(c(), m_s->user, m_ref); }); }
+    void SetIsBinaryFile(bool binary) override
+    {
+        guard([&] { setBinary(*m_s, m_ref, binary); });
+    }
+    bool IsMarkedDeleted() override
+    {
+        return guard([&] { return currentEntry(c(), m_ref).deleted; });
+    }
+    void MarkDeleted(bool deleted) override
+    {
+        guard([&] { markDeleted(*m_s, m_ref, deleted); });
+    }
+    int ItemKind() override
+    {
+        return guard([&] { return itemKind(c(), m_ref.item); });
+    }
+    QString WorkingFilePath() override
+    {
+        return guard([&] { return workingFilePath(c(), m_s->user, m_ref); });
+    }
     void SetWorkingFilePath(const QString &path) override
     {
         guard([&] {
@@ -147,7 +169,10 @@ public:
             t.commit();
         });
     }
-    QString ShortName() override { return guard([&] { return currentEntry(c(), m_ref).name; }); }
+    QString ShortName() override
+    {
+        return guard([&] { return currentEntry(c(), m_ref).name; });
+    }
     std::shared_ptr<IVSSItem> OwnerProject() override
     {
         return guard([&]() -> std::shared_ptr<IVSSItem> {
@@ -190,7 +215,10 @@ public:
     }
     std::shared_ptr<IVSSDatabase> Database() override { return m_db; }
 
-    void FetchFile(QString &localPath, int flags) override { guard([&] { fetchFile(*m_s, m_ref, localPath, flags); }); }
+    void FetchFile(QString &localPath, int flags) override
+    {
+        guard([&] { fetchFile(*m_s, m_ref, localPath, flags); });
+    }
     void CheckOutFile(const QString &comment, const QString &localPath, int flags) override
     {
         guard([&] { checkOutFile(*m_s, m_ref, comment, localPath, flags); });
@@ -248,7 +276,10 @@ public:
             shareInto(*m_s, m_ref, source, comment, flags);
         });
     }
-    void DestroyPermanently() override { guard([&] { destroyPermanently(*m_s, m_ref); }); }
+    void DestroyPermanently() override
+    {
+        guard([&] { destroyPermanently(*m_s, m_ref); });
+    }
     void AttachLabel(const QString &label, const QString &comment) override
     {
         guard([&] { attachLabel(*m_s, m_ref, label, comment); });

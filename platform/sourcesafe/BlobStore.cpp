@@ -27,7 +27,11 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     int get() const { return m_fd; }
 
 private:
@@ -65,8 +69,8 @@ QByteArray hashOf(const char *data, std::int64_t size)
 {
     QByteArray out(HashBytes, Qt::Uninitialized);
     crypto_generichash(reinterpret_cast<unsigned char *>(out.data()), HashBytes,
-                       reinterpret_cast<const unsigned char *>(data), static_cast<unsigned long long>(size),
-                       nullptr, 0);
+                       reinterpret_cast<const unsigned char *>(data), static_cast<unsigned long long>(size), nullptr,
+                       0);
     return out;
 }
 

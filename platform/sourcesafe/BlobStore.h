@@ -33,9 +33,9 @@ constexpr std::int64_t ChunkSize = 1 << 20;
 
 struct StoredContent {
     std::int64_t id = 0;
-    QByteArray hash;      // BLAKE2b-256 of the whole file
+    QByteArray hash; // BLAKE2b-256 of the whole file
     std::int64_t size = 0;
-    bool binary = false;  // the file holds a NUL byte
+    bool binary = false; // the file holds a NUL byte
 };
 
 // Stores the file at `path`; must run inside the caller's write transaction.

@@ -22,7 +22,8 @@ namespace qgt::ss::test {
 
 namespace {
 
-const QString DamagedMessage = QStringLiteral("The stored content of $/P/a.txt version 1 is damaged; run `ssadmin check`");
+const QString DamagedMessage =
+    QStringLiteral("The stored content of $/P/a.txt version 1 is damaged; run `ssadmin check`");
 
 class DamagedTest : public OneFileTest {
 protected:
@@ -128,18 +129,21 @@ TEST_F(DamagedTest, ImpossibleStoredSizesAreRefusedWithoutAHugeAllocation)
 TEST_F(DamagedTest, ARecursiveGetGoesOnAfterADamagedFileAndNamesIt)
 {
     for (int i = 0; i < 12; ++i)
-        addFile(db, QStringLiteral("$/P"), QStringLiteral("f%1.txt").arg(i), QByteArray("file ") + QByteArray::number(i));
+        addFile(db, QStringLiteral("$/P"), QStringLiteral("f%1.txt").arg(i),
+                QByteArray("file ") + QByteArray::number(i));
     replaceChunkOfA([](QByteArray packed) {
         packed[packed.size() / 2] = char(packed[packed.size() / 2] ^ 1);
         return packed;
     });
     QString folder = work(QStringLiteral("all"));
-    const EVSSAutomationError e = expectError([&] { db->LookUpItem(QStringLiteral("$/P"))->FetchFile(folder, VSSFLAG_RECURSYES); });
+    const EVSSAutomationError e =
+        expectError([&] { db->LookUpItem(QStringLiteral("$/P"))->FetchFile(folder, VSSFLAG_RECURSYES); });
     EXPECT_TRUE(e.message().contains(DamagedMessage)) << e.message().toStdString();
     EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("a.txt")))));
     EXPECT_NE(e.helpContext(), 0) << "not taken for a writable-copy refusal";
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("f%1.txt").arg(i))), QByteArray("file ") + QByteArray::number(i));
+        EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("f%1.txt").arg(i))),
+                  QByteArray("file ") + QByteArray::number(i));
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("a.txt"))));
 }
 
@@ -157,9 +161,8 @@ TEST_F(DamagedTest, StoredNamesThatLeaveTheFolderAreRefusedWhenReadAndReportedBy
         });
         auto fresh = open();
         QString folder = work(QStringLiteral("get"));
-        const EVSSAutomationError e = expectError([&] {
-            fresh->LookUpItem(QStringLiteral("$/P"))->FetchFile(folder, VSSFLAG_RECURSYES);
-        });
+        const EVSSAutomationError e =
+            expectError([&] { fresh->LookUpItem(QStringLiteral("$/P"))->FetchFile(folder, VSSFLAG_RECURSYES); });
         EXPECT_EQ(e.code(), ESS_BAD_DATABASE);
         EXPECT_TRUE(e.message().contains(QStringLiteral("$/P holds an item stored with the invalid name")))
             << e.message().toStdString();
@@ -186,9 +189,12 @@ TEST_F(DamagedTest, AProjectInsideItselfOrInTwoProjectsEndsTheWalkWithAClearErro
         const char *what;
         QString sql;
     } cases[] = {
-        {"a project inside itself", QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (%1, 'again', %1, 'again')").arg(sub)},
-        {"a project in two projects", QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (1, 'twice', %1, 'twice')").arg(sub)},
-        {"the root inside a project", QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (%1, 'root', 1, 'root')").arg(sub)},
+        {"a project inside itself",
+         QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (%1, 'again', %1, 'again')").arg(sub)},
+        {"a project in two projects",
+         QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (1, 'twice', %1, 'twice')").arg(sub)},
+        {"the root inside a project",
+         QStringLiteral("INSERT INTO entries(project, name, item, folded) VALUES (%1, 'root', 1, 'root')").arg(sub)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,9 +204,8 @@ TEST_F(DamagedTest, AProjectInsideItselfOrInTwoProjectsEndsTheWalkWithAClearErro
         });
         auto fresh = open();
         QString folder = work(QStringLiteral("cycle"));
-        const EVSSAutomationError e = expectError([&] {
-            fresh->LookUpItem(QStringLiteral("$/"))->FetchFile(folder, VSSFLAG_RECURSYES);
-        });
+        const EVSSAutomationError e =
+            expectError([&] { fresh->LookUpItem(QStringLiteral("$/"))->FetchFile(folder, VSSFLAG_RECURSYES); });
         EXPECT_TRUE(e.message().contains(QStringLiteral("run `ssadmin check`"))) << e.message().toStdString();
         EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("P/a.txt"))), QByteArray("version 1\n"))
             << "the sound part of the tree is still got";

@@ -69,19 +69,31 @@ void refuseNetworkFileSystem(const QString &path)
     const unsigned long type = static_cast<unsigned long>(fs.f_type);
     const char *kind = nullptr;
     switch (type) {
-    case 0x6969UL: kind = "NFS"; break;
-    case 0x517BUL: kind = "SMB"; break;
-    case 0xFF534D42UL: kind = "CIFS"; break;
-    case 0xFE534D42UL: kind = "SMB2"; break;
-    case 0x01021997UL: kind = "9P"; break;
-    case 0x65735546UL: kind = "FUSE"; break; // sshfs and other remote file systems
-    default: break;
+    case 0x6969UL:
+        kind = "NFS";
+        break;
+    case 0x517BUL:
+        kind = "SMB";
+        break;
+    case 0xFF534D42UL:
+        kind = "CIFS";
+        break;
+    case 0xFE534D42UL:
+        kind = "SMB2";
+        break;
+    case 0x01021997UL:
+        kind = "9P";
+        break;
+    case 0x65735546UL:
+        kind = "FUSE";
+        break; // sshfs and other remote file systems
+    default:
+        break;
     }
     if (kind)
-        fail(ESS_BAD_DATABASE,
-             QStringLiteral("The database at %1 is on a network file system (%2). "
-                            "It must be on a local disk of the computer that runs SourceSafe.")
-                 .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kind)));
+        fail(ESS_BAD_DATABASE, QStringLiteral("The database at %1 is on a network file system (%2). "
+                                              "It must be on a local disk of the computer that runs SourceSafe.")
+                                   .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kind)));
 }
 
 DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
@@ -93,8 +105,8 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
         asked = QDir(asked).filePath(IniName);
     const QString ini = findCaseInsensitive(asked);
     if (ini.isEmpty())
-        fail(ESS_BAD_DATABASE, QStringLiteral("The SourceSafe database %1 does not exist")
-                                   .arg(QDir::toNativeSeparators(asked)));
+        fail(ESS_BAD_DATABASE,
+             QStringLiteral("The SourceSafe database %1 does not exist").arg(QDir::toNativeSeparators(asked)));
     DatabaseLocation loc;
     loc.iniPath = ini;
     loc.folder = QFileInfo(ini).absolutePath();
@@ -102,13 +114,16 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
     refuseNetworkFileSystem(loc.folder);
     const QString dataPath = readDataPath(ini);
     if (dataPath.isEmpty())
-        failUnreadable(loc.folder, QStringLiteral("%1 names no data folder (Data_Path)").arg(QDir::toNativeSeparators(ini)));
+        failUnreadable(loc.folder,
+                       QStringLiteral("%1 names no data folder (Data_Path)").arg(QDir::toNativeSeparators(ini)));
     QDir dataDir(QDir(loc.folder).absoluteFilePath(dataPath));
     loc.dataFile = dataDir.filePath(DataFileName);
     if (!QFileInfo::exists(loc.dataFile))
-        failUnreadable(loc.folder, QStringLiteral("its data file %1 is missing").arg(QDir::toNativeSeparators(loc.dataFile)));
+        failUnreadable(loc.folder,
+                       QStringLiteral("its data file %1 is missing").arg(QDir::toNativeSeparators(loc.dataFile)));
     if (!QFileInfo(loc.dataFile).isFile()) // a folder, or a pipe that would block the reader
-        failUnreadable(loc.folder, QStringLiteral("its data file %1 is not a file").arg(QDir::toNativeSeparators(loc.dataFile)));
+        failUnreadable(loc.folder,
+                       QStringLiteral("its data file %1 is not a file").arg(QDir::toNativeSeparators(loc.dataFile)));
     return loc;
 }
 
@@ -184,7 +199,8 @@ void writeIni(const QString &path)
         fail(ESS_IO, ini.errorString());
     const QByteArray text = "; SourceSafe database (Quillgate stand-in)\nData_Path = data\n";
     if (ini.write(text) != text.size() || !ini.flush() || ::fsync(ini.handle()) != 0)
-        fail(ESS_IO, QStringLiteral("%1 can not be written: %2").arg(QDir::toNativeSeparators(path), ini.errorString()));
+        fail(ESS_IO,
+             QStringLiteral("%1 can not be written: %2").arg(QDir::toNativeSeparators(path), ini.errorString()));
 }
 
 // A folder being made into a database, removed unless kept.
@@ -220,7 +236,7 @@ bool isFreeTarget(const QString &path)
     if (!info.exists() && !info.isSymLink())
         return true;
     return info.isDir() && !info.isSymLink()
-        && QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+           && QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 } // namespace
@@ -230,7 +246,8 @@ DatabaseLocation createDatabase(const QString &folder, const QString &adminPassw
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     checkPasswordLength(adminPassword);
     if (!findCaseInsensitive(QDir(target).filePath(IniName)).isEmpty())
-        fail(ESS_EXISTS, QStringLiteral("%1 already holds a SourceSafe database").arg(QDir::toNativeSeparators(target)));
+        fail(ESS_EXISTS,
+             QStringLiteral("%1 already holds a SourceSafe database").arg(QDir::toNativeSeparators(target)));
     if (!isFreeTarget(target))
         fail(ESS_EXISTS, QStringLiteral("%1 exists and is not empty; a database is made in a new or empty folder")
                              .arg(QDir::toNativeSeparators(target)));

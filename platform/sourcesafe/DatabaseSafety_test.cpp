@@ -51,9 +51,8 @@ TEST_F(SafetyTest, ANameOf255BytesIsAddedAndGotAndOneOf256BytesIsRefused)
     EXPECT_TRUE(temporaryFiles(workFolder).isEmpty());
 
     const QString tooLong = longest + QStringLiteral("x");
-    const EVSSAutomationError e = expectError([&] {
-        db->LookUpItem(QStringLiteral("$/P"))->CreateSubproject(tooLong, QString());
-    });
+    const EVSSAutomationError e =
+        expectError([&] { db->LookUpItem(QStringLiteral("$/P"))->CreateSubproject(tooLong, QString()); });
     EXPECT_EQ(e.code(), ESS_BAD_NAME);
     EXPECT_TRUE(e.message().contains(QStringLiteral("longer than 255 bytes"))) << e.message().toStdString();
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/P"))->ChildItems(false)->EntryCount(), 2);
@@ -73,7 +72,8 @@ TEST_F(SafetyTest, NamesThatDifferInTheCaseOfAnyLetterAreOneItem)
     auto apples = addFile(db, QStringLiteral("$/P"), QStringLiteral("Äpfel.txt"), "apples\n");
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/P/äPFEL.TXT"))->ItemPath(), QStringLiteral("$/P/Äpfel.txt"));
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/p/ÄPFEL.txt"))->ItemPath(), QStringLiteral("$/P/Äpfel.txt"));
-    const EVSSAutomationError e = expectError([&] { addFile(db, QStringLiteral("$/P"), QStringLiteral("äpfel.txt"), "x"); });
+    const EVSSAutomationError e =
+        expectError([&] { addFile(db, QStringLiteral("$/P"), QStringLiteral("äpfel.txt"), "x"); });
     EXPECT_EQ(e.code(), ESS_EXISTS);
     EXPECT_EQ(expectError([&] {
                   db->LookUpItem(QStringLiteral("$/P"))->CreateSubproject(QStringLiteral("ÄPFEL.TXT"), QString());
@@ -104,7 +104,8 @@ TEST_F(SafetyTest, AnOlderDatabaseWithNamesThatNowCollideStillOpensAndCheckRepor
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/P/äpfel.txt"))->ShortName(), QStringLiteral("äpfel.txt"));
     auto session = Session::open(iniPath(), QStringLiteral("Admin"), QString());
     const QStringList problems = checkIntegrity(*session->db);
-    EXPECT_EQ(problems.filter(QStringLiteral("differ only in letter case")).size(), 1) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems.filter(QStringLiteral("differ only in letter case")).size(), 1)
+        << problems.join('\n').toStdString();
 }
 
 TEST_F(SafetyTest, TheTemporaryFileOfAKilledGetIsRemovedByTheNextGetOfThatFile)
@@ -217,18 +218,31 @@ TEST_F(SafetyTest, ADatabaseThatFailsToOpenIsNeverWrittenAndTheMessageSpeaksOfSo
         const char *reason;
     } cases[] = {
         {"cut short", [](QByteArray b) { return b.left(b.size() / 2 + 100); }, "cut short"},
-        {"cut to half its pages", [](QByteArray b) { return b.left(b.size() / 2 - (b.size() / 2) % 4096); }, "cut short"},
-        {"not a database", [](QByteArray b) { b.replace(0, 6, "Hello!"); return b; }, "not a SourceSafe data file"},
-        {"a damaged page size", [](QByteArray b) { b[16] = char(3); return b; }, "header of its data file is damaged"},
+        {"cut to half its pages", [](QByteArray b) { return b.left(b.size() / 2 - (b.size() / 2) % 4096); },
+         "cut short"},
+        {"not a database",
+         [](QByteArray b) {
+             b.replace(0, 6, "Hello!");
+             return b;
+         },
+         "not a SourceSafe data file"},
+        {"a damaged page size",
+         [](QByteArray b) {
+             b[16] = char(3);
+             return b;
+         },
+         "header of its data file is damaged"},
         {"empty", [](QByteArray) { return QByteArray(); }, "not a SourceSafe data file"},
-        {"another SQLite database", [&](QByteArray) {
+        {"another SQLite database",
+         [&](QByteArray) {
              const QString other = QDir(dir.path()).filePath(QStringLiteral("other.sqlite"));
              {
                  Connection c(other, true);
                  c.exec("CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('not SourceSafe')");
              }
              return bytesOf(other);
-         }, "holds no SourceSafe data"},
+         },
+         "holds no SourceSafe data"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,8 +254,8 @@ TEST_F(SafetyTest, ADatabaseThatFailsToOpenIsNeverWrittenAndTheMessageSpeaksOfSo
         }
         const EVSSAutomationError e = expectError([&] { open(); });
         EXPECT_EQ(e.code(), ESS_BAD_DATABASE);
-        EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(dbFolder) +
-                                           QStringLiteral(" does not hold a readable SourceSafe database")))
+        EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(dbFolder)
+                                           + QStringLiteral(" does not hold a readable SourceSafe database")))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << e.message().toStdString();
         EXPECT_TRUE(bytesOf(data) == damaged) << "the file was changed";

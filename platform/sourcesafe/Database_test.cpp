@@ -39,7 +39,8 @@ TEST_F(SsTest, OpenDatabaseRefusesBadIniUsersAndPasswords)
     const Case cases[] = {
         {dir.filePath(QStringLiteral("none/srcsafe.ini")), QStringLiteral("joe"), QStringLiteral("secret"),
          ESS_BAD_DATABASE, QStringLiteral("does not exist")},
-        {bad.fileName(), QStringLiteral("joe"), QStringLiteral("secret"), ESS_BAD_DATABASE, QStringLiteral("Data_Path")},
+        {bad.fileName(), QStringLiteral("joe"), QStringLiteral("secret"), ESS_BAD_DATABASE,
+         QStringLiteral("Data_Path")},
         {iniPath(), QStringLiteral("nobody"), QString(), ESS_BAD_LOGIN, QStringLiteral("not found")},
         {iniPath(), QStringLiteral("joe"), QStringLiteral("wrong"), ESS_BAD_LOGIN, QStringLiteral("Invalid password")},
         {iniPath(), QStringLiteral("joe"), QString(32, u'x'), DISP_E_OVERFLOW, QStringLiteral("too long")},
@@ -93,7 +94,8 @@ QString formerHash(const QByteArray &password)
     EXPECT_GE(sodium_init(), 0);
     char out[crypto_pwhash_STRBYTES];
     EXPECT_EQ(crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
-                                crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+                                crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
     return QString::fromLatin1(out);
 }
 
@@ -122,8 +124,9 @@ TEST_F(SsTest, APasswordStoredWithTheFormerParametersStillLogsInAndIsRehashed)
     EXPECT_EQ(open(QStringLiteral("joe"), QStringLiteral("secret"))->LoggedUser(), QStringLiteral("joe"));
     EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), rehashed);
     auto again = CreateVSSDatabaseObject();
-    EXPECT_EQ(expectError([&] { again->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("Secret")); }).code(),
-              ESS_BAD_LOGIN);
+    EXPECT_EQ(
+        expectError([&] { again->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("Secret")); }).code(),
+        ESS_BAD_LOGIN);
 }
 
 TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
@@ -132,8 +135,9 @@ TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
     EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), QStringLiteral("none"));
     EXPECT_EQ(open(QStringLiteral("joe"))->LoggedUser(), QStringLiteral("joe"));
     auto refused = CreateVSSDatabaseObject();
-    EXPECT_EQ(expectError([&] { refused->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("none")); }).code(),
-              ESS_BAD_LOGIN);
+    EXPECT_EQ(
+        expectError([&] { refused->OpenDatabase(iniPath(), QStringLiteral("joe"), QStringLiteral("none")); }).code(),
+        ESS_BAD_LOGIN);
 
     // An older database hashed the empty password too: it logs in and loses the hash.
     storeHash(iniPath(), QStringLiteral("joe"), formerHash(""));
@@ -145,7 +149,8 @@ TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
         storeHash(iniPath(), QStringLiteral("joe"), damaged);
         auto db = CreateVSSDatabaseObject();
         EXPECT_EQ(expectError([&] { db->OpenDatabase(iniPath(), QStringLiteral("joe"), QString()); }).code(),
-                  ESS_BAD_LOGIN) << damaged.toStdString();
+                  ESS_BAD_LOGIN)
+            << damaged.toStdString();
     }
 }
 
@@ -166,8 +171,8 @@ TEST_F(SsTest, LookUpItemAcceptsAllPathFormsAndRefusesMissingPaths)
         EXPECT_EQ(db->LookUpItem(path)->ItemPath(), QStringLiteral("$/Proj/Unit1.pas")) << path.toStdString();
     }
     EXPECT_EQ(db->LookUpItem(QStringLiteral("/"))->ItemPath(), QStringLiteral("$/"));
-    for (const QString &path : {QStringLiteral("$/Nope"), QStringLiteral("$/Proj/Unit2.pas"),
-                                QStringLiteral("$/Proj/Unit1.pas/x")}) {
+    for (const QString &path :
+         {QStringLiteral("$/Nope"), QStringLiteral("$/Proj/Unit2.pas"), QStringLiteral("$/Proj/Unit1.pas/x")}) {
         auto e = expectError([&] { db->LookUpItem(path); });
         EXPECT_EQ(e.code(), ESS_NOT_FOUND) << path.toStdString();
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();

@@ -13,9 +13,9 @@ void fail(std::uint32_t code, const QString &message)
 
 void failWritableCopy(const QString &localPath)
 {
-    throw EVSSAutomationError(ESS_WRITABLE_COPY, VSS_HELP_WRITABLE_COPY,
-                              QStringLiteral("A writable copy of %1 already exists")
-                                  .arg(QDir::toNativeSeparators(localPath)));
+    throw EVSSAutomationError(
+        ESS_WRITABLE_COPY, VSS_HELP_WRITABLE_COPY,
+        QStringLiteral("A writable copy of %1 already exists").arg(QDir::toNativeSeparators(localPath)));
 }
 
 } // namespace qgt::ss

@@ -50,9 +50,12 @@ QString localOrWorking(Session &s, const ItemRef &ref, const QString &localPath)
 long long fileTimeFor(const VersionRow &v, int flags)
 {
     switch (timeOption(flags)) {
-    case VSSFLAG_TIMEMOD: return v.fileTime ? v.fileTime : v.date;
-    case VSSFLAG_TIMEUPD: return v.date;
-    default: return 0; // now
+    case VSSFLAG_TIMEMOD:
+        return v.fileTime ? v.fileTime : v.date;
+    case VSSFLAG_TIMEUPD:
+        return v.date;
+    default:
+        return 0; // now
     }
 }
 
@@ -156,7 +159,8 @@ void fetchProject(Session &s, const ItemRef &ref, const QString &folder, int fla
     }
     if (onlyWritable)
         failWritableCopy(paths.join(QStringLiteral(", ")));
-    fail(ESS_GENERIC, QStringLiteral("%1 of the files could not be got:\n%2").arg(failed.size()).arg(lines.join(u'\n')));
+    fail(ESS_GENERIC,
+         QStringLiteral("%1 of the files could not be got:\n%2").arg(failed.size()).arg(lines.join(u'\n')));
 }
 
 } // namespace
@@ -220,15 +224,17 @@ void checkInFile(Session &s, const ItemRef &ref, const QString &comment, const Q
     const auto mine = checkoutOf(*s.db, ref.item, s.user);
     if (!mine)
         fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemName));
-    const QString path = localPath.trimmed().isEmpty() ? mine->localPath
-                                                       : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    const QString path =
+        localPath.trimmed().isEmpty() ? mine->localPath : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
     const LocalState local = statLocal(path);
     if (!local.exists)
         fail(ESS_FILE_MISSING, QStringLiteral("File %1 not found").arg(native(path)));
     const int latest = latestVersion(*s.db, ref.item);
     if (mine->version != latest)
         fail(ESS_GENERIC, QStringLiteral("%1 has changed since you checked it out (version %2 is the latest); "
-                                         "it has to be merged first").arg(itemName).arg(latest));
+                                         "it has to be merged first")
+                              .arg(itemName)
+                              .arg(latest));
     const VersionRow previous = versionRow(*s.db, ref.item, latest);
     const QByteArray oldHash = contentHash(*s.db, previous.content);
     const bool unchanged = localHash(*s.db, s.user, path) == oldHash;
@@ -264,8 +270,8 @@ void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, 
     const auto mine = checkoutOf(*s.db, ref.item, s.user);
     if (!mine)
         fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemPath(*s.db, ref)));
-    const QString path = localPath.trimmed().isEmpty() ? mine->localPath
-                                                       : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    const QString path =
+        localPath.trimmed().isEmpty() ? mine->localPath : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
     deleteCheckout(*s.db, ref.item, s.user);
     switch (deleteOption(flags)) {
     case VSSFLAG_DELNO:
@@ -360,8 +366,8 @@ bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &local
     const LocalState now = statLocal(path);
     if (!now.exists)
         return true; // a missing file differs
-    const QByteArray local = record && recordHolds(*record, now) ? record->hash
-                                                                 : hashAndRemember(*s.db, s.user, path, now);
+    const QByteArray local =
+        record && recordHolds(*record, now) ? record->hash : hashAndRemember(*s.db, s.user, path, now);
     // So does one whose version has no content.
     return stored.isEmpty() || stored != local;
 }
@@ -383,7 +389,8 @@ ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localP
         if (existing->deleted)
             fail(ESS_EXISTS, QStringLiteral("%1 has been deleted from %2; recover or destroy it first")
                                  .arg(existing->name, projectPath(*s.db, project.item)));
-        fail(ESS_EXISTS, QStringLiteral("%1 already exists in %2").arg(existing->name, projectPath(*s.db, project.item)));
+        fail(ESS_EXISTS,
+             QStringLiteral("%1 already exists in %2").arg(existing->name, projectPath(*s.db, project.item)));
     }
     const StoredContent stored = storeFile(*s.db, path);
     const int bin = binaryOption(flags);

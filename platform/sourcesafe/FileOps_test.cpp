@@ -213,7 +213,8 @@ TEST_F(FileOpsTest, BinaryKindIsDetectedUnlessTheFlagSays)
     };
     for (const Case &c : cases)
         EXPECT_EQ(addFile(db, QStringLiteral("$/P"), QString::fromLatin1(c.name), c.content, c.flags)->IsBinaryFile(),
-                  c.binary) << c.name;
+                  c.binary)
+            << c.name;
 }
 
 TEST_F(FileOpsTest, StatusIsReadFreshFromAnotherSession)

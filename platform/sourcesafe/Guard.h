@@ -17,8 +17,9 @@ auto guard(F &&f) -> decltype(f())
     } catch (const SqliteError &e) {
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
-        fail(ESS_BAD_DATABASE, QStringLiteral("The database can not be read (%1); it may be damaged, run `ssadmin check`")
-                                   .arg(e.reason()));
+        fail(ESS_BAD_DATABASE,
+             QStringLiteral("The database can not be read (%1); it may be damaged, run `ssadmin check`")
+                 .arg(e.reason()));
     } catch (const std::bad_alloc &) {
         fail(ESS_GENERIC, QStringLiteral("Out of memory"));
     }

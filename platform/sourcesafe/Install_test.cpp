@@ -20,7 +20,8 @@ struct ProgramRun {
     QString output;
 };
 
-ProgramRun runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+ProgramRun runProgram(const QString &program, const QStringList &args,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -28,7 +29,7 @@ ProgramRun runProgram(const QString &program, const QStringList &args, const QPr
     if (!p.waitForFinished(120000))
         return ProgramRun{-1, QStringLiteral("did not finish")};
     return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+                      QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
 ProgramRun install(const QStringList &args) { return runProgram(QStringLiteral(QGT_INSTALL_SCRIPT), args); }
@@ -77,9 +78,11 @@ TEST_F(SsTest, InstalledProgramsRunFromTheirFolder)
     const ProgramRun whoami = runProgram(QDir(target).filePath(QStringLiteral("SS")), {QStringLiteral("Whoami")}, env);
     EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
     EXPECT_TRUE(whoami.output.contains(QStringLiteral("Admin"))) << whoami.output.toStdString();
-    const ProgramRun users = runProgram(QDir(target).filePath(QStringLiteral("ssadmin")), {QStringLiteral("users")}, env);
+    const ProgramRun users =
+        runProgram(QDir(target).filePath(QStringLiteral("ssadmin")), {QStringLiteral("users")}, env);
     EXPECT_EQ(users.exitCode, 0) << users.output.toStdString();
-    const ProgramRun made = runProgram(QDir(target).filePath(QStringLiteral("mkss")), {dir.filePath(QStringLiteral("second"))}, env);
+    const ProgramRun made =
+        runProgram(QDir(target).filePath(QStringLiteral("mkss")), {dir.filePath(QStringLiteral("second"))}, env);
     EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
 }
 
@@ -89,7 +92,8 @@ TEST_F(SsTest, InstallingAgainOverTheSameFolderSucceeds)
     ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
     const ProgramRun second = install({target, qgt::test::binDir()});
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
-    EXPECT_EQ(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()), QDir(target).filePath(QStringLiteral("SSAPI.so")));
+    EXPECT_EQ(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()),
+              QDir(target).filePath(QStringLiteral("SSAPI.so")));
 }
 
 TEST_F(SsTest, InstallScriptRefusesABinFolderWithoutThePrograms)
@@ -97,8 +101,8 @@ TEST_F(SsTest, InstallScriptRefusesABinFolderWithoutThePrograms)
     const QString empty = dir.filePath(QStringLiteral("empty-bin"));
     QDir().mkpath(empty);
     const QString target = dir.filePath(QStringLiteral("target"));
-    for (const QStringList &args : {QStringList{target, empty}, QStringList{target, dir.filePath(QStringLiteral("no-such-bin"))},
-                                    QStringList{}}) {
+    for (const QStringList &args : {QStringList{target, empty},
+                                    QStringList{target, dir.filePath(QStringLiteral("no-such-bin"))}, QStringList{}}) {
         const ProgramRun r = install(args);
         EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
         EXPECT_FALSE(r.output.isEmpty()) << "no reason given for " << args.join(u' ').toStdString();
@@ -111,7 +115,7 @@ TEST_F(SsTest, InstallScriptRefusesABinFolderWithoutThePrograms)
 TEST_F(SsTest, SsadminRegisterFailsForAFolderWithoutTheServer)
 {
     const ProgramRun r = runProgram(qgt::test::programPath(QStringLiteral("ssadmin")),
-                             {QStringLiteral("register"), dir.filePath(QStringLiteral("nothing"))});
+                                    {QStringLiteral("register"), dir.filePath(QStringLiteral("nothing"))});
     EXPECT_EQ(r.exitCode, 100);
     EXPECT_TRUE(r.output.contains(QStringLiteral("does not exist"))) << r.output.toStdString();
     EXPECT_TRUE(qgt::win::registeredServerPath(CLSID_VSSDatabase.toString()).isEmpty());

@@ -88,7 +88,8 @@ void treeChecks(Connection &c, QStringList &problems)
         while (q->step()) {
             if (q->text(2) != u"text" || !isValidName(q->text(1)))
                 problems.append(QStringLiteral("Project %1 holds an item stored with the invalid name \"%2\"")
-                                    .arg(q->int64(0)).arg(printableName(q->text(1))));
+                                    .arg(q->int64(0))
+                                    .arg(printableName(q->text(1))));
         }
     }
     {
@@ -113,7 +114,8 @@ void treeChecks(Connection &c, QStringList &problems)
                      "GROUP BY project, qgt_fold(name) HAVING COUNT(*) > 1");
     while (q->step())
         problems.append(QStringLiteral("Project %1 holds names that differ only in letter case: \"%2\"")
-                            .arg(q->int64(0)).arg(printableName(q->text(1))));
+                            .arg(q->int64(0))
+                            .arg(printableName(q->text(1))));
 }
 
 void contentChecks(Connection &c, QStringList &problems)

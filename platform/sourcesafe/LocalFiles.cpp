@@ -31,7 +31,6 @@ QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // with another machine's clock) a change must be 2 s old.
 constexpr std::int64_t UnknownClockSettleNs = 2'000'000'000;
 
-
 bool stampsWithCoarseClock(const QByteArray &path)
 {
     static const unsigned long localTypes[] = {
@@ -142,8 +141,8 @@ QByteArray temporaryNameFor(const QFileInfo &info)
     unsigned char hash[8];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(name.constData()),
                        static_cast<unsigned long long>(name.size()), nullptr, 0);
-    return QFile::encodeName(info.absolutePath()) + "/.~ss" +
-           QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + ".tmp";
+    return QFile::encodeName(info.absolutePath()) + "/.~ss"
+           + QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + ".tmp";
 }
 
 // Creates `temp` exclusively and returns it open and locked. A writer holds
@@ -172,7 +171,8 @@ int createLockedTemporary(const QByteArray &temp)
         }
         if (::flock(old, LOCK_EX | LOCK_NB) != 0)
             ::flock(old, LOCK_EX); // a live writer: wait until it is done
-        struct stat held {}, now {};
+        struct stat held {
+        }, now{};
         if (::fstat(old, &held) == 0 && ::lstat(temp.constData(), &now) == 0 && held.st_ino == now.st_ino
             && held.st_dev == now.st_dev)
             ::unlink(temp.constData()); // still there under its name: its writer is gone
@@ -190,7 +190,8 @@ void removeStaleTemporary(const QString &path)
     int old = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (old < 0)
         return;
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     if (::flock(old, LOCK_EX | LOCK_NB) == 0 && ::fstat(old, &held) == 0 && ::lstat(temp.constData(), &now) == 0
         && held.st_ino == now.st_ino && held.st_dev == now.st_dev)
         ::unlink(temp.constData());
@@ -224,7 +225,11 @@ void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path
         discard();
         throw;
     }
-    const mode_t mask = [] { mode_t m = ::umask(0); ::umask(m); return m; }();
+    const mode_t mask = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     const mode_t mode = (readOnly ? 0444 : 0666) & ~mask;
     ::fchmod(fd, mode);
     if (mtimeMs > 0) {
@@ -249,7 +254,11 @@ void setReadOnly(const QString &path, bool readOnly)
     const QByteArray p = QFile::encodeName(path);
     if (::stat(p.constData(), &st) != 0)
         return;
-    const mode_t mask = [] { mode_t m = ::umask(0); ::umask(m); return m; }();
+    const mode_t mask = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? (mode & ~mode_t(0222)) : (mode | (0222 & ~mask) | S_IWUSR);
     if (::chmod(p.constData(), mode) != 0)
@@ -305,8 +314,8 @@ std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QSt
 bool recordHolds(const GotRecord &record, const LocalState &now)
 {
     const LocalState &was = record.seen;
-    const bool same = now.exists && now.size == was.size && now.mtimeNs == was.mtimeNs &&
-                      now.ctimeNs == was.ctimeNs && now.inode == was.inode;
+    const bool same = now.exists && now.size == was.size && now.mtimeNs == was.mtimeNs && now.ctimeNs == was.ctimeNs
+                      && now.inode == was.inode;
     const bool settled = was.ctimeNs < record.settledNs;
     return same && settled;
 }

@@ -32,7 +32,7 @@ struct LocalState {
 
 // What got_files remembers of one working file.
 struct GotRecord {
-    LocalState seen;          // the stat when the hash was taken
+    LocalState seen;            // the stat when the hash was taken
     std::int64_t settledNs = 0; // a file changed before this (ns since the epoch) had settled then
     QByteArray hash;
 };

@@ -32,9 +32,9 @@ void initSodium()
 void checkPasswordLength(const QString &password)
 {
     if (password.size() > MaxPasswordLength)
-        throw EVSSAutomationError(DISP_E_OVERFLOW, 1000 + int(DISP_E_OVERFLOW & 0xfff),
-                                  QStringLiteral("The password is too long (at most %1 characters)")
-                                      .arg(MaxPasswordLength));
+        throw EVSSAutomationError(
+            DISP_E_OVERFLOW, 1000 + int(DISP_E_OVERFLOW & 0xfff),
+            QStringLiteral("The password is too long (at most %1 characters)").arg(MaxPasswordLength));
 }
 
 QString hashPassword(const QString &password)
@@ -46,7 +46,8 @@ QString hashPassword(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), PasswordPasses,
-                              PasswordMemoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              PasswordMemoryBytes, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         fail(ESS_GENERIC, QStringLiteral("Out of memory while protecting the password"));
     return QString::fromLatin1(out);
 }
@@ -59,8 +60,8 @@ bool verifyPassword(const QString &hash, const QString &password)
         return false;
     const QByteArray stored = hash.toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
-                                    static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+           == 0;
 }
 
 bool needsRehash(const QString &hash, const QString &password)

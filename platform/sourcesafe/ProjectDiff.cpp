@@ -34,8 +34,8 @@ public:
     void read(std::int64_t project, const QString &path, const QString &folder)
     {
         if (m_seen.contains(project))
-            fail(ESS_BAD_DATABASE, QStringLiteral("%1 holds itself; the database is damaged, run `ssadmin check`")
-                                       .arg(path));
+            fail(ESS_BAD_DATABASE,
+                 QStringLiteral("%1 holds itself; the database is damaged, run `ssadmin check`").arg(path));
         m_seen.insert(project);
         const size_t index = nodes.size();
         nodes.push_back({path, folder, {}});
@@ -55,7 +55,8 @@ public:
             // or an unknown kind is damage, never followed.
             if (!isValidName(name) || (kind != VSSITEM_FILE && kind != VSSITEM_PROJECT) || q->int64(0) == 1)
                 fail(ESS_BAD_DATABASE, QStringLiteral("%1 holds the damaged entry \"%2\"; the database is damaged, "
-                                                      "run `ssadmin check`").arg(path, printableName(name)));
+                                                      "run `ssadmin check`")
+                                           .arg(path, printableName(name)));
             if (kind == VSSITEM_FILE)
                 nodes[index].files.push_back(StoredFile{name, q->blob(3), q->isNull(4) ? -1 : q->int64(4)});
             else if (m_recursive)

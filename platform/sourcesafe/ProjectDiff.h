@@ -22,9 +22,9 @@
 namespace qgt::ss {
 
 struct FolderDifference {
-    QString project;        // "$/A/B"
-    QString folder;         // absolute local folder
-    QStringList localOnly;  // names, sorted
+    QString project;       // "$/A/B"
+    QString folder;        // absolute local folder
+    QStringList localOnly; // names, sorted
     QStringList projectOnly;
     QStringList different;
     bool isEmpty() const { return localOnly.isEmpty() && projectOnly.isEmpty() && different.isEmpty(); }

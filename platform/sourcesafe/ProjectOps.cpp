@@ -140,7 +140,8 @@ void markDeleted(Session &s, const ItemRef &ref, bool deleted)
         return;
     }
     if (deleted && e.kind == VSSITEM_FILE && !checkoutsOf(*s.db, e.item).empty())
-        fail(ESS_CHECKED_OUT_OTHER, QStringLiteral("%1 is checked out and can not be deleted").arg(itemPath(*s.db, ref)));
+        fail(ESS_CHECKED_OUT_OTHER,
+             QStringLiteral("%1 is checked out and can not be deleted").arg(itemPath(*s.db, ref)));
     auto q = s.db->query("UPDATE entries SET deleted = ? WHERE project = ? AND item = ?");
     q->bind(1, deleted ? 1 : 0).bind(2, ref.project).bind(3, ref.item).run();
     noteInProject(s, ref.project, (deleted ? QStringLiteral("Deleted ") : QStringLiteral("Recovered ")) + e.name);
@@ -155,7 +156,8 @@ void destroyPermanently(Session &s, const ItemRef &ref)
     Transaction t(*s.db, Transaction::Write);
     const Entry e = currentEntry(*s.db, ref);
     if (e.kind == VSSITEM_FILE && !checkoutsOf(*s.db, e.item).empty())
-        fail(ESS_CHECKED_OUT_OTHER, QStringLiteral("%1 is checked out and can not be destroyed").arg(itemPath(*s.db, ref)));
+        fail(ESS_CHECKED_OUT_OTHER,
+             QStringLiteral("%1 is checked out and can not be destroyed").arg(itemPath(*s.db, ref)));
     destroyEntry(s, e);
     noteInProject(s, ref.project, QStringLiteral("Destroyed ") + e.name);
     collectGarbage(*s.db);
@@ -166,7 +168,8 @@ void attachLabel(Session &s, const ItemRef &ref, const QString &label, const QSt
 {
     s.requireWrite();
     const QString name = label.trimmed();
-    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 32 || ch.unicode() == 127; });
+    const bool control =
+        std::any_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 32 || ch.unicode() == 127; });
     if (name.isEmpty() || name.size() > 31 || name.contains(u';') || name.startsWith(u'$') || control)
         fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid label").arg(printableName(label)));
     bool numeric = false;

@@ -12,7 +12,8 @@ QStringList actions(const std::shared_ptr<IVSSItem> &item)
     QStringList out;
     auto h = item->HistoryList(VSSFLAG_RECURSNO);
     for (int i = 1; i <= h->EntryCount(); ++i)
-        out.append(h->EntryAt(i)->Action() + (h->EntryAt(i)->Label().isEmpty() ? QString() : u' ' + h->EntryAt(i)->Label()));
+        out.append(h->EntryAt(i)->Action()
+                   + (h->EntryAt(i)->Label().isEmpty() ? QString() : u' ' + h->EntryAt(i)->Label()));
     return out;
 }
 
@@ -76,9 +77,9 @@ TEST_F(SsTest, HistoryKeepsTheOrderOfMakingForEntriesOfOneMillisecond)
         Connection c(locateDatabase(dbFolder).dataFile, false);
         c.exec("UPDATE versions SET date = 1000");
     }
-    EXPECT_EQ(actions(open()->LookUpItem(QStringLiteral("$/P/f.txt"))),
-              (QStringList{QStringLiteral("Labeled Release 1"), QStringLiteral("Labeled Beta"),
-                           QStringLiteral("Created")}));
+    EXPECT_EQ(
+        actions(open()->LookUpItem(QStringLiteral("$/P/f.txt"))),
+        (QStringList{QStringLiteral("Labeled Release 1"), QStringLiteral("Labeled Beta"), QStringLiteral("Created")}));
 }
 
 TEST_F(SsTest, DeleteRecoverAndDestroy)
@@ -96,10 +97,13 @@ TEST_F(SsTest, DeleteRecoverAndDestroy)
     EXPECT_FALSE(f->IsMarkedDeleted());
     f->DestroyPermanently();
     EXPECT_EQ(expectError([&] { db->LookUpItem(QStringLiteral("$/P/f.txt"), true); }).code(), ESS_NOT_FOUND);
-    auto e = expectError([&] { f->CheckoutStatus(); f->ShortName(); });
+    auto e = expectError([&] {
+        f->CheckoutStatus();
+        f->ShortName();
+    });
     EXPECT_EQ(e.code(), ESS_ITEM_DESTROYED);
     EXPECT_EQ(actions(p).mid(0, 4), (QStringList{QStringLiteral("Destroyed f.txt"), QStringLiteral("Recovered f.txt"),
-                                                  QStringLiteral("Deleted f.txt"), QStringLiteral("Added f.txt")}));
+                                                 QStringLiteral("Deleted f.txt"), QStringLiteral("Added f.txt")}));
     // The name is free again.
     addFile(db, QStringLiteral("$/P"), QStringLiteral("f.txt"), "new");
 }
@@ -143,14 +147,18 @@ TEST_F(SsTest, OnlyAdminAdministersAndReadOnlyUsersCannotChange)
     auto admin = open();
     admin->AddUser(QStringLiteral("reader"), QString(), true);
     admin->AddUser(QStringLiteral("joe"), QStringLiteral("pw"), false);
-    EXPECT_EQ(admin->UserNames(), (QStringList{QStringLiteral("Admin"), QStringLiteral("joe"), QStringLiteral("reader")}));
+    EXPECT_EQ(admin->UserNames(),
+              (QStringList{QStringLiteral("Admin"), QStringLiteral("joe"), QStringLiteral("reader")}));
     auto joe = open(QStringLiteral("joe"), QStringLiteral("pw"));
     EXPECT_EQ(expectError([&] { joe->AddUser(QStringLiteral("x"), QString(), false); }).code(), ESS_ACCESS_DENIED);
     joe->SetUserPassword(QStringLiteral("joe"), QStringLiteral("new"));
     open(QStringLiteral("joe"), QStringLiteral("new"));
-    EXPECT_EQ(expectError([&] { joe->SetUserPassword(QStringLiteral("joe"), QString(32, u'x')); }).code(), DISP_E_OVERFLOW);
+    EXPECT_EQ(expectError([&] { joe->SetUserPassword(QStringLiteral("joe"), QString(32, u'x')); }).code(),
+              DISP_E_OVERFLOW);
     auto reader = open(QStringLiteral("reader"));
-    EXPECT_EQ(expectError([&] { reader->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("X"), QString()); }).code(),
+    EXPECT_EQ(expectError([&] {
+                  reader->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("X"), QString());
+              }).code(),
               ESS_ACCESS_DENIED);
     admin->DeleteUser(QStringLiteral("joe"));
     EXPECT_EQ(expectError([&] { open(QStringLiteral("joe"), QStringLiteral("new")); }).code(), ESS_BAD_LOGIN);

@@ -67,7 +67,8 @@ TEST_F(SsTest, SsadminManagesUsersAndChecksTheDatabase)
         args.prepend(QStringLiteral("-s"));
         p.start(qgt::test::programPath(QStringLiteral("ssadmin")), args);
         p.waitForFinished(60000);
-        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()));
+        return std::make_pair(p.exitCode(),
+                              QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()));
     };
     EXPECT_EQ(run({QStringLiteral("adduser"), QStringLiteral("joe"), QStringLiteral("pw")}).first, 0);
     EXPECT_TRUE(run({QStringLiteral("users")}).second.contains(QStringLiteral("joe")));

@@ -25,7 +25,8 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
         if (version > SchemaVersion)
             failUnreadable(s->location.folder, QStringLiteral("it was made by a later version of SourceSafe "
                                                               "(format %1; this one reads up to %2)")
-                                                   .arg(version).arg(SchemaVersion));
+                                                   .arg(version)
+                                                   .arg(SchemaVersion));
         if (version < 1)
             failUnreadable(s->location.folder, QStringLiteral("its data file holds no SourceSafe data"));
     } catch (const SqliteError &e) {

@@ -13,8 +13,8 @@ namespace qgt::ss {
 struct Session {
     DatabaseLocation location;
     std::unique_ptr<Connection> db;
-    QString user;          // as stored (case preserved)
-    bool readOnly = false; // read-only users may look but not change
+    QString user;            // as stored (case preserved)
+    bool readOnly = false;   // read-only users may look but not change
     StatusCache statusCache; // status answers while the database is unchanged
 
     // Opens the data file and logs `user` in. Throws ESS_BAD_DATABASE,
@@ -27,8 +27,8 @@ struct Session {
                                           const QString &password);
     // Stores `password` of `user` anew with today's hash parameters.
     static void rehash(Connection &db, const QString &user, const QString &oldHash, const QString &password);
-    void requireWrite() const;  // ESS_ACCESS_DENIED for read-only users
-    void requireAdmin() const;  // ESS_ACCESS_DENIED unless Admin
+    void requireWrite() const; // ESS_ACCESS_DENIED for read-only users
+    void requireAdmin() const; // ESS_ACCESS_DENIED unless Admin
     static long long nowMs();
 };
 

@@ -23,17 +23,13 @@ constexpr int BusyTimeoutMs = 60000;
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const auto text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray folded =
-        QString::fromUtf8(text ? text : "", sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    const QByteArray folded = QString::fromUtf8(text ? text : "", sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
 
-bool SqliteError::isBusy() const
-{
-    return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
-}
+bool SqliteError::isBusy() const { return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED; }
 
 Statement &Statement::bind(int index, std::int64_t value)
 {
@@ -55,8 +51,8 @@ Statement &Statement::bind(int index, const QString &value)
 Statement &Statement::bind(int index, const QByteArray &blob)
 {
     // An empty blob stays a blob (zero length), not NULL.
-    int rc = sqlite3_bind_blob(m_stmt, index, blob.constData() ? blob.constData() : "", int(blob.size()),
-                               SQLITE_TRANSIENT);
+    int rc =
+        sqlite3_bind_blob(m_stmt, index, blob.constData() ? blob.constData() : "", int(blob.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         fail(m_db, rc, "bind");
     return *this;
@@ -210,14 +206,14 @@ std::optional<Connection::WalMark> Connection::walMark() const
     constexpr int RegionSize = 32768;
     constexpr int Words = std::tuple_size_v<WalMark>;
     sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap || !file->pMethods->xShmBarrier)
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap || !file->pMethods->xShmBarrier)
         return std::nullopt;
     void volatile *region = nullptr;
     if (file->pMethods->xShmMap(file, 0, RegionSize, 0, &region) != SQLITE_OK || !region)
         return std::nullopt;
     auto words = static_cast<const volatile std::uint32_t *>(region);
-    WalMark first {}, second {};
+    WalMark first{}, second{};
     for (int i = 0; i < Words; ++i)
         first[size_t(i)] = words[i];
     file->pMethods->xShmBarrier(file);

@@ -35,7 +35,9 @@ namespace qgt::ss {
 class SqliteError : public std::runtime_error {
 public:
     SqliteError(int code, const std::string &message, const std::string &reason = {})
-        : std::runtime_error(message), m_code(code), m_reason(reason.empty() ? message : reason) {}
+        : std::runtime_error(message), m_code(code), m_reason(reason.empty() ? message : reason)
+    {
+    }
     int code() const { return m_code; }
     bool isBusy() const;
     // SQLite's own words for the failure, without the statement.
@@ -99,7 +101,7 @@ public:
     // Switches the file to the write-ahead log (the mode every user of a
     // database shares) unless it is in it already.
     void useWriteAheadLog();
-    void exec(const char *sql); // one or more statements, no results
+    void exec(const char *sql);   // one or more statements, no results
     Query query(const char *sql); // cached prepared statement
     std::int64_t lastInsertId() const;
     int changes() const;

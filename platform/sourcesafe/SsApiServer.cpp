@@ -22,7 +22,8 @@ extern "C" __attribute__((visibility("default"))) int DllRegisterServer()
     }
 }
 
-extern "C" __attribute__((visibility("default"))) int DllCreateInstance(const char *clsid, std::shared_ptr<void> *object)
+extern "C" __attribute__((visibility("default"))) int DllCreateInstance(const char *clsid,
+                                                                        std::shared_ptr<void> *object)
 {
     if (!clsid || !object)
         return 1;

@@ -25,10 +25,7 @@ std::shared_ptr<IVSSDatabase> SsTest::open(const QString &user, const QString &p
     return db;
 }
 
-void SsTest::addUser(const QString &name, const QString &password)
-{
-    open()->AddUser(name, password, false);
-}
+void SsTest::addUser(const QString &name, const QString &password) { open()->AddUser(name, password, false); }
 
 QString SsTest::iniPath() const { return QDir(dbFolder).filePath(QStringLiteral("srcsafe.ini")); }
 

@@ -23,7 +23,6 @@ protected:
         file->FetchFile(path, VSSFLAG_USERRONO | VSSFLAG_REPREPLACE);
     }
     QString dataFile() const { return locateDatabase(dbFolder).dataFile; }
-
 };
 
 struct timespec mtimeOf(const QString &path)
@@ -86,7 +85,7 @@ TEST_F(StatusTest, AnEditRightAfterAGetIsSeenWhateverItKeeps)
 TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
 {
     get();
-    const ClockAhead settled(2'100'000'000); // the copy settles
+    const ClockAhead settled(2'100'000'000);             // the copy settles
     ASSERT_FALSE(file->DiffersFromWorkingFile(local())); // hashed, remembered as settled
     {
         // Trusted means not hashed again: a record that claims other content

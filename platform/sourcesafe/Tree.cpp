@@ -38,8 +38,8 @@ bool isValidName(const QString &name)
     if (name.trimmed().isEmpty() || name.trimmed() != name || name == u"." || name == u"..")
         return false;
     for (QChar ch : name) {
-        if (ch.unicode() < 32 || ch == u'/' || ch == u'\\' || ch == u';' || ch == u'$' || ch == u':'
-            || ch == u'*' || ch == u'?' || ch == u'"' || ch == u'<' || ch == u'>' || ch == u'|')
+        if (ch.unicode() < 32 || ch == u'/' || ch == u'\\' || ch == u';' || ch == u'$' || ch == u':' || ch == u'*'
+            || ch == u'?' || ch == u'"' || ch == u'<' || ch == u'>' || ch == u'|')
             return false;
     }
     return true;
@@ -51,7 +51,8 @@ void checkName(const QString &name)
         fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is not a valid SourceSafe name").arg(printableName(name)));
     if (name.toUtf8().size() > MaxNameBytes)
         fail(ESS_BAD_NAME, QStringLiteral("\"%1\" is longer than %2 bytes, the longest name a file or folder can have")
-                               .arg(name.left(40) + QStringLiteral("...")).arg(MaxNameBytes));
+                               .arg(name.left(40) + QStringLiteral("..."))
+                               .arg(MaxNameBytes));
 }
 
 QString foldedName(const QString &name) { return name.toCaseFolded(); }
@@ -86,8 +87,8 @@ Entry checkedEntry(Connection &c, std::int64_t project, std::int64_t item, const
         } catch (const EVSSAutomationError &) {
             where = QStringLiteral("project %1").arg(project);
         }
-        failDamagedTree(QStringLiteral("%1 holds an item stored with the invalid name \"%2\"")
-                            .arg(where, printableName(name)));
+        failDamagedTree(
+            QStringLiteral("%1 holds an item stored with the invalid name \"%2\"").arg(where, printableName(name)));
     }
     if (kind != 0 && kind != 1)
         failDamagedTree(QStringLiteral("The item %1 has an unknown kind").arg(printableName(name)));
@@ -139,8 +140,8 @@ std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includ
     while (q->step()) {
         out.push_back(checkedEntry(c, project, q->int64(0), q->text(1), q->integer(2) != 0, q->integer(3)));
         if (out.back().item == RootItemId)
-            failDamagedTree(QStringLiteral("%1 holds the root project $/ as \"%2\"")
-                                .arg(projectPath(c, project), out.back().name));
+            failDamagedTree(
+                QStringLiteral("%1 holds the root project $/ as \"%2\"").arg(projectPath(c, project), out.back().name));
     }
     return out;
 }
@@ -162,8 +163,8 @@ ParentLink parentLink(Connection &c, std::int64_t item)
         return {};
     ParentLink link{q->int64(0), q->text(1)};
     if (q->step() && itemKind(c, item) == 0)
-        failDamagedTree(QStringLiteral("The project \"%1\" is stored in more than one project")
-                            .arg(printableName(link.name)));
+        failDamagedTree(
+            QStringLiteral("The project \"%1\" is stored in more than one project").arg(printableName(link.name)));
     return link;
 }
 
@@ -187,8 +188,8 @@ QString projectPath(Connection &c, std::int64_t project)
         if (link.project == 0)
             fail(ESS_ITEM_DESTROYED, QStringLiteral("The project has been destroyed"));
         if (!isValidName(link.name))
-            failDamagedTree(QStringLiteral("A project is stored with the invalid name \"%1\"")
-                                .arg(printableName(link.name)));
+            failDamagedTree(
+                QStringLiteral("A project is stored with the invalid name \"%1\"").arg(printableName(link.name)));
         names.prepend(link.name);
         id = link.project;
     }

@@ -23,7 +23,9 @@ public:
     MemoryFile() : m_fd(::memfd_create("qgt-version", MFD_CLOEXEC))
     {
         if (m_fd < 0)
-            fail(ESS_IO, QStringLiteral("No memory for a stored version: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            fail(
+                ESS_IO,
+                QStringLiteral("No memory for a stored version: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     ~MemoryFile() { ::close(m_fd); }
     MemoryFile(const MemoryFile &) = delete;
@@ -58,7 +60,8 @@ QByteArray readVersionContent(Session &s, const QString &path, int version)
     const ItemRef ref = resolve(*s.db, path, false);
     const VersionRow v = versionRow(*s.db, ref.item, version);
     MemoryFile memory;
-    writeContent(*s.db, v.content, memory.fd(), path, [&] { return QStringLiteral("%1 version %2").arg(path).arg(version); });
+    writeContent(*s.db, v.content, memory.fd(), path,
+                 [&] { return QStringLiteral("%1 version %2").arg(path).arg(version); });
     QByteArray bytes = memory.readAll();
     t.commit();
     return bytes;

@@ -29,7 +29,8 @@ QString workingFolder(Connection &c, const QString &user, std::int64_t project)
             const QString name = n->text(0);
             if (!isValidName(name))
                 fail(ESS_BAD_DATABASE, QStringLiteral("A project is stored with the invalid name \"%1\"; the database "
-                                                      "is damaged, run `ssadmin check`").arg(printableName(name)));
+                                                      "is damaged, run `ssadmin check`")
+                                           .arg(printableName(name)));
             below.prepend(name);
         }
     }

@@ -5,10 +5,7 @@
 
 namespace qgt::ss {
 
-WriteBatch::WriteBatch(Session &s) : m_s(s)
-{
-    begin();
-}
+WriteBatch::WriteBatch(Session &s) : m_s(s) { begin(); }
 
 WriteBatch::~WriteBatch()
 {

@@ -27,15 +27,9 @@ TempRegistry::~TempRegistry()
         qunsetenv("QGT_REGISTRY_DIR");
 }
 
-RecordingResponder::RecordingResponder()
-{
-    m_previous = qgt::vcl::setUiResponder(this);
-}
+RecordingResponder::RecordingResponder() { m_previous = qgt::vcl::setUiResponder(this); }
 
-RecordingResponder::~RecordingResponder()
-{
-    qgt::vcl::setUiResponder(m_previous);
-}
+RecordingResponder::~RecordingResponder() { qgt::vcl::setUiResponder(m_previous); }
 
 void RecordingResponder::answer(int result)
 {
@@ -66,10 +60,7 @@ void RecordingResponder::answerFiles(const QStringList &files)
     });
 }
 
-void RecordingResponder::answerWith(Handler handler)
-{
-    m_queue.push_back(std::move(handler));
-}
+void RecordingResponder::answerWith(Handler handler) { m_queue.push_back(std::move(handler)); }
 
 QStringList RecordingResponder::messageTexts() const
 {
@@ -117,9 +108,6 @@ QString testDataDir()
     return folder;
 }
 
-QString programPath(const QString &baseName)
-{
-    return QDir(binDir()).filePath(qgt::win::programFileName(baseName));
-}
+QString programPath(const QString &baseName) { return QDir(binDir()).filePath(qgt::win::programFileName(baseName)); }
 
 } // namespace qgt::test

@@ -36,13 +36,13 @@ class RecordingResponder : public qgt::vcl::UiResponder {
 public:
     using Handler = std::function<qgt::vcl::UiAnswer(const qgt::vcl::UiRequest &)>;
 
-    RecordingResponder();  // installs itself
+    RecordingResponder();           // installs itself
     ~RecordingResponder() override; // restores the previous responder
 
-    void answer(int result);                  // next message box / modal result
-    void answerText(const QString &text);     // next input query / save / folder: OK with text
+    void answer(int result);                    // next message box / modal result
+    void answerText(const QString &text);       // next input query / save / folder: OK with text
     void answerFiles(const QStringList &files); // next open-files: OK with files
-    void answerWith(Handler handler);         // anything else
+    void answerWith(Handler handler);           // anything else
 
     struct Record {
         qgt::vcl::UiRequest::Kind kind;
@@ -65,8 +65,8 @@ private:
     int m_unexpected = 0;
 };
 
-QString binDir();       // folder of the built programs and libraries
-QString testDataDir();  // ../shared/testdata; records a failure when it is missing
+QString binDir();                             // folder of the built programs and libraries
+QString testDataDir();                        // ../shared/testdata; records a failure when it is missing
 QString programPath(const QString &baseName); // binDir + platform program name
 
 } // namespace qgt::test

@@ -12,10 +12,7 @@ Application &Application::instance()
     return application;
 }
 
-Application::Application()
-{
-    setObjectName(QStringLiteral("Application"));
-}
+Application::Application() { setObjectName(QStringLiteral("Application")); }
 
 QString Application::messageOf(std::exception_ptr error)
 {

@@ -18,7 +18,6 @@
 #include <exception>
 #include <functional>
 
-
 namespace qgt::vcl {
 
 // What the hint machinery knows about a hint about to be shown; handlers of

@@ -2,10 +2,7 @@
 
 namespace qgt::vcl {
 
-Exception::Exception(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+Exception::Exception(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 Exception::~Exception() = default;
 

@@ -20,16 +20,16 @@ TEST_P(FileMasks, MatchAsTheVclDoes)
         << c.name << " against " << c.mask;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileMasks,
-    ::testing::Values(MaskCase{"Unit1.pas", "*.pas", true}, MaskCase{"UNIT1.PAS", "*.pas", true},
-                      MaskCase{"Unit1.dfm", "*.pas", false}, MaskCase{"Unit1.pas", "unit?.pas", true},
-                      MaskCase{"Unit12.pas", "unit?.pas", false}, MaskCase{"a.bak", "*.~*", false},
-                      MaskCase{"a.~pa", "*.~*", true}, MaskCase{"b.pas", "[abc].pas", true},
-                      MaskCase{"d.pas", "[a-c].pas", false}, MaskCase{"d.pas", "[!a-c].pas", true},
-                      MaskCase{"anything", "*", true}, MaskCase{"", "*", true},
-                      MaskCase{"x", "", false}, MaskCase{"noext", "*.*", false},
-                      MaskCase{"a.b.c", "*.c", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, FileMasks,
+                         ::testing::Values(MaskCase{"Unit1.pas", "*.pas", true}, MaskCase{"UNIT1.PAS", "*.pas", true},
+                                           MaskCase{"Unit1.dfm", "*.pas", false},
+                                           MaskCase{"Unit1.pas", "unit?.pas", true},
+                                           MaskCase{"Unit12.pas", "unit?.pas", false}, MaskCase{"a.bak", "*.~*", false},
+                                           MaskCase{"a.~pa", "*.~*", true}, MaskCase{"b.pas", "[abc].pas", true},
+                                           MaskCase{"d.pas", "[a-c].pas", false}, MaskCase{"d.pas", "[!a-c].pas", true},
+                                           MaskCase{"anything", "*", true}, MaskCase{"", "*", true},
+                                           MaskCase{"x", "", false}, MaskCase{"noext", "*.*", false},
+                                           MaskCase{"a.b.c", "*.c", true}));
 
 TEST(FileMasksList, AnyMaskOfTheListMatches)
 {

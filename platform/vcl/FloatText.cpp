@@ -7,8 +7,8 @@ namespace qgt::vcl {
 
 namespace {
 
-constexpr int Precision = 15;       // FloatToStr's significant digits
-constexpr int PackedDigits = 18;    // digits of the x87 packed-decimal store
+constexpr int Precision = 15;    // FloatToStr's significant digits
+constexpr int PackedDigits = 18; // digits of the x87 packed-decimal store
 
 // A non-negative integer in base 10^9, least significant limb first; just
 // enough arithmetic to print m * 2^e or m * 5^k exactly.

@@ -12,7 +12,7 @@ namespace qgt::vcl {
 
 struct Font {
     QString name = QStringLiteral("MS Sans Serif");
-    int size = 8;          // points
+    int size = 8; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;

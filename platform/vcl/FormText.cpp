@@ -10,10 +10,7 @@
 
 namespace qgt::vcl {
 
-FormTextError::FormTextError(const QString &message)
-    : Exception(message)
-{
-}
+FormTextError::FormTextError(const QString &message) : Exception(message) {}
 
 FormTextError::~FormTextError() = default;
 
@@ -21,9 +18,27 @@ namespace {
 
 // The reader's value types, numbered as in the stream.
 enum ValueType : uint8_t {
-    vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent,
-    vaFalse, vaTrue, vaBinary, vaSet, vaLString, vaNil, vaCollection,
-    vaSingle, vaCurrency, vaDate, vaWString, vaInt64, vaUTF8String
+    vaNull,
+    vaList,
+    vaInt8,
+    vaInt16,
+    vaInt32,
+    vaExtended,
+    vaString,
+    vaIdent,
+    vaFalse,
+    vaTrue,
+    vaBinary,
+    vaSet,
+    vaLString,
+    vaNil,
+    vaCollection,
+    vaSingle,
+    vaCurrency,
+    vaDate,
+    vaWString,
+    vaInt64,
+    vaUTF8String
 };
 
 // Filer flags of an object's prefix byte (0xF0 | flags).
@@ -31,8 +46,8 @@ constexpr uint8_t ffInherited = 1;
 constexpr uint8_t ffChildPos = 2;
 constexpr uint8_t ffInline = 4;
 
-constexpr int LineLength = 64;    // string pieces per line
-constexpr int BytesPerLine = 32;  // binary data per line
+constexpr int LineLength = 64;   // string pieces per line
+constexpr int BytesPerLine = 32; // binary data per line
 
 // Bounds-checked reading of the little-endian stream; every read names what
 // it was reading, so a short file says where and why it ended.
@@ -47,7 +62,10 @@ public:
     {
         if (count < 0 || count > m_data.size() - m_pos)
             throw FormTextError(QStringLiteral("The form file is truncated: %1 at byte %2 needs %3 bytes, %4 left.")
-                                    .arg(QLatin1String(what)).arg(m_pos).arg(count).arg(m_data.size() - m_pos));
+                                    .arg(QLatin1String(what))
+                                    .arg(m_pos)
+                                    .arg(count)
+                                    .arg(m_data.size() - m_pos));
         const auto *bytes = reinterpret_cast<const unsigned char *>(m_data.constData()) + m_pos;
         m_pos += count;
         return bytes;
@@ -81,10 +99,14 @@ public:
         const int32_t count = int32(what);
         if (count < 0)
             throw FormTextError(QStringLiteral("The form file is damaged: %1 at byte %2 has the negative length %3.")
-                                    .arg(QLatin1String(what)).arg(start).arg(count));
+                                    .arg(QLatin1String(what))
+                                    .arg(start)
+                                    .arg(count));
         if (qsizetype(count) > (m_data.size() - m_pos) / unitSize)
             throw FormTextError(QStringLiteral("The form file is truncated: %1 at byte %2 claims %3 bytes, %4 left.")
-                                    .arg(QLatin1String(what)).arg(start).arg(qsizetype(count) * unitSize)
+                                    .arg(QLatin1String(what))
+                                    .arg(start)
+                                    .arg(qsizetype(count) * unitSize)
                                     .arg(m_data.size() - m_pos));
         return count;
     }
@@ -108,18 +130,15 @@ private:
 
 class Converter {
 public:
-    Converter(const QByteArray &binary, const FormTextLimits &limits)
-        : m_in(binary), m_limits(limits)
-    {
-    }
+    Converter(const QByteArray &binary, const FormTextLimits &limits) : m_in(binary), m_limits(limits) {}
 
     QByteArray run()
     {
         skipResourceHeader();
         const qsizetype signatureAt = m_in.position();
         if (std::memcmp(m_in.take(4, "the signature"), "TPF0", 4) != 0)
-            throw FormTextError(QStringLiteral("This is not a binary form file: no \"TPF0\" signature at byte %1.")
-                                    .arg(signatureAt));
+            throw FormTextError(
+                QStringLiteral("This is not a binary form file: no \"TPF0\" signature at byte %1.").arg(signatureAt));
         convertObject();
         return m_out;
     }
@@ -134,7 +153,8 @@ private:
             return;
         m_in.byte("the resource header");
         if (m_in.unsignedValue(2, "the resource type") != 10)
-            throw FormTextError(QStringLiteral("This is not a binary form file: its resource type is not 10 (RCDATA)."));
+            throw FormTextError(
+                QStringLiteral("This is not a binary form file: its resource type is not 10 (RCDATA)."));
         while (m_in.byte("the resource name") != 0) {
         }
         m_in.take(6, "the resource header");
@@ -147,8 +167,10 @@ private:
     void write(const char *text, qsizetype size)
     {
         if (size > m_limits.maxTextSize - m_out.size())
-            throw FormTextError(QStringLiteral("The text form would be larger than %1 bytes (at byte %2 of the form file).")
-                                    .arg(m_limits.maxTextSize).arg(m_in.position()));
+            throw FormTextError(
+                QStringLiteral("The text form would be larger than %1 bytes (at byte %2 of the form file).")
+                    .arg(m_limits.maxTextSize)
+                    .arg(m_in.position()));
         m_out.append(text, size);
     }
 
@@ -174,7 +196,8 @@ private:
         {
             if (++m_converter.m_depth > m_converter.m_limits.maxNesting)
                 throw FormTextError(QStringLiteral("The form file nests %1 deeper than %2 levels (at byte %3).")
-                                        .arg(QLatin1String(what)).arg(m_converter.m_limits.maxNesting)
+                                        .arg(QLatin1String(what))
+                                        .arg(m_converter.m_limits.maxNesting)
                                         .arg(m_converter.m_in.position()));
             ++m_converter.m_level;
         }
@@ -266,12 +289,16 @@ private:
     {
         const qsizetype at = m_in.position();
         switch (m_in.byte(what)) {
-        case vaInt8: return int8_t(m_in.unsignedValue(1, what));
-        case vaInt16: return int16_t(m_in.unsignedValue(2, what));
-        case vaInt32: return int32_t(m_in.unsignedValue(4, what));
+        case vaInt8:
+            return int8_t(m_in.unsignedValue(1, what));
+        case vaInt16:
+            return int16_t(m_in.unsignedValue(2, what));
+        case vaInt32:
+            return int32_t(m_in.unsignedValue(4, what));
         default:
             throw FormTextError(QStringLiteral("The form file is damaged: %1 at byte %2 is not an integer.")
-                                    .arg(QLatin1String(what)).arg(at));
+                                    .arg(QLatin1String(what))
+                                    .arg(at));
         }
     }
 
@@ -282,15 +309,21 @@ private:
         const qsizetype at = m_in.position();
         const uint8_t type = m_in.byte("a property value");
         switch (type) {
-        case vaList: convertList(); break;
+        case vaList:
+            convertList();
+            break;
         case vaInt8:
         case vaInt16:
         case vaInt32:
             m_in.seek(at);
             write(QByteArray::number(readInteger("an integer")));
             break;
-        case vaInt64: write(QByteArray::number(qint64(m_in.unsignedValue(8, "a 64-bit integer")))); break;
-        case vaExtended: write(extendedToText(m_in.take(10, "a floating-point value"))); break;
+        case vaInt64:
+            write(QByteArray::number(qint64(m_in.unsignedValue(8, "a 64-bit integer"))));
+            break;
+        case vaExtended:
+            write(extendedToText(m_in.take(10, "a floating-point value")));
+            break;
         case vaSingle:
             write(singleToText(m_in.take(4, "a single-precision value")));
             write("s");
@@ -303,26 +336,50 @@ private:
             write(doubleToText(m_in.take(8, "a date")));
             write("d");
             break;
-        case vaString: writeAnsiString(m_in.shortString("a string")); break;
-        case vaLString: writeAnsiString(m_in.bytes(m_in.length32(1, "a long string"), "a long string")); break;
-        case vaWString: writeWideString(readWideString()); break;
+        case vaString:
+            writeAnsiString(m_in.shortString("a string"));
+            break;
+        case vaLString:
+            writeAnsiString(m_in.bytes(m_in.length32(1, "a long string"), "a long string"));
+            break;
+        case vaWString:
+            writeWideString(readWideString());
+            break;
         case vaUTF8String: {
             const QByteArray utf8 = m_in.bytes(m_in.length32(1, "a UTF-8 string"), "a UTF-8 string");
             writeWideString(QString::fromUtf8(utf8));
             break;
         }
-        case vaIdent: write(m_in.shortString("an identifier")); break;
-        case vaFalse: write("False"); break;
-        case vaTrue: write("True"); break;
-        case vaNil: write("nil"); break;
-        case vaNull: write("Null"); break;
-        case vaBinary: convertBinary(); break;
-        case vaSet: convertSet(); break;
-        case vaCollection: convertCollection(); break;
+        case vaIdent:
+            write(m_in.shortString("an identifier"));
+            break;
+        case vaFalse:
+            write("False");
+            break;
+        case vaTrue:
+            write("True");
+            break;
+        case vaNil:
+            write("nil");
+            break;
+        case vaNull:
+            write("Null");
+            break;
+        case vaBinary:
+            convertBinary();
+            break;
+        case vaSet:
+            convertSet();
+            break;
+        case vaCollection:
+            convertCollection();
+            break;
         default:
-            throw FormTextError(QStringLiteral("The form file is damaged: property %1.%2 has the unknown value type %3 at byte %4.")
-                                    .arg(QString::fromLatin1(m_objectName), QString::fromLatin1(m_propertyName))
-                                    .arg(type).arg(at));
+            throw FormTextError(
+                QStringLiteral("The form file is damaged: property %1.%2 has the unknown value type %3 at byte %4.")
+                    .arg(QString::fromLatin1(m_objectName), QString::fromLatin1(m_propertyName))
+                    .arg(type)
+                    .arg(at));
         }
     }
 
@@ -371,7 +428,9 @@ private:
                 write("\n");
                 const qsizetype at = m_in.position();
                 if (m_in.byte("a collection item") != vaList)
-                    throw FormTextError(QStringLiteral("The form file is damaged: the collection item at byte %1 is not a list.").arg(at));
+                    throw FormTextError(
+                        QStringLiteral("The form file is damaged: the collection item at byte %1 is not a list.")
+                            .arg(at));
                 ++m_level;
                 while (!endOfList())
                     convertProperty();
@@ -484,8 +543,8 @@ private:
     StreamReader m_in;
     const FormTextLimits &m_limits;
     QByteArray m_out;
-    int m_level = 0;  // indentation
-    int m_depth = 0;  // nesting of objects, lists and collections
+    int m_level = 0; // indentation
+    int m_depth = 0; // nesting of objects, lists and collections
     QByteArray m_objectName;
     QByteArray m_propertyName;
 };
@@ -503,10 +562,12 @@ QByteArray formFileToText(const QString &fileName, const FormTextLimits &limits)
     if (!file.open(QIODevice::ReadOnly))
         throw FormTextError(QStringLiteral("Cannot open the form file %1: %2").arg(fileName, file.errorString()));
     if (file.size() > MaxFormFileSize)
-        throw FormTextError(QStringLiteral("The form file %1 is larger than %2 bytes.").arg(fileName).arg(MaxFormFileSize));
+        throw FormTextError(
+            QStringLiteral("The form file %1 is larger than %2 bytes.").arg(fileName).arg(MaxFormFileSize));
     const QByteArray binary = file.read(MaxFormFileSize + 1);
     if (binary.size() > MaxFormFileSize)
-        throw FormTextError(QStringLiteral("The form file %1 is larger than %2 bytes.").arg(fileName).arg(MaxFormFileSize));
+        throw FormTextError(
+            QStringLiteral("The form file %1 is larger than %2 bytes.").arg(fileName).arg(MaxFormFileSize));
     if (file.error() != QFileDevice::NoError)
         throw FormTextError(QStringLiteral("Cannot read the form file %1: %2").arg(fileName, file.errorString()));
     try {

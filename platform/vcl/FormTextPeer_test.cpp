@@ -76,8 +76,10 @@ protected:
     void SetUp() override
     {
         if (s_dir == nullptr)
-            GTEST_SKIP() << "Free Pascal (Debian package fpc) is not installed; the cross-check with its form conversion is skipped.";
-        ASSERT_FALSE(s_converter.isEmpty()) << "fpc could not build the text-to-binary helper:\n" << s_compileOutput.toStdString();
+            GTEST_SKIP()
+                << "Free Pascal (Debian package fpc) is not installed; the cross-check with its form conversion is skipped.";
+        ASSERT_FALSE(s_converter.isEmpty()) << "fpc could not build the text-to-binary helper:\n"
+                                            << s_compileOutput.toStdString();
     }
 
     // The binary stream Free Pascal makes of a form text.
@@ -132,22 +134,20 @@ TEST_F(FormTextPeer, TextsOfEveryValueTypeComeBackUnchangedThroughFreePascal)
 {
     const QByteArray a64(64, 'a');
     const TextCase cases[] = {
-        {"integers of each width",
-         "object Form1: TForm1\n  A = 0\n  B = -128\n  C = 127\n  D = -32768\n  E = 70000\n"
-         "  F = -2147483648\n  G = 5000000000\n  H = -9223372036854775807\nend\n"},
+        {"integers of each width", "object Form1: TForm1\n  A = 0\n  B = -128\n  C = 127\n  D = -32768\n  E = 70000\n"
+                                   "  F = -2147483648\n  G = 5000000000\n  H = -9223372036854775807\nend\n"},
         {"extended floats",
          "object Form1: TForm1\n  A = 1.5\n  B = 1E15\n  C = 0.1\n  D = -2.5E-7\n  E = 0.333333333333333\n"
          "  F = 1.23456789012346E15\n  G = 0.0001\n  H = 1E-5\n  I = 123456789012345\n  J = 3.14159265358979\nend\n"},
         {"strings with quotes and control characters",
          "object Form1: TForm1\n  A = ''\n  B = 'Mary'#39's'\n  C = #9'tab'#13#10\n  D = #39\n"
          "  E = 'a '#39'quoted'#39' word'\nend\n"},
-        {"doubled apostrophes come back as #39",
-         "object Form1: TForm1\n  A = 'Mary''s'\n  B = ''''\nend\n",
+        {"doubled apostrophes come back as #39", "object Form1: TForm1\n  A = 'Mary''s'\n  B = ''''\nend\n",
          "object Form1: TForm1\n  A = 'Mary'#39's'\n  B = #39\nend\n"},
         {"wide strings", "object Form1: TForm1\n  A = 'caf'#233' '#937\n  B = #8364'5'\nend\n"},
-        {"long strings in pieces",
-         "object Form1: TForm1\n  A = \n    '" + a64 + "' +\n    '" + a64 + "' +\n    '" + a64 + "' +\n    '" + a64
-             + "' +\n    'tail'\n  B = \n    '" + QByteArray(63, 'b') + "'#39 +\n    'cc'\n  C = '" + a64 + "'\nend\n"},
+        {"long strings in pieces", "object Form1: TForm1\n  A = \n    '" + a64 + "' +\n    '" + a64 + "' +\n    '" + a64
+                                       + "' +\n    '" + a64 + "' +\n    'tail'\n  B = \n    '" + QByteArray(63, 'b')
+                                       + "'#39 +\n    'cc'\n  C = '" + a64 + "'\nend\n"},
         {"identifiers, booleans, nil and sets",
          "object Form1: TForm1\n  Color = clBtnFace\n  A = True\n  B = False\n  C = nil\n"
          "  Anchors = [akLeft, akTop, akRight]\n  Empty = []\nend\n"},
@@ -157,9 +157,9 @@ TEST_F(FormTextPeer, TextsOfEveryValueTypeComeBackUnchangedThroughFreePascal)
         {"collections",
          "object Form1: TForm1\n  Items = <\n    item\n      Caption = 'a'\n      Sub = <\n        item\n"
          "          X = y\n        end>\n    end\n    item\n      Width = 300\n    end>\n  NoItems = <>\nend\n"},
-        {"binary data",
-         "object Form1: TForm1\n  A.Data = {0102FF}\n  B.Data = {}\n  C.Data = {\n    " + repeated("0123456789ABCDEF", 4)
-             + "\n    " + repeated("FEDCBA9876543210", 4) + "\n    00}\n  D.Data = {\n    " + repeated("5A", 32) + "}\nend\n"},
+        {"binary data", "object Form1: TForm1\n  A.Data = {0102FF}\n  B.Data = {}\n  C.Data = {\n    "
+                            + repeated("0123456789ABCDEF", 4) + "\n    " + repeated("FEDCBA9876543210", 4)
+                            + "\n    00}\n  D.Data = {\n    " + repeated("5A", 32) + "}\nend\n"},
         {"inherited, inline, child positions and unnamed objects",
          "inherited Form2: TForm2\n  object Ok: TButton\n    Left = 8\n  end\n  inherited Base: TEdit [2]\n"
          "    Text = ''\n  end\n  inline Frame: TFrame1 [300]\n    object TTimer\n    end\n  end\n"
@@ -197,16 +197,16 @@ TEST_F(FormTextPeer, RandomFormsSurviveConversionToTextAndBackThroughFreePascal)
                     const int kind = pick(0, 9);
                     text += char(kind == 0 ? pick(1, 31) : kind == 1 ? '\'' : pick(32, 126));
                 }
-                properties += length <= 255 ? "\x06" + QByteArray(1, char(length)) + text
-                                            : "\x0C" + le(length, 4) + text;
+                properties +=
+                    length <= 255 ? "\x06" + QByteArray(1, char(length)) + text : "\x0C" + le(length, 4) + text;
                 break;
             }
             case 1: {
                 const int width = pick(0, 3);
-                const int64_t value = width == 0 ? pick(-128, 127)
-                                    : width == 1 ? (pick(0, 1) ? 1 : -1) * pick(129, 32767)
-                                    : width == 2 ? (pick(0, 1) ? 1 : -1) * int64_t(pick(32769, 2147483647))
-                                                 : (pick(0, 1) ? 1 : -1) * (int64_t(pick(1, 1 << 30)) << 32);
+                const int64_t value = width == 0   ? pick(-128, 127)
+                                      : width == 1 ? (pick(0, 1) ? 1 : -1) * pick(129, 32767)
+                                      : width == 2 ? (pick(0, 1) ? 1 : -1) * int64_t(pick(32769, 2147483647))
+                                                   : (pick(0, 1) ? 1 : -1) * (int64_t(pick(1, 1 << 30)) << 32);
                 const int sizes[] = {1, 2, 4, 8};
                 const char types[] = {'\x02', '\x03', '\x04', '\x13'};
                 properties += types[width] + le(value, sizes[width]);
@@ -221,10 +221,15 @@ TEST_F(FormTextPeer, RandomFormsSurviveConversionToTextAndBackThroughFreePascal)
                 break;
             }
             default:
-                properties += "\x01\x06\x01x\x02" + QByteArray(1, char(pick(-128, 127))) + "\x07\x03" "abc" + QByteArray(1, '\0');
+                properties += "\x01\x06\x01x\x02" + QByteArray(1, char(pick(-128, 127)))
+                              + "\x07\x03"
+                                "abc"
+                              + QByteArray(1, '\0');
             }
         }
-        const QByteArray binary = "TPF0\x06TForm1\x05" "Form1" + properties + QByteArray(2, '\0');
+        const QByteArray binary = "TPF0\x06TForm1\x05"
+                                  "Form1"
+                                  + properties + QByteArray(2, '\0');
         const QByteArray text = formBinaryToText(binary);
         EXPECT_EQ(peerBinary(text), binary) << "round " << round << ":\n" << text.toStdString();
     }

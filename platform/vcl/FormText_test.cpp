@@ -39,13 +39,30 @@ QByteArray int8(int v) { return "\x02" + le(uint64_t(v), 1); }
 QByteArray int16(int v) { return "\x03" + le(uint64_t(v), 2); }
 QByteArray int32(int v) { return "\x04" + le(uint64_t(v), 4); }
 QByteArray int64(int64_t v) { return "\x13" + le(uint64_t(v), 8); }
-QByteArray extended(uint64_t mantissa, uint16_t signAndExponent) { return "\x05" + le(mantissa, 8) + le(signAndExponent, 2); }
-QByteArray single(float v) { uint32_t bits; std::memcpy(&bits, &v, 4); return "\x0F" + le(bits, 4); }
+QByteArray extended(uint64_t mantissa, uint16_t signAndExponent)
+{
+    return "\x05" + le(mantissa, 8) + le(signAndExponent, 2);
+}
+QByteArray single(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return "\x0F" + le(bits, 4);
+}
 QByteArray currency(int64_t raw) { return "\x10" + le(uint64_t(raw), 8); }
-QByteArray date(double v) { uint64_t bits; std::memcpy(&bits, &v, 8); return "\x11" + le(bits, 8); }
+QByteArray date(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return "\x11" + le(bits, 8);
+}
 QByteArray str(const QByteArray &text) { return "\x06" + shortStr(text); }
 QByteArray lstr(const QByteArray &text) { return "\x0C" + le(uint64_t(text.size()), 4) + text; }
-QByteArray utf8(const QString &text) { const QByteArray b = text.toUtf8(); return "\x14" + le(uint64_t(b.size()), 4) + b; }
+QByteArray utf8(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    return "\x14" + le(uint64_t(b.size()), 4) + b;
+}
 QByteArray ident(const QByteArray &name) { return "\x07" + shortStr(name); }
 QByteArray binary(const QByteArray &data) { return "\x0A" + le(uint64_t(data.size()), 4) + data; }
 
@@ -70,7 +87,10 @@ QByteArray list(std::initializer_list<QByteArray> values) { return "\x01" + join
 QByteArray collection(std::initializer_list<QByteArray> items) { return "\x0E" + join(items) + '\0'; }
 
 // One collection item: an optional index value, then its properties.
-QByteArray item(const QByteArray &properties, const QByteArray &index = {}) { return index + "\x01" + properties + '\0'; }
+QByteArray item(const QByteArray &properties, const QByteArray &index = {})
+{
+    return index + "\x01" + properties + '\0';
+}
 
 QByteArray prop(const QByteArray &name, const QByteArray &value) { return shortStr(name) + value; }
 
@@ -87,7 +107,8 @@ QByteArray oneProperty(const QByteArray &value) { return form(object("TForm1", "
 // The form resource header Delphi writes before the stream.
 QByteArray resource(const QByteArray &stream, const QByteArray &name = "TFORM1")
 {
-    return QByteArray("\xFF\x0A\x00", 3) + name + '\0' + QByteArray("\x30\x10", 2) + le(uint64_t(stream.size()), 4) + stream;
+    return QByteArray("\xFF\x0A\x00", 3) + name + '\0' + QByteArray("\x30\x10", 2) + le(uint64_t(stream.size()), 4)
+           + stream;
 }
 
 QByteArray readFile(const QString &path)
@@ -98,15 +119,9 @@ QByteArray readFile(const QString &path)
 }
 
 // The real forms, named at build time (QGT_FORMS_TESTDATA_DIR).
-QString formsDir()
-{
-    return QStringLiteral(QGT_FORMS_TESTDATA_DIR);
-}
+QString formsDir() { return QStringLiteral(QGT_FORMS_TESTDATA_DIR); }
 
-QStringList realForms()
-{
-    return QDir(formsDir()).entryList({QStringLiteral("*.dfm")}, QDir::Files, QDir::Name);
-}
+QStringList realForms() { return QDir(formsDir()).entryList({QStringLiteral("*.dfm")}, QDir::Files, QDir::Name); }
 
 QString conversionError(const QByteArray &binary, const FormTextLimits &limits = {})
 {
@@ -131,8 +146,7 @@ struct ValueCase {
 TEST(FormText, EveryRealFormConvertsToTheTextTheIdeWrote)
 {
     const QStringList forms = realForms();
-    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString()
-                                  << " (the shared test data is missing)";
+    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString() << " (the shared test data is missing)";
     for (const QString &name : forms) {
         const QString base = formsDir() + u'/' + name.chopped(4);
         // The stored texts lack the final line break the converter writes.
@@ -230,32 +244,32 @@ TEST(FormText, ObjectsNestWithTwoBlanksPerLevelAndShowTheirKind)
         object("TFrame2", "PlacedFrame", {}, {}, "\xF6" + int16(1000)),
         object("TTimer", "", {}),
     });
-    const QByteArray expected =
-        "inherited Form2: TForm2\n"
-        "  Caption = 'Two'\n"
-        "  object Ok: TButton\n"
-        "    Left = 8\n"
-        "    Font.Style = [fsBold]\n"
-        "  end\n"
-        "  object Inner: TPanel\n"
-        "    Top = 1\n"
-        "    object Deep: TLabel\n"
-        "      Caption = 'x'\n"
-        "    end\n"
-        "  end\n"
-        "  inherited Base: TEdit\n"
-        "  end\n"
-        "  inherited Placed: TEdit [2]\n"
-        "    Tag = 5\n"
-        "  end\n"
-        "  inline Frame: TFrame1\n"
-        "  end\n"
-        "  inline PlacedFrame: TFrame2 [1000]\n"
-        "  end\n"
-        "  object TTimer\n"
-        "  end\n"
-        "end\n";
-    const QByteArray stream = form(object("TForm2", "Form2", prop("Caption", str("Two")), children, QByteArray("\xF1")));
+    const QByteArray expected = "inherited Form2: TForm2\n"
+                                "  Caption = 'Two'\n"
+                                "  object Ok: TButton\n"
+                                "    Left = 8\n"
+                                "    Font.Style = [fsBold]\n"
+                                "  end\n"
+                                "  object Inner: TPanel\n"
+                                "    Top = 1\n"
+                                "    object Deep: TLabel\n"
+                                "      Caption = 'x'\n"
+                                "    end\n"
+                                "  end\n"
+                                "  inherited Base: TEdit\n"
+                                "  end\n"
+                                "  inherited Placed: TEdit [2]\n"
+                                "    Tag = 5\n"
+                                "  end\n"
+                                "  inline Frame: TFrame1\n"
+                                "  end\n"
+                                "  inline PlacedFrame: TFrame2 [1000]\n"
+                                "  end\n"
+                                "  object TTimer\n"
+                                "  end\n"
+                                "end\n";
+    const QByteArray stream =
+        form(object("TForm2", "Form2", prop("Caption", str("Two")), children, QByteArray("\xF1")));
     EXPECT_EQ(formBinaryToText(stream), expected);
     EXPECT_EQ(formBinaryToText(resource(stream)), expected);
 }
@@ -299,24 +313,35 @@ TEST(FormText, MalformedFilesGiveAClearErrorInsteadOfText)
         {"empty file", {}, "truncated: the signature at byte 0"},
         {"text form instead of binary", "object Form1: TForm1\r\nend\r\n", "no \"TPF0\" signature at byte 0"},
         {"other signature", "TPF1" + object("T", "N", {}), "no \"TPF0\" signature"},
-        {"resource of another type", resource(form(object("T", "N", {}))).replace(1, 1, "\x05"), "resource type is not 10"},
+        {"resource of another type", resource(form(object("T", "N", {}))).replace(1, 1, "\x05"),
+         "resource type is not 10"},
         {"resource name without its end", QByteArray("\xFF\x0A\x00TFORM", 8), "truncated: the resource name"},
         {"resource header cut short", QByteArray("\xFF\x0A\x00T\x00\x30\x10", 7), "truncated: the resource header"},
         {"resource header without stream", resource({}), "truncated: the signature"},
-        {"form ends inside its properties", form(shortStr("TForm1") + shortStr("Form1") + prop("Left", int8(1))), "truncated: a list"},
-        {"form ends inside a value", form(shortStr("TForm1") + shortStr("Form1") + prop("P", "\x04\x01\x02")), "truncated: an integer"},
+        {"form ends inside its properties", form(shortStr("TForm1") + shortStr("Form1") + prop("Left", int8(1))),
+         "truncated: a list"},
+        {"form ends inside a value", form(shortStr("TForm1") + shortStr("Form1") + prop("P", "\x04\x01\x02")),
+         "truncated: an integer"},
         {"unknown value type", oneProperty("\x63"), "property Form1.P has the unknown value type 99"},
         {"Delphi 2009 double, unknown to Delphi 3", oneProperty("\x15" + le(0, 8)), "unknown value type 21"},
         {"negative long string length", oneProperty("\x0C" + le(0xFFFFFFFF, 4)), "negative length -1"},
-        {"long string longer than the file", oneProperty("\x0C" + le(0x7FFFFFFF, 4) + "abc"), "claims 2147483647 bytes"},
+        {"long string longer than the file", oneProperty("\x0C" + le(0x7FFFFFFF, 4) + "abc"),
+         "claims 2147483647 bytes"},
         {"wide string longer than the file", oneProperty("\x12" + le(0x40000000, 4) + "ab"), "claims 2147483648 bytes"},
         {"UTF-8 string longer than the file", oneProperty("\x14" + le(0x7FFFFFF0, 4)), "a UTF-8 string"},
         {"binary data longer than the file", oneProperty("\x0A" + le(0x7FFFFFFF, 4) + "ab"), "binary data"},
         {"negative binary length", oneProperty("\x0A" + le(0x80000000, 4)), "negative length -2147483648"},
-        {"set without its end", form(shortStr("TForm1") + shortStr("Form1") + prop("S", "\x0B\x02" "ab\x02" "cd")), "truncated: a set element"},
+        {"set without its end",
+         form(shortStr("TForm1") + shortStr("Form1")
+              + prop("S", "\x0B\x02"
+                          "ab\x02"
+                          "cd")),
+         "truncated: a set element"},
         {"list without its end", form(shortStr("TForm1") + shortStr("Form1") + prop("L", "\x01\x02\x01")), "truncated"},
-        {"collection item that is not a list", oneProperty(QByteArray("\x0E\x06\x01x\x00", 5)), "collection item at byte"},
-        {"child position that is not an integer", form(object("T", "N", {}, {}, "\xF2" + str("x"))), "the child position"},
+        {"collection item that is not a list", oneProperty(QByteArray("\x0E\x06\x01x\x00", 5)),
+         "collection item at byte"},
+        {"child position that is not an integer", form(object("T", "N", {}, {}, "\xF2" + str("x"))),
+         "the child position"},
         {"objects nested too deeply", form(deepObjects), "nests objects deeper than 1000 levels"},
         {"lists nested too deeply", oneProperty(deepLists), "nests lists deeper than 1000 levels"},
         {"collections nested too deeply", oneProperty(deepCollections), "nests collections deeper than 1000 levels"},
@@ -367,21 +392,24 @@ TEST(FormText, FileErrorsNameTheFile)
     };
 
     const QString missing = dir.filePath(QStringLiteral("missing.dfm"));
-    EXPECT_TRUE(fileError(missing).startsWith(QStringLiteral("Cannot open the form file ") + missing)) << fileError(missing).toStdString();
+    EXPECT_TRUE(fileError(missing).startsWith(QStringLiteral("Cannot open the form file ") + missing))
+        << fileError(missing).toStdString();
 
     const QString huge = dir.filePath(QStringLiteral("huge.dfm"));
     QFile hugeFile(huge);
     ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
     ASSERT_TRUE(hugeFile.resize(MaxFormFileSize + 1)); // sparse: nothing is written
     hugeFile.close();
-    EXPECT_EQ(fileError(huge), QStringLiteral("The form file %1 is larger than %2 bytes.").arg(huge).arg(MaxFormFileSize));
+    EXPECT_EQ(fileError(huge),
+              QStringLiteral("The form file %1 is larger than %2 bytes.").arg(huge).arg(MaxFormFileSize));
 
     const QString bad = dir.filePath(QStringLiteral("bad.dfm"));
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("TPF0\x06TForm1");
     file.close();
-    EXPECT_TRUE(fileError(bad).startsWith(bad + QStringLiteral(": The form file is truncated"))) << fileError(bad).toStdString();
+    EXPECT_TRUE(fileError(bad).startsWith(bad + QStringLiteral(": The form file is truncated")))
+        << fileError(bad).toStdString();
 }
 
 TEST(FormText, ConvertingAFileReplacesTheTargetOnlyOnSuccess)

@@ -26,9 +26,9 @@ constexpr int kCursorCheckMs = 100;
 
 struct HintDriver::State {
     bool installed = false;
-    std::unique_ptr<THintWindow> window;  // the window of the last class used
+    std::unique_ptr<THintWindow> window; // the window of the last class used
     QPointer<QWidget> control;           // control of the hint now showing
-    QRect cursorRect;                     // in the control's coordinates
+    QRect cursorRect;                    // in the control's coordinates
     QTimer hideTimer;
     QTimer reshowTimer;
     QTimer cursorTimer;
@@ -44,10 +44,7 @@ HintDriver::HintDriver() : m_state(new State)
     connect(&m_state->cursorTimer, &QTimer::timeout, this, [this] { checkCursor(); });
 }
 
-HintDriver::~HintDriver()
-{
-    delete m_state;
-}
+HintDriver::~HintDriver() { delete m_state; }
 
 HintDriver &HintDriver::self()
 {
@@ -77,20 +74,11 @@ void HintDriver::Uninstall()
     driver.m_state->installed = false;
 }
 
-bool HintDriver::Installed()
-{
-    return self().m_state->installed;
-}
+bool HintDriver::Installed() { return self().m_state->installed; }
 
-bool HintDriver::ActivateHint(QWidget *control, const QPoint &globalPos)
-{
-    return self().activate(control, globalPos);
-}
+bool HintDriver::ActivateHint(QWidget *control, const QPoint &globalPos) { return self().activate(control, globalPos); }
 
-void HintDriver::CancelHint()
-{
-    self().cancel();
-}
+void HintDriver::CancelHint() { self().cancel(); }
 
 void HintDriver::ReleaseHintWindow()
 {
@@ -105,10 +93,7 @@ THintWindow *HintDriver::ShownHintWindow()
     return state->window && state->window->isVisible() ? state->window.get() : nullptr;
 }
 
-QWidget *HintDriver::HintControl()
-{
-    return ShownHintWindow() ? self().m_state->control.data() : nullptr;
-}
+QWidget *HintDriver::HintControl() { return ShownHintWindow() ? self().m_state->control.data() : nullptr; }
 
 QWidget *HintDriver::HintControlFor(QWidget *widget)
 {
@@ -171,8 +156,7 @@ bool HintDriver::activate(QWidget *widget, const QPoint &globalPos)
     }
     state.window->setHintColor(info.hintColor);
     state.window->setCursorPos(globalPos);
-    const QRect rect = state.window->CalcHintRect(info.hintMaxWidth, text, info.hintData)
-                           .translated(info.hintPos);
+    const QRect rect = state.window->CalcHintRect(info.hintMaxWidth, text, info.hintData).translated(info.hintPos);
     state.window->ActivateHint(rect, text);
 
     state.control = control;
@@ -201,8 +185,8 @@ void HintDriver::cancel()
 void HintDriver::checkCursor()
 {
     State &state = *m_state;
-    if (!state.control || !state.control->isVisible() ||
-        !state.cursorRect.contains(state.control->mapFromGlobal(QCursor::pos())))
+    if (!state.control || !state.control->isVisible()
+        || !state.cursorRect.contains(state.control->mapFromGlobal(QCursor::pos())))
         cancel();
 }
 

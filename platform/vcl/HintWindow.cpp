@@ -20,8 +20,7 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 THintWindow::THintWindow(QWidget *parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint),
-      m_color(QToolTip::palette().color(QPalette::ToolTipBase))
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), m_color(QToolTip::palette().color(QPalette::ToolTipBase))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -63,10 +62,7 @@ void THintWindow::ActivateHint(const QRect &rect, const QString &hint)
     update();
 }
 
-QRect THintWindow::ClientRect() const
-{
-    return m_border ? rect().adjusted(1, 1, -1, -1) : rect();
-}
+QRect THintWindow::ClientRect() const { return m_border ? rect().adjusted(1, 1, -1, -1) : rect(); }
 
 void THintWindow::paintEvent(QPaintEvent *)
 {
@@ -74,10 +70,7 @@ void THintWindow::paintEvent(QPaintEvent *)
     Paint(painter);
 }
 
-void THintWindow::PaintTo(QPainter &painter)
-{
-    Paint(painter);
-}
+void THintWindow::PaintTo(QPainter &painter) { Paint(painter); }
 
 void THintWindow::Paint(QPainter &painter)
 {
@@ -97,15 +90,9 @@ void RegisterHintWindowClass(const QString &className, HintWindowFactory factory
     hintClasses().insert(className.toLower(), std::move(factory));
 }
 
-void UnregisterHintWindowClass(const QString &className)
-{
-    hintClasses().remove(className.toLower());
-}
+void UnregisterHintWindowClass(const QString &className) { hintClasses().remove(className.toLower()); }
 
-bool IsHintWindowClassRegistered(const QString &className)
-{
-    return hintClasses().contains(className.toLower());
-}
+bool IsHintWindowClassRegistered(const QString &className) { return hintClasses().contains(className.toLower()); }
 
 THintWindow *CreateHintWindow(const QString &className)
 {

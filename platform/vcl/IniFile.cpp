@@ -8,10 +8,7 @@
 
 namespace qgt::vcl {
 
-IniFile::IniFile(const QString &fileName)
-    : m_fileName(fileName)
-{
-}
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
 
 void IniFile::load()
 {
@@ -42,7 +39,8 @@ void IniFile::save() const
 {
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error("Cannot write \"" + m_fileName.toStdString() + "\": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot write \"" + m_fileName.toStdString()
+                                 + "\": " + file.errorString().toStdString());
     QTextStream out(&file);
     bool first = true;
     for (const Section &section : m_sections) {
@@ -55,7 +53,8 @@ void IniFile::save() const
     }
     out.flush();
     if (!file.commit())
-        throw std::runtime_error("Cannot write \"" + m_fileName.toStdString() + "\": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot write \"" + m_fileName.toStdString()
+                                 + "\": " + file.errorString().toStdString());
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
@@ -88,8 +87,8 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 {
     const QString text = readString(section, key, QString());
     bool ok = false;
-    const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                                : text.toInt(&ok);
+    const int value =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
     return ok ? value : defaultValue;
 }
 
@@ -181,7 +180,8 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     if (!found)
         return;
     const auto before = found->entries.size();
-    std::erase_if(found->entries, [&](const auto &entry) { return entry.first.compare(key, Qt::CaseInsensitive) == 0; });
+    std::erase_if(found->entries,
+                  [&](const auto &entry) { return entry.first.compare(key, Qt::CaseInsensitive) == 0; });
     if (found->entries.size() != before)
         save();
 }

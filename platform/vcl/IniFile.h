@@ -28,7 +28,7 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    QStringList sections();                        // in file order
+    QStringList sections();                            // in file order
     QStringList sectionKeys(const QString &section);   // key names in file order
     QStringList sectionValues(const QString &section); // "Key=Value" lines in file order
     bool sectionExists(const QString &section);

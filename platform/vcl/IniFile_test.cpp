@@ -30,11 +30,14 @@ TEST(IniFiles, SectionsAndKeysAreFoundWithoutRegardToCase)
     const QString path = dir.filePath(QStringLiteral("vss.qgt"));
     writeAll(path, "[Project1.dpr]\nSCPATH=$/Demo\nSCDB=/db/srcsafe.ini\n\n[Default]\nSCPATH=$/Other\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("PROJECT1.DPR"), QStringLiteral("scpath"), QString()), QStringLiteral("$/Demo"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PROJECT1.DPR"), QStringLiteral("scpath"), QString()),
+              QStringLiteral("$/Demo"));
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Project1.dpr"), QStringLiteral("Default")}));
-    EXPECT_EQ(ini.sectionKeys(QStringLiteral("project1.dpr")), (QStringList{QStringLiteral("SCPATH"), QStringLiteral("SCDB")}));
+    EXPECT_EQ(ini.sectionKeys(QStringLiteral("project1.dpr")),
+              (QStringList{QStringLiteral("SCPATH"), QStringLiteral("SCDB")}));
     EXPECT_EQ(ini.sectionValues(QStringLiteral("Default")), QStringList{QStringLiteral("SCPATH=$/Other")});
-    EXPECT_EQ(ini.readString(QStringLiteral("Missing"), QStringLiteral("SCPATH"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Missing"), QStringLiteral("SCPATH"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
 }
 
 TEST(IniFiles, WritesKeepTheFileOrderAndReplaceInPlace)

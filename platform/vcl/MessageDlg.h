@@ -32,10 +32,7 @@ enum MsgDlgType : int {
 inline constexpr int kMessageDlgButtonShift = 16;
 
 // The flags a responder sees for a question of `type` with `buttons`.
-constexpr int messageDlgFlags(MsgDlgType type, int buttons)
-{
-    return int(type) | (buttons << kMessageDlgButtonShift);
-}
+constexpr int messageDlgFlags(MsgDlgType type, int buttons) { return int(type) | (buttons << kMessageDlgButtonShift); }
 
 // Asks `text` with the given buttons (an OR of MsgDlgButton); returns the
 // button pressed as a ModalResult, mrCancel when the window was closed.

@@ -12,7 +12,7 @@
 namespace qgt::vcl {
 
 struct ModuleInfo {
-    QString filePath;        // full file name of the module (the program itself for its own code)
+    QString filePath; // full file name of the module (the program itself for its own code)
     std::uintptr_t loadBase = 0;
     std::uintptr_t codeStart = 0; // load base + virtual address of the first executable segment
 };

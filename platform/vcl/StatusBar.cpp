@@ -4,10 +4,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
 int TStatusBar::addPanel(int width, Bevel bevel)
 {
@@ -32,10 +29,7 @@ int TStatusBar::panelId(int index) const { return valid(index) ? m_panels[index]
 int TStatusBar::panelWidth(int index) const { return valid(index) ? m_panels[index].width : 0; }
 QString TStatusBar::panelText(int index) const { return valid(index) ? m_panels[index].text : QString(); }
 
-TStatusBar::Bevel TStatusBar::panelBevel(int index) const
-{
-    return valid(index) ? m_panels[index].bevel : Bevel::None;
-}
+TStatusBar::Bevel TStatusBar::panelBevel(int index) const { return valid(index) ? m_panels[index].bevel : Bevel::None; }
 
 void TStatusBar::setPanelWidth(int index, int width)
 {
@@ -83,10 +77,7 @@ void TStatusBar::setSimpleText(const QString &text)
     update();
 }
 
-QSize TStatusBar::sizeHint() const
-{
-    return QSize(200, fontMetrics().height() + 6);
-}
+QSize TStatusBar::sizeHint() const { return QSize(200, fontMetrics().height() + 6); }
 
 void TStatusBar::paintEvent(QPaintEvent *)
 {
@@ -105,8 +96,7 @@ void TStatusBar::paintEvent(QPaintEvent *)
             frame.initFrom(this);
             frame.rect = r.adjusted(0, 1, -2, -1);
             frame.lineWidth = 1;
-            frame.state |= m_panels[i].bevel == Bevel::Raised ? QStyle::State_Raised
-                                                              : QStyle::State_Sunken;
+            frame.state |= m_panels[i].bevel == Bevel::Raised ? QStyle::State_Raised : QStyle::State_Sunken;
             style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         }
         painter.drawText(r.adjusted(3, 0, -4, 0), textFlags, m_panels[i].text);

@@ -11,8 +11,8 @@ namespace {
 using Destructor = void (*)(void *);
 
 struct Note {
-    const void *object = nullptr;   // thrown object; nullptr = free slot
-    std::uintptr_t address = 0;     // the throwing call instruction
+    const void *object = nullptr;    // thrown object; nullptr = free slot
+    std::uintptr_t address = 0;      // the throwing call instruction
     Destructor destructor = nullptr; // the object's own destructor, run when it dies
 };
 

@@ -49,13 +49,13 @@ enum ModalResult : int {
 struct UiRequest {
     enum Kind { MessageBox, ShowModal, InputQuery, OpenFiles, SaveFile, SelectFolder, ChooseColor };
     Kind kind = MessageBox;
-    QString caption;            // window title
-    QString text;               // message or prompt
-    int flags = 0;              // MessageBox: MB_* flags; OpenFiles: 1 = allow several
-    QDialog *dialog = nullptr;  // ShowModal: the dialog, fully built and not yet shown
-    QString value;              // InputQuery: the initial value; files: initial folder;
-                                // ChooseColor: the initial colour as "#rrggbb"
-    QString filter;             // file dialogs: "Description|*.a;*.b|..." or Qt filter
+    QString caption;           // window title
+    QString text;              // message or prompt
+    int flags = 0;             // MessageBox: MB_* flags; OpenFiles: 1 = allow several
+    QDialog *dialog = nullptr; // ShowModal: the dialog, fully built and not yet shown
+    QString value;             // InputQuery: the initial value; files: initial folder;
+                               // ChooseColor: the initial colour as "#rrggbb"
+    QString filter;            // file dialogs: "Description|*.a;*.b|..." or Qt filter
 };
 
 struct UiAnswer {
@@ -64,9 +64,9 @@ struct UiAnswer {
     // (clicked btnOK...), take the result the dialog set".
     static constexpr int kUseDialogResult = -1;
     int result = mrCancel;
-    QString text;       // InputQuery: the value typed; SaveFile/SelectFolder: the path;
-                        // ChooseColor: the colour chosen ("#rrggbb")
-    QStringList files;  // OpenFiles
+    QString text;      // InputQuery: the value typed; SaveFile/SelectFolder: the path;
+                       // ChooseColor: the colour chosen ("#rrggbb")
+    QStringList files; // OpenFiles
 };
 
 class UiResponder {
@@ -96,8 +96,7 @@ bool inputQuery(const QString &caption, const QString &prompt, QString &value);
 
 // File and folder choosers; empty results when cancelled. Filters may use the
 // VCL form "Text|*.a;*.b|Text 2|*.c" or Qt's own.
-QStringList openFiles(const QString &caption, const QString &folder, const QString &filter,
-                      bool allowSeveral);
+QStringList openFiles(const QString &caption, const QString &folder, const QString &filter, bool allowSeveral);
 QString saveFile(const QString &caption, const QString &folder, const QString &filter);
 QString selectFolder(const QString &caption, const QString &folder);
 

@@ -15,7 +15,7 @@ enum ShortCutModifier : int { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 
 int virtualKeyFromQtKey(int qtKey, bool keypad = false);
 int qtKeyFromVirtualKey(int virtualKey);
 
-QKeySequence keySequenceFromShortCut(int shortCut); // 0 gives an empty sequence
+QKeySequence keySequenceFromShortCut(int shortCut);        // 0 gives an empty sequence
 int shortCutFromKeySequence(const QKeySequence &sequence); // first chord only
 
 } // namespace qgt::vcl

@@ -73,8 +73,8 @@ std::shared_ptr<void> createRegisteredObject(const QString &clsid)
     std::shared_ptr<void> object;
     const int rc = create(id.toLatin1().constData(), &object);
     if (rc != 0 || !object)
-        throw ComServerError(QStringLiteral("The server %1 could not create an object of class %2 (error %3)")
-                                 .arg(path, id).arg(rc));
+        throw ComServerError(
+            QStringLiteral("The server %1 could not create an object of class %2 (error %3)").arg(path, id).arg(rc));
     return object;
 }
 

@@ -22,8 +22,7 @@ namespace qgt::win {
 
 class ComServerError : public std::runtime_error {
 public:
-    explicit ComServerError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ComServerError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

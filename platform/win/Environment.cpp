@@ -10,20 +10,14 @@
 
 namespace qgt::win {
 
-QString environmentVariable(const QString &name)
-{
-    return qEnvironmentVariable(name.toLocal8Bit().constData());
-}
+QString environmentVariable(const QString &name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); }
 
 void setEnvironmentVariable(const QString &name, const QString &value)
 {
     qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
-void unsetEnvironmentVariable(const QString &name)
-{
-    qunsetenv(name.toLocal8Bit().constData());
-}
+void unsetEnvironmentVariable(const QString &name) { qunsetenv(name.toLocal8Bit().constData()); }
 
 QString userName()
 {
@@ -43,9 +37,6 @@ QString tempDirectory()
     return dir;
 }
 
-QString machineName()
-{
-    return QHostInfo::localHostName();
-}
+QString machineName() { return QHostInfo::localHostName(); }
 
 } // namespace qgt::win

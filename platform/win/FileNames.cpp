@@ -22,10 +22,7 @@ qsizetype lastSeparator(const QString &path)
 
 } // namespace
 
-QString programFileName(const QString &baseName)
-{
-    return stripWindowsExtension(baseName, QStringLiteral("exe"));
-}
+QString programFileName(const QString &baseName) { return stripWindowsExtension(baseName, QStringLiteral("exe")); }
 
 QString libraryFileName(const QString &baseName)
 {
@@ -35,10 +32,7 @@ QString libraryFileName(const QString &baseName)
     return base + QStringLiteral(".so");
 }
 
-QString libraryPattern(const QString &basePattern)
-{
-    return libraryFileName(basePattern);
-}
+QString libraryPattern(const QString &basePattern) { return libraryFileName(basePattern); }
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -59,9 +53,6 @@ QString extractFileDir(const QString &path)
     return path.left(at);
 }
 
-QString extractFileName(const QString &path)
-{
-    return path.mid(lastSeparator(path) + 1);
-}
+QString extractFileName(const QString &path) { return path.mid(lastSeparator(path) + 1); }
 
 } // namespace qgt::win

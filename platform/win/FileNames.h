@@ -9,8 +9,8 @@
 
 namespace qgt::win {
 
-QString programFileName(const QString &baseName);  // "SS" or "SS.EXE" -> "SS"
-QString libraryFileName(const QString &baseName);  // "SSAPI" or "SSAPI.DLL" -> "SSAPI.so"
+QString programFileName(const QString &baseName);   // "SS" or "SS.EXE" -> "SS"
+QString libraryFileName(const QString &baseName);   // "SSAPI" or "SSAPI.DLL" -> "SSAPI.so"
 QString libraryPattern(const QString &basePattern); // "Vss*" -> "Vss*.so"
 
 // Joins a folder and a file name with the native separator, adding it only

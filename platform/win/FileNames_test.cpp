@@ -21,8 +21,7 @@ TEST_P(PlatformFileNames, MapWindowsNamesToThisPlatform)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlatformFileNames,
-                         ::testing::Values(NameCase{"SS", "SS", "SS.so"},
-                                           NameCase{"SS.EXE", "SS", "SS.EXE.so"},
+                         ::testing::Values(NameCase{"SS", "SS", "SS.so"}, NameCase{"SS.EXE", "SS", "SS.EXE.so"},
                                            NameCase{"SSAPI.DLL", "SSAPI.DLL", "SSAPI.so"},
                                            NameCase{"VssD3.dll", "VssD3.dll", "VssD3.so"},
                                            NameCase{"VssB3.so", "VssB3.so", "VssB3.so"},

@@ -39,8 +39,8 @@ void ensurePrivateFolder(const QString &path)
 // Creates `path` exclusively, never following a link; true on success.
 bool createExclusively(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -60,8 +60,8 @@ QString makePrivateRunFolder(const QString &prefix)
 {
     QByteArray pattern = QFile::encodeName(privateTempDirectory() + prefix + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
-        throw PrivateTempError(QStringLiteral("Cannot create a temporary folder in %1: %2")
-                                   .arg(privateTempDirectory(), systemError()));
+        throw PrivateTempError(
+            QStringLiteral("Cannot create a temporary folder in %1: %2").arg(privateTempDirectory(), systemError()));
     return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
@@ -83,13 +83,10 @@ QString createTempFile(const QString &folder, const QString &name, int randomRan
         if (createExclusively(numbered))
             return numbered;
     }
-    throw PrivateTempError(QStringLiteral("Cannot create a temporary file for %1 in %2: %3")
-                               .arg(fileName, folder, systemError()));
+    throw PrivateTempError(
+        QStringLiteral("Cannot create a temporary file for %1 in %2: %3").arg(fileName, folder, systemError()));
 }
 
-void removeFolder(const QString &folder)
-{
-    QDir(folder).removeRecursively();
-}
+void removeFolder(const QString &folder) { QDir(folder).removeRecursively(); }
 
 } // namespace qgt::win

@@ -54,9 +54,6 @@ bool waitForProcessEnd(qint64 pid, int waitMs)
     return true;
 }
 
-qint64 openWithDefaultApplication(const QString &file)
-{
-    return startProgram(QStringLiteral("xdg-open"), {file});
-}
+qint64 openWithDefaultApplication(const QString &file) { return startProgram(QStringLiteral("xdg-open"), {file}); }
 
 } // namespace qgt::win

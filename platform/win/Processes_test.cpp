@@ -46,9 +46,9 @@ TEST(Processes, AStartedProgramGetsItsArgumentsAsTheyAre)
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("args"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const qint64 pid = startProgram(QStringLiteral("/bin/sh"),
-                                    {QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\" > \"$0\""), pipe,
-                                     QStringLiteral("a b"), QStringLiteral("\"c\" $HOME")});
+    const qint64 pid =
+        startProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\" > \"$0\""),
+                                                 pipe, QStringLiteral("a b"), QStringLiteral("\"c\" $HOME")});
     EXPECT_GT(pid, 0);
     QFile reader(pipe);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));

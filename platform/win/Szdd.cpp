@@ -30,8 +30,7 @@ quint32 readLength(const QByteArray &data)
 
 bool isSzdd(const QByteArray &data)
 {
-    return data.size() >= HeaderSize && data.startsWith(QByteArray::fromRawData(Signature, 8))
-           && data.at(8) == 'A';
+    return data.size() >= HeaderSize && data.startsWith(QByteArray::fromRawData(Signature, 8)) && data.at(8) == 'A';
 }
 
 QByteArray expandSzdd(const QByteArray &data)
@@ -72,9 +71,8 @@ QByteArray expandSzdd(const QByteArray &data)
         }
     }
     if (quint32(out.size()) != length)
-        throw SzddError(QStringLiteral("the expanded size %1 differs from the recorded size %2")
-                            .arg(out.size())
-                            .arg(length));
+        throw SzddError(
+            QStringLiteral("the expanded size %1 differs from the recorded size %2").arg(out.size()).arg(length));
     return out;
 }
 
@@ -96,9 +94,7 @@ QByteArray compressSzdd(const QByteArray &data, char missingChar)
     constexpr int MaxChain = 64;
     std::vector<qsizetype> head(HashSize, -1);
     std::vector<qsizetype> previous(size_t(n), -1);
-    auto hashAt = [&](qsizetype p) {
-        return ((in[p] << 10) ^ (in[p + 1] << 5) ^ in[p + 2]) & (HashSize - 1);
-    };
+    auto hashAt = [&](qsizetype p) { return ((in[p] << 10) ^ (in[p + 1] << 5) ^ in[p + 2]) & (HashSize - 1); };
     auto insert = [&](qsizetype p) {
         if (p + MinMatch > n)
             return;

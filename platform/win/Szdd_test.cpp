@@ -77,8 +77,7 @@ TEST_P(MscompressOutput, ExpandsToTheOriginal)
     EXPECT_EQ(expandSzdd(compressed.readAll()), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SzddRoundTrip,
-                         ::testing::Values("empty", "one byte", "blanks", "text", "noise"),
+INSTANTIATE_TEST_SUITE_P(Samples, SzddRoundTrip, ::testing::Values("empty", "one byte", "blanks", "text", "noise"),
                          [](const auto &info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), ' ', '_');

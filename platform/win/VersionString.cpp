@@ -62,8 +62,8 @@ QString fileVersionString(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     unsigned char ident[EI_NIDENT];
-    if (file.read(reinterpret_cast<char *>(ident), EI_NIDENT) != EI_NIDENT
-        || std::memcmp(ident, ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != ELFDATA2LSB)
+    if (file.read(reinterpret_cast<char *>(ident), EI_NIDENT) != EI_NIDENT || std::memcmp(ident, ELFMAG, SELFMAG) != 0
+        || ident[EI_DATA] != ELFDATA2LSB)
         return {};
     if (ident[EI_CLASS] == ELFCLASS64)
         return versionFrom<Elf64_Ehdr, Elf64_Shdr>(file);

@@ -44,7 +44,8 @@ TEST(VersionString, IsEmptyForMissingForeignOrUnversionedFiles)
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x7f" "ELF but not really");
+    file.write("\x7f"
+               "ELF but not really");
     file.close();
     EXPECT_TRUE(fileVersionString(dir.filePath(QStringLiteral("missing.so"))).isEmpty());
     EXPECT_TRUE(fileVersionString(text).isEmpty());

@@ -46,13 +46,20 @@ quint64 codeStartOfFile(const QString &path)
 
 // What a reader of the map text sees: the public lines and line entries.
 struct ParsedMap {
-    struct Public { quint64 offset; QString name; };
-    struct Line { quint64 offset; int line; QString file; };
+    struct Public {
+        quint64 offset;
+        QString name;
+    };
+    struct Line {
+        quint64 offset;
+        int line;
+        QString file;
+    };
     QList<Public> publics;
     QList<Line> lines;
-    QStringList publicRows;   // raw rows of the publics region
-    QStringList lineRows;     // raw entry rows of the line region
-    QStringList headings;     // "Line numbers for ..." rows
+    QStringList publicRows; // raw rows of the publics region
+    QStringList lineRows;   // raw entry rows of the line region
+    QStringList headings;   // "Line numbers for ..." rows
     bool crlfOnly = true;
 };
 
@@ -90,7 +97,8 @@ ParsedMap parseMap(const QString &path)
             map.lineRows << row;
             for (auto it = entry.globalMatch(row); it.hasNext();) {
                 const auto m = it.next();
-                map.lines.append({m.captured(2).toULongLong(nullptr, 16), m.captured(1).trimmed().toInt(), currentFile});
+                map.lines.append(
+                    {m.captured(2).toULongLong(nullptr, 16), m.captured(1).trimmed().toInt(), currentFile});
             }
         }
     }
@@ -117,9 +125,8 @@ struct Addr2Line {
 Addr2Line addr2line(const QString &module, quint64 address)
 {
     QProcess process;
-    process.start(QStringLiteral("addr2line"),
-                  {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), module,
-                   QStringLiteral("0x") + QString::number(address, 16)});
+    process.start(QStringLiteral("addr2line"), {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"),
+                                                module, QStringLiteral("0x") + QString::number(address, 16)});
     EXPECT_TRUE(process.waitForFinished(30000));
     const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     Addr2Line result;
@@ -162,8 +169,7 @@ void expectWellFormed(const ParsedMap &map)
     for (qsizetype i = 1; i < map.publics.size(); ++i)
         ASSERT_LE(map.publics[i - 1].offset, map.publics[i].offset) << "publics sorted by address at row " << i;
     ASSERT_FALSE(map.headings.isEmpty());
-    static const QRegularExpression entryRow(
-        QStringLiteral("^([ 0-9]{6} 0001:[0-9A-F]{8}){1,4}$"));
+    static const QRegularExpression entryRow(QStringLiteral("^([ 0-9]{6} 0001:[0-9A-F]{8}){1,4}$"));
     for (const QString &row : map.lineRows)
         ASSERT_TRUE(entryRow.match(row).hasMatch()) << row.toStdString();
     for (const QString &row : map.lineRows.mid(0, map.lineRows.size() - 1))
@@ -176,7 +182,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         mapPath = generateMap(fixturePath(), m_dir.filePath(QStringLiteral("fixture.map")),
-                             {QStringLiteral("--source-root"), QStringLiteral(QGT_SOURCE_ROOT)});
+                              {QStringLiteral("--source-root"), QStringLiteral(QGT_SOURCE_ROOT)});
         map = parseMap(mapPath);
         codeStart = codeStartOfFile(fixturePath());
     }
@@ -199,8 +205,8 @@ protected:
 TEST_F(MapOfFixture, HasSortedPublicsAndLineBlocksInTheLinkersShape)
 {
     expectWellFormed(map);
-    EXPECT_TRUE(map.headings.contains(
-        QStringLiteral("Line numbers for MapFixture(tools/mapgen/MapFixture.cpp) segment .text")))
+    EXPECT_TRUE(
+        map.headings.contains(QStringLiteral("Line numbers for MapFixture(tools/mapgen/MapFixture.cpp) segment .text")))
         << map.headings.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -219,9 +225,9 @@ TEST(MapOfRelativelyCompiledModule, NamesItsFilesFromTheSourceRoot)
     source.close();
     QProcess compiler;
     compiler.setWorkingDirectory(root.filePath(QStringLiteral("build/dev")));
-    compiler.start(QStringLiteral("c++"), {QStringLiteral("-g"), QStringLiteral("-O0"), QStringLiteral("-shared"),
-                                           QStringLiteral("-fPIC"), QStringLiteral("../../src/unit/uSmall.cpp"),
-                                           QStringLiteral("-o"), QStringLiteral("small.so")});
+    compiler.start(QStringLiteral("c++"),
+                   {QStringLiteral("-g"), QStringLiteral("-O0"), QStringLiteral("-shared"), QStringLiteral("-fPIC"),
+                    QStringLiteral("../../src/unit/uSmall.cpp"), QStringLiteral("-o"), QStringLiteral("small.so")});
     ASSERT_TRUE(compiler.waitForFinished(60000));
     ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
 
@@ -279,8 +285,8 @@ TEST_F(MapOfFixture, EveryLineEntryOfTheFixtureAgreesWithAddr2Line)
     }
     EXPECT_GT(checked, 10);
     const int throwLine = markerLine(QStringLiteral("gamma-throw"));
-    EXPECT_TRUE(std::any_of(map.lines.begin(), map.lines.end(),
-                            [&](const ParsedMap::Line &l) { return l.line == throwLine; }));
+    EXPECT_TRUE(
+        std::any_of(map.lines.begin(), map.lines.end(), [&](const ParsedMap::Line &l) { return l.line == throwLine; }));
 }
 
 TEST(MapGeneratorProgram, WritesTheMapBesideTheModuleByDefault)
@@ -329,21 +335,20 @@ TEST(MapWriter, WritesSegmentsPublicsAndFourLineEntriesPerRow)
     map.segments = {{1, 0x1A2B4, ".text", "CODE"}, {2, 0x300, ".data", "DATA"}};
     map.publics = {{0x40, "first()"}, {0x1F0, "second(int)"}};
     map.lineBlocks = {{"uUnit", "addin/uUnit.cpp", {{12, 0x40}, {13, 0x4C}, {15, 0x61}, {16, 0x70}, {123456, 0x1F0}}}};
-    const std::string expected =
-        "\r\n"
-        " Start         Length     Name                   Class\r\n"
-        " 0001:00000000 0001A2B4H .text                   CODE\r\n"
-        " 0002:00000000 00000300H .data                   DATA\r\n"
-        "\r\n\r\n"
-        "  Address         Publics by Value\r\n"
-        "\r\n"
-        " 0001:00000040       first()\r\n"
-        " 0001:000001F0       second(int)\r\n"
-        "\r\n"
-        "Line numbers for uUnit(addin/uUnit.cpp) segment .text\r\n"
-        "\r\n"
-        "    12 0001:00000040    13 0001:0000004C    15 0001:00000061    16 0001:00000070\r\n"
-        "123456 0001:000001F0\r\n";
+    const std::string expected = "\r\n"
+                                 " Start         Length     Name                   Class\r\n"
+                                 " 0001:00000000 0001A2B4H .text                   CODE\r\n"
+                                 " 0002:00000000 00000300H .data                   DATA\r\n"
+                                 "\r\n\r\n"
+                                 "  Address         Publics by Value\r\n"
+                                 "\r\n"
+                                 " 0001:00000040       first()\r\n"
+                                 " 0001:000001F0       second(int)\r\n"
+                                 "\r\n"
+                                 "Line numbers for uUnit(addin/uUnit.cpp) segment .text\r\n"
+                                 "\r\n"
+                                 "    12 0001:00000040    13 0001:0000004C    15 0001:00000061    16 0001:00000070\r\n"
+                                 "123456 0001:000001F0\r\n";
     EXPECT_EQ(qgt::mapgen::formatMap(map), expected);
 }
 
@@ -377,8 +382,10 @@ TEST_P(MapOfAddinLibrary, IsInstalledBesideTheLibraryAndAgreesWithAddr2Line)
     // optimised libraries is checked by the diagnostics tests instead.
     GTEST_SKIP() << "addr2line's view of optimised code differs from a map's; checked in the debug build";
 #endif
-    const QString module = qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".so");
-    const QString mapFile = qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".map");
+    const QString module =
+        qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".so");
+    const QString mapFile =
+        qgt::test::binDir() + QLatin1Char('/') + QString::fromLatin1(GetParam()) + QStringLiteral(".map");
     ASSERT_TRUE(QFile::exists(mapFile)) << "the build writes the map next to the library";
     const ParsedMap map = parseMap(mapFile);
     expectWellFormed(map);

@@ -11,15 +11,15 @@
 namespace qgt::mapgen {
 
 struct Segment {
-    unsigned number = 0;    // 1 = code, 2 = data
+    unsigned number = 0; // 1 = code, 2 = data
     std::uint64_t length = 0;
-    std::string name;       // ".text", ".data"
-    std::string className;  // "CODE", "DATA"
+    std::string name;      // ".text", ".data"
+    std::string className; // "CODE", "DATA"
 };
 
 struct PublicSymbol {
     std::uint64_t offset = 0;
-    std::string name;       // demangled
+    std::string name; // demangled
 };
 
 struct LineEntry {
@@ -29,15 +29,15 @@ struct LineEntry {
 
 // The lines of one source file, in address order.
 struct LineBlock {
-    std::string unit;       // file name without folder and extension
-    std::string file;       // as written in the heading: relative to the source root when below it
+    std::string unit; // file name without folder and extension
+    std::string file; // as written in the heading: relative to the source root when below it
     std::vector<LineEntry> entries;
 };
 
 struct ModuleMap {
     std::vector<Segment> segments;
-    std::vector<PublicSymbol> publics;  // sorted by offset, then name
-    std::vector<LineBlock> lineBlocks;  // ordered by their first address
+    std::vector<PublicSymbol> publics; // sorted by offset, then name
+    std::vector<LineBlock> lineBlocks; // ordered by their first address
 };
 
 } // namespace qgt::mapgen

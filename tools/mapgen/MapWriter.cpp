@@ -34,7 +34,7 @@ void writeSegments(std::string &out, const ModuleMap &map)
         char number[8];
         std::snprintf(number, sizeof number, "%04u", segment.number);
         out += " " + std::string(number) + ":00000000 " + hex8(segment.length) + "H " + padRight(segment.name, 24)
-            + segment.className + kLineEnd;
+               + segment.className + kLineEnd;
     }
 }
 

@@ -151,8 +151,8 @@ int main(int argc, char *argv[])
     const struct {
         const char *name;
         QImage image;
-    } pictures[] = {{"ide.png", drawIde()}, {"quill.png", drawQuillIcon()}, {"safe.png", drawSafe()},
-                    {"splash.png", drawSplash()}};
+    } pictures[] = {
+        {"ide.png", drawIde()}, {"quill.png", drawQuillIcon()}, {"safe.png", drawSafe()}, {"splash.png", drawSplash()}};
     for (const auto &picture : pictures) {
         const QString file = folder.filePath(QString::fromLatin1(picture.name));
         if (!picture.image.save(file)) {

@@ -66,12 +66,12 @@ using TInterfacePtr = std::unique_ptr<T, TInterfaceFree>;
 
 // Codes of TIAddInNotifier::FileNotification.
 enum TFileNotification : unsigned char {
-    fnFileOpening = 0,        // cancel stops the opening
+    fnFileOpening = 0, // cancel stops the opening
     fnFileOpened = 1,
-    fnFileClosing = 2,        // cancel keeps the file open
-    fnProjectOpening = 3,     // cancel stops the opening
+    fnFileClosing = 2,    // cancel keeps the file open
+    fnProjectOpening = 3, // cancel stops the opening
     fnProjectOpened = 4,
-    fnProjectClosing = 5,     // cancel keeps the project open
+    fnProjectClosing = 5, // cancel keeps the project open
     fnAddedToProject = 6,
     fnRemovedFromProject = 7,
 };
@@ -84,12 +84,12 @@ enum TEventNotification : unsigned char {
 
 // Codes of TIModuleNotifier::Notify.
 enum TNotifyCode : unsigned char {
-    ncModuleDeleted = 0,  // the module is going away; detach now
+    ncModuleDeleted = 0, // the module is going away; detach now
     ncModuleRenamed = 1,
     ncEditorModified = 2,
-    ncFormModified = 3,   // the form was changed in the designer
+    ncFormModified = 3, // the form was changed in the designer
     ncEditorSelected = 4,
-    ncFormSelected = 5,   // the form's designer became the active window
+    ncFormSelected = 5, // the form's designer became the active window
     ncBeforeSave = 6,
     ncAfterSave = 7,
 };
@@ -107,8 +107,7 @@ public:
 class TIModuleNotifier : public TInterface {
 public:
     virtual void Notify(TNotifyCode code) = 0;
-    virtual void ComponentRenamed(void *componentHandle, const QString &oldName,
-                                  const QString &newName) = 0;
+    virtual void ComponentRenamed(void *componentHandle, const QString &oldName, const QString &newName) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -184,11 +183,11 @@ public:
 
 class TIModuleInterface : public TInterface {
 public:
-    virtual TIEditorInterface *ModuleEditor() = 0;   // caller frees; nullptr without editor
-    virtual TIFormInterface *ModuleFormView() = 0;   // caller frees; nullptr without form
+    virtual TIEditorInterface *ModuleEditor() = 0; // caller frees; nullptr without editor
+    virtual TIFormInterface *ModuleFormView() = 0; // caller frees; nullptr without form
     virtual bool ModuleIsProject() = 0;
-    virtual bool SaveModule(bool forceSave) = 0;     // false when the file cannot be written
-    virtual bool ShowModuleSource() = 0;             // brings the source editor to the front
+    virtual bool SaveModule(bool forceSave) = 0; // false when the file cannot be written
+    virtual bool ShowModuleSource() = 0;         // brings the source editor to the front
     virtual bool AttachModuleNotifier(TIModuleNotifier *notifier) = 0;
     virtual bool DetachModuleNotifier(TIModuleNotifier *notifier) = 0;
 };
@@ -214,24 +213,23 @@ using TIMenuClickEvent = std::function<void(TIMenuItemIntf *sender)>;
 // One item of the IDE's main menu (a sub-menu when it has items).
 class TIMenuItemIntf : public TInterface {
 public:
-    virtual bool DestroyMenuItem() = 0;       // removes an item the add-in inserted
-    virtual int ItemIndex() = 0;              // position in its parent, -1 at the top
+    virtual bool DestroyMenuItem() = 0; // removes an item the add-in inserted
+    virtual int ItemIndex() = 0;        // position in its parent, -1 at the top
     virtual int GetItemCount() = 0;
-    virtual TIMenuItemIntf *GetItem(int index) = 0;   // caller frees
+    virtual TIMenuItemIntf *GetItem(int index) = 0; // caller frees
     virtual QString GetName() = 0;
-    virtual TIMenuItemIntf *ParentItem() = 0;         // caller frees; nullptr at the top
+    virtual TIMenuItemIntf *ParentItem() = 0; // caller frees; nullptr at the top
     virtual QString GetCaption() = 0;
     virtual bool SetCaption(const QString &caption) = 0;
-    virtual int GetShortCut() = 0;            // key code with modifier bits, 0 none
+    virtual int GetShortCut() = 0; // key code with modifier bits, 0 none
     virtual bool SetShortCut(int shortCut) = 0;
     virtual int GetFlags() = 0;
     virtual bool SetFlags(int mask, int flags) = 0;
     virtual QString GetHint() = 0;
     // Inserts a new item at `index` (appends when beyond the end); caller
     // frees the returned interface, the item itself stays in the menu.
-    virtual TIMenuItemIntf *InsertItem(int index, const QString &caption, const QString &name,
-                                       const QString &hint, int shortCut, int context,
-                                       int groupIndex, int flags,
+    virtual TIMenuItemIntf *InsertItem(int index, const QString &caption, const QString &name, const QString &hint,
+                                       int shortCut, int context, int groupIndex, int flags,
                                        TIMenuClickEvent onClick) = 0;
 };
 

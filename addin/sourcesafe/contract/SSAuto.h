@@ -49,41 +49,41 @@ inline const QUuid IID_IVSSVersion2{QStringLiteral("{2A0DE0E9-2E9F-11D0-9236-00A
 // ---------------------------------------------------------------------------
 // Flag word values (VSSFlags), exactly as SourceSafe's type library defines them.
 
-constexpr int VSSFLAG_USERRONO = 1;          // working file left writable
-constexpr int VSSFLAG_USERROYES = 2;         // working file made read-only
-constexpr int VSSFLAG_TIMENOW = 4;           // file time: now
-constexpr int VSSFLAG_TIMEMOD = 8;           // file time: last modification
-constexpr int VSSFLAG_TIMEUPD = 12;          // file time: check-in time
+constexpr int VSSFLAG_USERRONO = 1;  // working file left writable
+constexpr int VSSFLAG_USERROYES = 2; // working file made read-only
+constexpr int VSSFLAG_TIMENOW = 4;   // file time: now
+constexpr int VSSFLAG_TIMEMOD = 8;   // file time: last modification
+constexpr int VSSFLAG_TIMEUPD = 12;  // file time: check-in time
 constexpr int VSSFLAG_EOLCR = 16;
 constexpr int VSSFLAG_EOLLF = 32;
 constexpr int VSSFLAG_EOLCRLF = 48;
-constexpr int VSSFLAG_REPASK = 64;           // writable local copy: refuse (caller asks)
-constexpr int VSSFLAG_REPREPLACE = 128;      // writable local copy: replace
-constexpr int VSSFLAG_REPSKIP = 192;         // writable local copy: skip
+constexpr int VSSFLAG_REPASK = 64;      // writable local copy: refuse (caller asks)
+constexpr int VSSFLAG_REPREPLACE = 128; // writable local copy: replace
+constexpr int VSSFLAG_REPSKIP = 192;    // writable local copy: skip
 constexpr int VSSFLAG_REPMERGE = 256;
-constexpr int VSSFLAG_CMPFULL = 512;         // compare contents
-constexpr int VSSFLAG_CMPTIME = 1024;        // compare time stamps
-constexpr int VSSFLAG_CMPCHKSUM = 1536;      // compare checksums
-constexpr int VSSFLAG_CMPFAIL = 2048;        // assume different
+constexpr int VSSFLAG_CMPFULL = 512;    // compare contents
+constexpr int VSSFLAG_CMPTIME = 1024;   // compare time stamps
+constexpr int VSSFLAG_CMPCHKSUM = 1536; // compare checksums
+constexpr int VSSFLAG_CMPFAIL = 2048;   // assume different
 constexpr int VSSFLAG_RECURSNO = 0x1000;
 constexpr int VSSFLAG_RECURSYES = 0x2000;
 constexpr int VSSFLAG_FORCEDIRNO = 0x4000;
 constexpr int VSSFLAG_FORCEDIRYES = 0x8000;
 constexpr int VSSFLAG_KEEPNO = 0x10000;
-constexpr int VSSFLAG_KEEPYES = 0x20000;     // stay checked out after check-in
-constexpr int VSSFLAG_DELNO = 0x40000;       // undo check-out: leave local copy
-constexpr int VSSFLAG_DELYES = 0x80000;      // undo check-out: delete local copy
+constexpr int VSSFLAG_KEEPYES = 0x20000;      // stay checked out after check-in
+constexpr int VSSFLAG_DELNO = 0x40000;        // undo check-out: leave local copy
+constexpr int VSSFLAG_DELYES = 0x80000;       // undo check-out: delete local copy
 constexpr int VSSFLAG_DELNOREPLACE = 0xC0000; // undo check-out: replace local copy
-constexpr int VSSFLAG_BINTEST = 0x100000;    // add: detect binary / text
-constexpr int VSSFLAG_BINBINARY = 0x200000;  // add: binary
-constexpr int VSSFLAG_BINTEXT = 0x300000;    // add: text
+constexpr int VSSFLAG_BINTEST = 0x100000;     // add: detect binary / text
+constexpr int VSSFLAG_BINBINARY = 0x200000;   // add: binary
+constexpr int VSSFLAG_BINTEXT = 0x300000;     // add: text
 constexpr int VSSFLAG_DELTAYES = 0x400000;
 constexpr int VSSFLAG_DELTANO = 0x800000;
 constexpr int VSSFLAG_UPDASK = 0x1000000;
 constexpr int VSSFLAG_UPDUPDATE = 0x2000000; // check in unchanged file: new version
 constexpr int VSSFLAG_UPDUNCH = 0x3000000;   // check in unchanged file: undo check-out
 constexpr int VSSFLAG_GETYES = 0x4000000;
-constexpr int VSSFLAG_GETNO = 0x8000000;     // check out without getting the file
+constexpr int VSSFLAG_GETNO = 0x8000000; // check out without getting the file
 constexpr int VSSFLAG_CHKEXCLUSIVEYES = 0x10000000;
 constexpr int VSSFLAG_CHKEXCLUSIVENO = 0x20000000;
 constexpr int VSSFLAG_HISTIGNOREFILES = 0x40000000;
@@ -116,24 +116,24 @@ constexpr int VSSITEM_FILE = 1;
 // value (password too long); the others are this server's own and stable.
 
 constexpr std::uint32_t DISP_E_OVERFLOW = 0x8002000AU;
-constexpr std::uint32_t ESS_GENERIC = 0x8004D000U;          // anything not below
-constexpr std::uint32_t ESS_BAD_DATABASE = 0x8004D001U;     // missing/bad ini or data
-constexpr std::uint32_t ESS_BAD_LOGIN = 0x8004D002U;        // unknown user / wrong password
-constexpr std::uint32_t ESS_NOT_OPEN = 0x8004D003U;         // no database opened yet
-constexpr std::uint32_t ESS_NOT_FOUND = 0x8004D004U;        // item path does not exist
-constexpr std::uint32_t ESS_ITEM_DESTROYED = 0x8004D005U;   // item destroyed meanwhile
+constexpr std::uint32_t ESS_GENERIC = 0x8004D000U;        // anything not below
+constexpr std::uint32_t ESS_BAD_DATABASE = 0x8004D001U;   // missing/bad ini or data
+constexpr std::uint32_t ESS_BAD_LOGIN = 0x8004D002U;      // unknown user / wrong password
+constexpr std::uint32_t ESS_NOT_OPEN = 0x8004D003U;       // no database opened yet
+constexpr std::uint32_t ESS_NOT_FOUND = 0x8004D004U;      // item path does not exist
+constexpr std::uint32_t ESS_ITEM_DESTROYED = 0x8004D005U; // item destroyed meanwhile
 constexpr std::uint32_t ESS_NOT_CHECKED_OUT = 0x8004D006U;
 constexpr std::uint32_t ESS_CHECKED_OUT_OTHER = 0x8004D007U;
 constexpr std::uint32_t ESS_ALREADY_CHECKED_OUT = 0x8004D008U;
-constexpr std::uint32_t ESS_FILE_MISSING = 0x8004D009U;     // local file missing / unreadable
-constexpr std::uint32_t ESS_WRITABLE_COPY = 0x8004D00AU;    // writable local copy (help context 0)
-constexpr std::uint32_t ESS_EXISTS = 0x8004D00BU;           // name already in the project
-constexpr std::uint32_t ESS_WRONG_KIND = 0x8004D00CU;       // file operation on a project etc.
-constexpr std::uint32_t ESS_BAD_NAME = 0x8004D00DU;         // invalid item / user / label name
-constexpr std::uint32_t ESS_ACCESS_DENIED = 0x8004D00EU;    // not allowed for this user
-constexpr std::uint32_t ESS_IO = 0x8004D00FU;               // local file system failure
-constexpr std::uint32_t ESS_DELETED = 0x8004D010U;          // item is marked deleted
-constexpr std::uint32_t ESS_BAD_VERSION = 0x8004D011U;      // version / label does not exist
+constexpr std::uint32_t ESS_FILE_MISSING = 0x8004D009U;  // local file missing / unreadable
+constexpr std::uint32_t ESS_WRITABLE_COPY = 0x8004D00AU; // writable local copy (help context 0)
+constexpr std::uint32_t ESS_EXISTS = 0x8004D00BU;        // name already in the project
+constexpr std::uint32_t ESS_WRONG_KIND = 0x8004D00CU;    // file operation on a project etc.
+constexpr std::uint32_t ESS_BAD_NAME = 0x8004D00DU;      // invalid item / user / label name
+constexpr std::uint32_t ESS_ACCESS_DENIED = 0x8004D00EU; // not allowed for this user
+constexpr std::uint32_t ESS_IO = 0x8004D00FU;            // local file system failure
+constexpr std::uint32_t ESS_DELETED = 0x8004D010U;       // item is marked deleted
+constexpr std::uint32_t ESS_BAD_VERSION = 0x8004D011U;   // version / label does not exist
 
 // Help context numbers: 0 for the writable-copy refusal only.
 constexpr int VSS_HELP_WRITABLE_COPY = 0;
@@ -144,8 +144,9 @@ constexpr int VSS_HELP_WRITABLE_COPY = 0;
 class EVSSAutomationError : public std::runtime_error {
 public:
     EVSSAutomationError(std::uint32_t code, int helpContext, const QString &message)
-        : std::runtime_error(message.toStdString()),
-          m_code(code), m_helpContext(helpContext), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_code(code), m_helpContext(helpContext), m_message(message)
+    {
+    }
     std::uint32_t code() const { return m_code; }
     int helpContext() const { return m_helpContext; }
     QString message() const { return m_message; }
@@ -191,13 +192,13 @@ public:
 // One check-out of a file.
 class SsCheckout : public IVSSUnknown {
 public:
-    virtual QString HolderName() = 0;    // user who holds the check-out
-    virtual QDateTime Date() = 0;        // when it was checked out
-    virtual QString LocalPath() = 0;     // the holder's working file
-    virtual QString Machine() = 0;       // host it was checked out on
-    virtual QString Project() = 0;       // SourceSafe project it was checked out through
+    virtual QString HolderName() = 0; // user who holds the check-out
+    virtual QDateTime Date() = 0;     // when it was checked out
+    virtual QString LocalPath() = 0;  // the holder's working file
+    virtual QString Machine() = 0;    // host it was checked out on
+    virtual QString Project() = 0;    // SourceSafe project it was checked out through
     virtual QString Comment() = 0;
-    virtual int HolderVersion() = 0;     // version checked out
+    virtual int HolderVersion() = 0; // version checked out
 };
 
 class SsCheckoutCollection : public IVSSUnknown {
@@ -211,10 +212,10 @@ class IVSSVersion : public IVSSUnknown {
 public:
     virtual QString UserName() = 0;
     virtual int VersionNumber() = 0;
-    virtual QString Action() = 0;   // "Created", "Checked in $/Proj", "Labeled", ...
+    virtual QString Action() = 0; // "Created", "Checked in $/Proj", "Labeled", ...
     virtual QDateTime Date() = 0;
     virtual QString Comment() = 0;
-    virtual QString Label() = 0;    // empty unless this entry is a label
+    virtual QString Label() = 0; // empty unless this entry is a label
     // The versioned item: the item as it was at this version (for a label set
     // on a parent project, that project).
     virtual std::shared_ptr<IVSSItem> VSSItem() = 0;
@@ -237,20 +238,20 @@ public:
 // and FetchFile gets that version; changing operations refuse it.
 class IVSSItem : public IVSSUnknown {
 public:
-    virtual QString ItemPath() = 0;        // "$/Proj/Unit1.pas"; the root is "$/"
+    virtual QString ItemPath() = 0; // "$/Proj/Unit1.pas"; the root is "$/"
     virtual bool IsBinaryFile() = 0;
     virtual void SetIsBinaryFile(bool binary) = 0;
     virtual bool IsMarkedDeleted() = 0;
     virtual void MarkDeleted(bool deleted) = 0; // delete (recoverable) / recover
-    virtual int ItemKind() = 0;            // VSSITEM_PROJECT or VSSITEM_FILE
+    virtual int ItemKind() = 0;                 // VSSITEM_PROJECT or VSSITEM_FILE
     // Working folder (project) or working file (file) of the logged-in user;
     // a file's is its project's working folder + its name, inherited from the
     // nearest ancestor project that has one. Empty when no ancestor has one.
     virtual QString WorkingFilePath() = 0;
     virtual void SetWorkingFilePath(const QString &path) = 0; // projects only
-    virtual QString ShortName() = 0;       // name without path; "$" for the root
-    virtual std::shared_ptr<IVSSItem> OwnerProject() = 0; // empty for the root
-    virtual int LatestVersion() = 0;       // the item's version number
+    virtual QString ShortName() = 0;                          // name without path; "$" for the root
+    virtual std::shared_ptr<IVSSItem> OwnerProject() = 0;     // empty for the root
+    virtual int LatestVersion() = 0;                          // the item's version number
     virtual std::shared_ptr<IVSSItem> VersionedItem(const QString &versionOrLabel) = 0; // "3" or "Lname"
     virtual std::shared_ptr<SsItemCollection> ChildItems(bool includeDeleted) = 0;
     virtual std::shared_ptr<IVSSDatabase> Database() = 0;
@@ -261,7 +262,7 @@ public:
     virtual void CheckOutFile(const QString &comment, const QString &localPath, int flags) = 0;
     virtual void CheckInFile(const QString &comment, const QString &localPath, int flags) = 0;
     virtual void UndoCheckOutFile(const QString &localPath, int flags) = 0;
-    virtual int CheckoutStatus() = 0;      // VSSFILE_*
+    virtual int CheckoutStatus() = 0; // VSSFILE_*
     virtual std::shared_ptr<SsCheckoutCollection> CheckoutRecords() = 0;
     virtual bool DiffersFromWorkingFile(const QString &localPath) = 0;
 
@@ -281,9 +282,9 @@ class IVSSDatabase : public IVSSUnknown {
 public:
     virtual void OpenDatabase(const QString &iniPath, const QString &user, const QString &password) = 0;
     virtual QString IniFilePath() = 0;
-    virtual QString DatabaseName() = 0;     // the folder's name
+    virtual QString DatabaseName() = 0; // the folder's name
     virtual QString LoggedUser() = 0;
-    virtual QString ActiveProjectPath() = 0;            // of the logged-in user, "$/" by default
+    virtual QString ActiveProjectPath() = 0;                    // of the logged-in user, "$/" by default
     virtual void SetActiveProjectPath(const QString &path) = 0; // must name a project
     // Accepts "$/a/b", "/a/b" and "a/b" (relative to the root), with an
     // optional ";N" (version) or ";Lname" (label) suffix on the last name.

@@ -16,24 +16,22 @@ std::string listing(const std::string &l, const std::string &r, ListingFormat fo
 
 TEST(DiffListing, SourceSafeListingPairsChangesThenListsTheSurplus)
 {
-    EXPECT_EQ(listing("a\nb\nc\nd\n", "a\nB\nC\nx\ny\nd\n", ListingFormat::SourceSafe),
-              "Diffing: left.pas\n"
-              "Against: right.pas\n"
-              "\n"
-              "2      Change: b\n"
-              "       To:     B\n"
-              "3      Change: c\n"
-              "       To:     C\n"
-              "4      Ins:    x\n"
-              "5      Ins:    y\n");
+    EXPECT_EQ(listing("a\nb\nc\nd\n", "a\nB\nC\nx\ny\nd\n", ListingFormat::SourceSafe), "Diffing: left.pas\n"
+                                                                                        "Against: right.pas\n"
+                                                                                        "\n"
+                                                                                        "2      Change: b\n"
+                                                                                        "       To:     B\n"
+                                                                                        "3      Change: c\n"
+                                                                                        "       To:     C\n"
+                                                                                        "4      Ins:    x\n"
+                                                                                        "5      Ins:    y\n");
 }
 
 TEST(DiffListing, DeletionsCarryTheLeftLineNumber)
 {
-    EXPECT_EQ(listing("a\nb\nc\nd\n", "a\nd\n", ListingFormat::SourceSafe),
-              "Diffing: left.pas\nAgainst: right.pas\n\n"
-              "2      Del:    b\n"
-              "3      Del:    c\n");
+    EXPECT_EQ(listing("a\nb\nc\nd\n", "a\nd\n", ListingFormat::SourceSafe), "Diffing: left.pas\nAgainst: right.pas\n\n"
+                                                                            "2      Del:    b\n"
+                                                                            "3      Del:    c\n");
 }
 
 TEST(DiffListing, EqualFilesSayNoDifferences)
@@ -50,10 +48,9 @@ TEST(DiffListing, ControlCharactersInNamesCannotAddLines)
 
 TEST(DiffListing, UnixFormatMatchesTheDiffUtility)
 {
-    EXPECT_EQ(listing("a\nb\nc\nd\ne\n", "a\nB\nc\ne\nf\ng\n", ListingFormat::Unix),
-              "2c2\n< b\n---\n> B\n"
-              "4d3\n< d\n"
-              "5a5,6\n> f\n> g\n");
+    EXPECT_EQ(listing("a\nb\nc\nd\ne\n", "a\nB\nc\ne\nf\ng\n", ListingFormat::Unix), "2c2\n< b\n---\n> B\n"
+                                                                                     "4d3\n< d\n"
+                                                                                     "5a5,6\n> f\n> g\n");
 }
 
 TEST(DiffListing, WritingIntoAMissingFolderFails)

@@ -35,10 +35,7 @@ unsigned long long hashBytes(std::string_view s)
     return mix(h ^ tail ^ (n << 56));
 }
 
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
-}
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 } // namespace
 

@@ -27,8 +27,8 @@ private:
     };
     bool m_ignoreWhiteSpace;
     bool m_ignoreCase;
-    std::vector<int> m_table;   // open addressing: -1 or an index into m_slots
-    std::vector<Slot> m_slots;  // one per class
+    std::vector<int> m_table;       // open addressing: -1 or an index into m_slots
+    std::vector<Slot> m_slots;      // one per class
     std::deque<std::string> m_keys; // owned stripped keys; a deque never moves them
     std::string m_scratch;
 };

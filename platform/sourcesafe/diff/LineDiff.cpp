@@ -15,8 +15,8 @@ namespace {
 // subsequence found; the marks are turned into hunks afterwards.
 class MyersSearch {
 public:
-    MyersSearch(const std::vector<int> &a, const std::vector<int> &b,
-                std::vector<char> &changedA, std::vector<char> &changedB)
+    MyersSearch(const std::vector<int> &a, const std::vector<int> &b, std::vector<char> &changedA,
+                std::vector<char> &changedB)
         : m_a(a.data()), m_b(b.data()), m_changedA(changedA), m_changedB(changedB)
     {
         const size_t diagonals = a.size() + b.size() + 3;
@@ -181,8 +181,7 @@ std::vector<int> keepMatchable(const std::vector<int> &seq, const std::vector<in
     return kept;
 }
 
-std::vector<DiffHunk> hunksFromMarks(const std::vector<char> &changedA,
-                                     const std::vector<char> &changedB)
+std::vector<DiffHunk> hunksFromMarks(const std::vector<char> &changedA, const std::vector<char> &changedB)
 {
     std::vector<DiffHunk> hunks;
     const int n = int(changedA.size()), m = int(changedB.size());
@@ -210,8 +209,9 @@ std::vector<DiffHunk> hunksFromMarks(const std::vector<char> &changedA,
 
 std::vector<DiffHunk> diffClasses(const std::vector<int> &left, const std::vector<int> &right)
 {
-    const int classes = 1 + std::max(left.empty() ? 0 : *std::max_element(left.begin(), left.end()),
-                                     right.empty() ? 0 : *std::max_element(right.begin(), right.end()));
+    const int classes = 1
+                        + std::max(left.empty() ? 0 : *std::max_element(left.begin(), left.end()),
+                                   right.empty() ? 0 : *std::max_element(right.begin(), right.end()));
     std::vector<int> countLeft(classes, 0), countRight(classes, 0);
     for (int c : left)
         ++countLeft[c];
@@ -235,8 +235,7 @@ std::vector<DiffHunk> diffClasses(const std::vector<int> &left, const std::vecto
     return hunksFromMarks(changedLeft, changedRight);
 }
 
-std::vector<DiffHunk> diffLines(const std::vector<std::string_view> &left,
-                                const std::vector<std::string_view> &right,
+std::vector<DiffHunk> diffLines(const std::vector<std::string_view> &left, const std::vector<std::string_view> &right,
                                 const DiffOptions &options)
 {
     LineClasses classes(options.ignoreWhiteSpace, options.ignoreCase, left.size() + right.size());

@@ -35,8 +35,7 @@ struct DiffHunk {
 };
 
 // Hunks in file order; empty when the texts are equal.
-std::vector<DiffHunk> diffLines(const std::vector<std::string_view> &left,
-                                const std::vector<std::string_view> &right,
+std::vector<DiffHunk> diffLines(const std::vector<std::string_view> &left, const std::vector<std::string_view> &right,
                                 const DiffOptions &options = {});
 
 // The same over lines already reduced to classes (equal lines, equal class).

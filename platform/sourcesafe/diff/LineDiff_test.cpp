@@ -6,17 +6,14 @@
 #include <random>
 #include <string>
 
-using qgt::ssdiff::DiffHunk;
-using qgt::ssdiff::DiffOptions;
 using qgt::ssdiff::diffClasses;
+using qgt::ssdiff::DiffHunk;
 using qgt::ssdiff::diffLines;
+using qgt::ssdiff::DiffOptions;
 
 namespace {
 
-std::vector<std::string_view> views(const std::vector<std::string> &lines)
-{
-    return {lines.begin(), lines.end()};
-}
+std::vector<std::string_view> views(const std::vector<std::string> &lines) { return {lines.begin(), lines.end()}; }
 
 int lcsLength(const std::vector<int> &a, const std::vector<int> &b)
 {
@@ -66,25 +63,25 @@ TEST_P(LineDiffKnown, FindsTheExpectedHunks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineDiffKnown,
-    ::testing::Values(
-        KnownCase{"EqualTextsHaveNoHunks", {"a", "b"}, {"a", "b"}, {}},
-        KnownCase{"BothEmpty", {}, {}, {}},
-        KnownCase{"LeftEmptyIsOneInsertion", {}, {"a", "b"}, {{0, 0, 0, 2}}},
-        KnownCase{"RightEmptyIsOneDeletion", {"a", "b"}, {}, {{0, 2, 0, 0}}},
-        KnownCase{"OneLineChanged", {"a", "b", "c"}, {"a", "x", "c"}, {{1, 1, 1, 1}}},
-        KnownCase{"LineInsertedInTheMiddle", {"a", "c"}, {"a", "b", "c"}, {{1, 0, 1, 1}}},
-        KnownCase{"LastLineDeleted", {"a", "b", "c"}, {"a", "b"}, {{2, 1, 2, 0}}},
-        KnownCase{"TwoSeparateHunks", {"a", "b", "c", "d", "e"}, {"a", "B", "c", "d", "E", "f"},
-                  {{1, 1, 1, 1}, {4, 1, 4, 2}}},
-        KnownCase{"AllDifferent", {"a", "b"}, {"c", "d", "e"}, {{0, 2, 0, 3}}}),
+    ::testing::Values(KnownCase{"EqualTextsHaveNoHunks", {"a", "b"}, {"a", "b"}, {}},
+                      KnownCase{"BothEmpty", {}, {}, {}},
+                      KnownCase{"LeftEmptyIsOneInsertion", {}, {"a", "b"}, {{0, 0, 0, 2}}},
+                      KnownCase{"RightEmptyIsOneDeletion", {"a", "b"}, {}, {{0, 2, 0, 0}}},
+                      KnownCase{"OneLineChanged", {"a", "b", "c"}, {"a", "x", "c"}, {{1, 1, 1, 1}}},
+                      KnownCase{"LineInsertedInTheMiddle", {"a", "c"}, {"a", "b", "c"}, {{1, 0, 1, 1}}},
+                      KnownCase{"LastLineDeleted", {"a", "b", "c"}, {"a", "b"}, {{2, 1, 2, 0}}},
+                      KnownCase{"TwoSeparateHunks",
+                                {"a", "b", "c", "d", "e"},
+                                {"a", "B", "c", "d", "E", "f"},
+                                {{1, 1, 1, 1}, {4, 1, 4, 2}}},
+                      KnownCase{"AllDifferent", {"a", "b"}, {"c", "d", "e"}, {{0, 2, 0, 3}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LineDiff, IgnoringWhiteSpaceTreatsBlanksAndTabsAsAbsent)
 {
     const std::vector<std::string> left{"begin", "  x := 1;", "end", "a b"};
     const std::vector<std::string> right{"begin", "\tx:=1;  ", "end", "ab", " "};
-    EXPECT_EQ(diffLines(views(left), views(right), DiffOptions{true}),
-              (std::vector<DiffHunk>{{4, 0, 4, 1}}))
+    EXPECT_EQ(diffLines(views(left), views(right), DiffOptions{true}), (std::vector<DiffHunk>{{4, 0, 4, 1}}))
         << "only the extra line of blanks is left, as an insertion";
     EXPECT_EQ(diffLines(views(left), views(right), DiffOptions{false}).size(), 2u);
 }

@@ -8,15 +8,9 @@
 
 namespace qgt::ssdiff {
 
-TextLines::TextLines(std::string bytes) : m_bytes(std::move(bytes))
-{
-    split();
-}
+TextLines::TextLines(std::string bytes) : m_bytes(std::move(bytes)) { split(); }
 
-TextLines::TextLines(TextLines &&other) noexcept
-{
-    *this = std::move(other);
-}
+TextLines::TextLines(TextLines &&other) noexcept { *this = std::move(other); }
 
 TextLines &TextLines::operator=(TextLines &&other) noexcept
 {

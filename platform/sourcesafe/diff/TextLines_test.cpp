@@ -23,18 +23,16 @@ TEST_P(TextLinesSplit, CutsLinesAtEveryKindOfLineEnd)
         EXPECT_EQ(std::string(t[i]), c.lines[i]) << "line " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextLinesSplit,
-    ::testing::Values(
-        SplitCase{"EmptyFileHasNoLines", "", {}},
-        SplitCase{"LastLineWithoutTerminatorCounts", "a\nb", {"a", "b"}},
-        SplitCase{"FinalTerminatorAddsNoLine", "a\nb\n", {"a", "b"}},
-        SplitCase{"CrLfIsOneLineEnd", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LoneCrEndsALine", "a\rb", {"a", "b"}},
-        SplitCase{"LfCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"EmptyLinesAreKept", "\n\n", {"", ""}},
-        SplitCase{"TabsAndBlanksAreText", " \ta \n", {" \ta "}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextLinesSplit,
+                         ::testing::Values(SplitCase{"EmptyFileHasNoLines", "", {}},
+                                           SplitCase{"LastLineWithoutTerminatorCounts", "a\nb", {"a", "b"}},
+                                           SplitCase{"FinalTerminatorAddsNoLine", "a\nb\n", {"a", "b"}},
+                                           SplitCase{"CrLfIsOneLineEnd", "a\r\nb\r\n", {"a", "b"}},
+                                           SplitCase{"LoneCrEndsALine", "a\rb", {"a", "b"}},
+                                           SplitCase{"LfCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
+                                           SplitCase{"EmptyLinesAreKept", "\n\n", {"", ""}},
+                                           SplitCase{"TabsAndBlanksAreText", " \ta \n", {" \ta "}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextLines, ReadingAMissingFileNamesTheFile)
 {

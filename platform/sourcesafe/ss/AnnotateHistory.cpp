@@ -16,8 +16,8 @@ namespace annotatecheck {
 
 namespace {
 
-const char *const kWords[] = {"alpha", "Result", "Count", "Items", "Owner", "Value", "Index", "Name",
-                              "Caption", "Width", "Height", "Left", "Top", "Next", "Data", "Text"};
+const char *const kWords[] = {"alpha",   "Result", "Count",  "Items", "Owner", "Value", "Index", "Name",
+                              "Caption", "Width",  "Height", "Left",  "Top",   "Next",  "Data",  "Text"};
 
 QByteArray randomLine(std::mt19937 &rng)
 {
@@ -43,8 +43,8 @@ void run(const QString &program, const QStringList &args, const QString &folder,
         p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error(QString(program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(": ") +
-                                         QString::fromUtf8(p.readAllStandardError()))
+        throw std::runtime_error(QString(program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(": ")
+                                         + QString::fromUtf8(p.readAllStandardError()))
                                      .toStdString());
 }
 
@@ -128,8 +128,8 @@ void checkInHistory(const QString &iniPath, const QString &adminPassword, const 
 QStringList commitHistory(const QString &folder, const QString &name, const std::vector<Version> &versions)
 {
     QDir().mkpath(folder);
-    run(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")},
-        folder);
+    run(QStringLiteral("git"),
+        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}, folder);
     QByteArray stream;
     for (size_t i = 0; i < versions.size(); ++i) {
         const QByteArray user = versions[i].user.toUtf8();
@@ -144,8 +144,9 @@ QStringList commitHistory(const QString &folder, const QString &name, const std:
     }
     stream += "done\n";
     const QString marks = QDir(folder).filePath(QStringLiteral(".git/qgt-marks"));
-    run(QStringLiteral("git"), {QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--done"),
-                                QStringLiteral("--export-marks=") + marks},
+    run(QStringLiteral("git"),
+        {QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--done"),
+         QStringLiteral("--export-marks=") + marks},
         folder, stream);
     QFile f(marks);
     if (!f.open(QIODevice::ReadOnly))

@@ -16,7 +16,9 @@ class Adder {
 public:
     Adder(SsContext &c, WriteBatch &batch, int flags)
         : m_c(c), m_batch(batch), m_flags(flags), m_comment(c.options.comment()),
-          m_recursive(c.options.isOn(QLatin1Char('R'))) {}
+          m_recursive(c.options.isOn(QLatin1Char('R')))
+    {
+    }
 
     void file(IVSSItem &project, const QString &localPath)
     {
@@ -60,8 +62,9 @@ private:
             auto child = children->EntryAt(i);
             if (child->ShortName().compare(name, Qt::CaseInsensitive) == 0) {
                 if (child->ItemKind() != VSSITEM_PROJECT)
-                    throw EVSSAutomationError(ESS_EXISTS, 1, QStringLiteral("%1 is a file in %2, not a project")
-                                                                 .arg(child->ShortName(), parent.ItemPath()));
+                    throw EVSSAutomationError(
+                        ESS_EXISTS, 1,
+                        QStringLiteral("%1 is a file in %2, not a project").arg(child->ShortName(), parent.ItemPath()));
                 return child;
             }
         }
@@ -101,7 +104,8 @@ int ssAdd(SsContext &c)
         if (local.isDir()) {
             QDir folder(local.absoluteFilePath());
             if (folder.dirName().isEmpty() || local.isRoot())
-                throw EVSSAutomationError(ESS_BAD_NAME, 1, QStringLiteral("%1 has no name to give a project").arg(operand));
+                throw EVSSAutomationError(ESS_BAD_NAME, 1,
+                                          QStringLiteral("%1 has no name to give a project").arg(operand));
             allAdded = adder.folder(*project, folder) && allAdded;
             return;
         }

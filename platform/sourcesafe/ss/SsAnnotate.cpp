@@ -81,9 +81,9 @@ std::string formatAnnotation(const qgt::ssdiff::TextLines &text, const std::vect
     // Each version's heading once, then one per line.
     std::vector<std::string> headings(versions.size());
     for (size_t i = 0; i < versions.size(); ++i)
-        headings[i] = QString(QString::number(versions[i].number).rightJustified(numberWidth) + QLatin1Char(' ') +
-                              versions[i].user.leftJustified(userWidth) + QLatin1Char(' ') +
-                              versions[i].date.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" | "))
+        headings[i] = QString(QString::number(versions[i].number).rightJustified(numberWidth) + QLatin1Char(' ')
+                              + versions[i].user.leftJustified(userWidth) + QLatin1Char(' ')
+                              + versions[i].date.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" | "))
                           .toStdString();
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)

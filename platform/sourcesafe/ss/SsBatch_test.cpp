@@ -74,8 +74,8 @@ protected:
         const QStringList folders{QString(), QStringLiteral("sub"), QStringLiteral("sub/deeper")};
         for (int f = 0; f < folders.size(); ++f)
             for (int i = 0; i < 10; ++i) {
-                const QString rel = (folders[f].isEmpty() ? QString() : folders[f] + u'/') + QChar(u'a' + f) +
-                                    QString::number(i) + QStringLiteral(".txt");
+                const QString rel = (folders[f].isEmpty() ? QString() : folders[f] + u'/') + QChar(u'a' + f)
+                                    + QString::number(i) + QStringLiteral(".txt");
                 writeFile(work(QStringLiteral("tree/") + rel), "first " + rel.toUtf8() + "\n");
                 files << rel;
             }
@@ -238,7 +238,8 @@ TEST_F(SsTree, AddingAFolderRecursivelyMakesItsSubprojectsInOneBatch)
     EXPECT_TRUE(out.contains("Created $/src\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("Added $/src/sub/deeper/d.txt\n")) << out.toStdString();
     const QString dir = ok({"Dir", "$/src", "-R"});
-    for (const char *listing : {"$/src:\n$sub\na.txt\nb.txt\n", "$/src/sub:\n$deeper\nc.txt\n", "$/src/sub/deeper:\nd.txt\n"})
+    for (const char *listing :
+         {"$/src:\n$sub\na.txt\nb.txt\n", "$/src/sub:\n$deeper\nc.txt\n", "$/src/sub/deeper:\nd.txt\n"})
         EXPECT_TRUE(dir.contains(QLatin1String(listing))) << dir.toStdString();
     QString got = work("check");
     ok({"Get", "$/src", "-R", "-GL" + got});
@@ -270,7 +271,8 @@ TEST_F(SsTree, DiffOfAProjectListsWhatDiffersFromItsFolderInSourceSafesForm)
     const SsRun same = ss({"Diff", "$/src", "-R"});
     EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
     EXPECT_EQ(same.out, QStringLiteral("Diffing: $/src\nAgainst: %1\n\nDiffing: $/src/sub\nAgainst: %1/sub\n\n"
-                                       "Diffing: $/src/sub/deeper\nAgainst: %1/sub/deeper\n\n").arg(src));
+                                       "Diffing: $/src/sub/deeper\nAgainst: %1/sub/deeper\n\n")
+                            .arg(src));
 
     QFile(work("src/sub/c.txt")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     writeFile(work("src/sub/c.txt"), "CHARLIE\n"); // same size, other content

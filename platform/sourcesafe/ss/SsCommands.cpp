@@ -6,49 +6,48 @@ namespace qgt::ss {
 
 namespace {
 
-const char *const GeneralHelp =
-    "SS - SourceSafe command line\n"
-    "\n"
-    "Usage: SS <command> [operands] [switches]\n"
-    "\n"
-    "Switches are a dash, a letter and a value written together, for example\n"
-    "-C\"fixed the loop\", -Yjoe,secret or -GLc:/work. Items are SourceSafe paths\n"
-    "($/Project/Unit1.pas) or names relative to the current project (see CP).\n"
-    "\n"
-    "The database is the folder named by SSDIR (holding srcsafe.ini), else the\n"
-    "current database registered by mkss. The user and password come from -Y,\n"
-    "else from SSUSER and SSPWD, else the login name with an empty password.\n"
-    "\n"
-    "Switches every command accepts:\n"
-    "  -Yuser[,password]  log in as this user\n"
-    "  -I-                never ask for input (-I-Y / -I-N answer questions yes / no)\n"
-    "  -? or --help       explain the command\n"
-    "\n"
-    "Exit codes: 0 success, 1 Diff found differences, 50 login refused,\n"
-    "100 any other error.\n"
-    "\n"
-    "Commands:\n";
+const char *const GeneralHelp = "SS - SourceSafe command line\n"
+                                "\n"
+                                "Usage: SS <command> [operands] [switches]\n"
+                                "\n"
+                                "Switches are a dash, a letter and a value written together, for example\n"
+                                "-C\"fixed the loop\", -Yjoe,secret or -GLc:/work. Items are SourceSafe paths\n"
+                                "($/Project/Unit1.pas) or names relative to the current project (see CP).\n"
+                                "\n"
+                                "The database is the folder named by SSDIR (holding srcsafe.ini), else the\n"
+                                "current database registered by mkss. The user and password come from -Y,\n"
+                                "else from SSUSER and SSPWD, else the login name with an empty password.\n"
+                                "\n"
+                                "Switches every command accepts:\n"
+                                "  -Yuser[,password]  log in as this user\n"
+                                "  -I-                never ask for input (-I-Y / -I-N answer questions yes / no)\n"
+                                "  -? or --help       explain the command\n"
+                                "\n"
+                                "Exit codes: 0 success, 1 Diff found differences, 50 login refused,\n"
+                                "100 any other error.\n"
+                                "\n"
+                                "Commands:\n";
 
 const SsCommand Table[] = {
-    {"Add", ssAdd, "SS Add <local file or folder>... [-C<comment>] [-B|-B-] [-R]",
-     "add files to the current project",
+    {"Add", ssAdd, "SS Add <local file or folder>... [-C<comment>] [-B|-B-] [-R]", "add files to the current project",
      "  A folder becomes a subproject of the same name (made when missing)\n"
      "  holding the folder's files.\n"
      "  -C<comment>  comment for the new files (-C- none)\n"
      "  -B / -B-     store as binary / as text (default: detect)\n"
-     "  -R           a folder's subfolders too, each a subproject\n", "CBR", 1, -1},
-    {"Annotate", ssAnnotate, "SS Annotate <file> [-V<version>]",
-     "show who last changed each line of a file",
+     "  -R           a folder's subfolders too, each a subproject\n",
+     "CBR", 1, -1},
+    {"Annotate", ssAnnotate, "SS Annotate <file> [-V<version>]", "show who last changed each line of a file",
      "  Each line: version, user, date and time, \"|\" and the line's text.\n"
-     "  -V<version>  annotate that version (a number, or L<label>; default: the latest)\n", "V", 1, 1},
-    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]",
-     "check in checked-out files",
+     "  -V<version>  annotate that version (a number, or L<label>; default: the latest)\n",
+     "V", 1, 1},
+    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]", "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
      "  -K           keep the files checked out\n"
      "  -GL<folder>  the local copies are in this folder (default: working folder;\n"
      "               for a project, where each file was checked out to)\n"
      "  -R           a project's subprojects too (a project's files that are\n"
-     "               checked out to you are checked in)\n", "CKGR", 1, -1},
+     "               checked out to you are checked in)\n",
+     "CKGR", 1, -1},
     {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M] [-R]",
      "check out files for editing",
      "  -C<comment>  check-out comment\n"
@@ -56,12 +55,13 @@ const SsCommand Table[] = {
      "  -G-          do not get the file, only check it out\n"
      "  -GWR         replace a writable local copy\n"
      "  -M           allow others to check the file out too (if the database allows)\n"
-     "  -R           a project's subprojects too (a project stands for its files)\n", "CGMR", 1, -1},
+     "  -R           a project's subprojects too (a project stands for its files)\n",
+     "CGMR", 1, -1},
     {"CP", ssCp, "SS CP [<project>]", "set (or show) the current project", "", "", 0, 1},
-    {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n", "C", 1, -1},
+    {"Create", ssCreate, "SS Create <project> [-C<comment>]", "create a project", "  -C<comment>  comment\n", "C", 1,
+     -1},
     {"Delete", ssDelete, "SS Delete <item>...", "delete items (they can be recovered)", "", "", 1, -1},
-    {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]",
-     "destroy items permanently",
+    {"Destroy", ssDestroy, "SS Destroy <item>... [-I-Y]", "destroy items permanently",
      "  asks for confirmation; -I-Y confirms, -I- or -I-N declines\n", "", 1, -1},
     {"Diff", ssDiff, "SS Diff <left> [<right>] [-IW] [-IC] [-DS|-DU] [-B] [-O&<file>] [-O@<file>] [-V<version>] [-R]",
      "show the differences between two files, or a project and a folder",
@@ -80,40 +80,42 @@ const SsCommand Table[] = {
      "  Two local files are compared without logging in to the database.\n"
      "  A project is compared with its working folder (-GL<folder>: with that\n"
      "  folder): files only in the folder, only in the project, and different;\n"
-     "  -R compares its subprojects with the subfolders of their names too.\n", "DBOVRG", 0, -1},
-    {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]",
-     "list the contents of a project",
+     "  -R compares its subprojects with the subfolders of their names too.\n",
+     "DBOVRG", 0, -1},
+    {"Dir", ssDir, "SS Dir [<project>...] [-R] [-E] [-F-]", "list the contents of a project",
      "  -R   include subprojects\n"
      "  -E   show who has files checked out\n"
-     "  -F-  list projects only\n", "REF", 0, -1},
+     "  -F-  list projects only\n",
+     "REF", 0, -1},
     {"Get", ssGet, "SS Get <item>... [-R] [-GL<folder>] [-GWR|-GWS] [-W] [-V<version>]",
      "get read-only copies of files or projects",
      "  -R           get subprojects too\n"
      "  -GL<folder>  into this folder (default: working folder, else current folder)\n"
      "  -GWR / -GWS  replace / skip writable local copies (default: refuse)\n"
      "  -W           leave the copies writable\n"
-     "  -V<version>  that version (a number, or L<label>)\n", "RGWV", 0, -1},
-    {"History", ssHistory, "SS History <item> [-#<count>] [-L-]",
-     "show the history of a file or project",
+     "  -V<version>  that version (a number, or L<label>)\n",
+     "RGWV", 0, -1},
+    {"History", ssHistory, "SS History <item> [-#<count>] [-L-]", "show the history of a file or project",
      "  -#<count>  show only the newest <count> entries\n"
-     "  -L-        leave labels out\n", "#L", 0, -1},
-    {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]",
-     "put a label on the current version", "  -L<label>    the label\n  -C<comment>  label comment\n", "LC", 0, -1},
+     "  -L-        leave labels out\n",
+     "#L", 0, -1},
+    {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]", "put a label on the current version",
+     "  -L<label>    the label\n  -C<comment>  label comment\n", "LC", 0, -1},
     {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", "", "", 1, -1},
-    {"Share", ssShare, "SS Share <item>... [-C<comment>]",
-     "share files into the current project", "  -C<comment>  comment\n", "C", 1, -1},
-    {"Status", ssStatus, "SS Status [<item>...] [-R] [-U[<user>]]",
-     "list checked-out files",
+    {"Share", ssShare, "SS Share <item>... [-C<comment>]", "share files into the current project",
+     "  -C<comment>  comment\n", "C", 1, -1},
+    {"Status", ssStatus, "SS Status [<item>...] [-R] [-U[<user>]]", "list checked-out files",
      "  -R          include subprojects\n"
-     "  -U[<user>]  only files checked out by you (or by <user>)\n", "RU", 0, -1},
+     "  -U[<user>]  only files checked out by you (or by <user>)\n",
+     "RU", 0, -1},
     {"Undocheckout", ssUndoCheckout, "SS Undocheckout <item>... [-G-] [-GL<folder>] [-R]",
      "undo check-outs, restoring the local copies",
      "  -G-  leave the local copy as it is\n"
      "  -R   a project's subprojects too (a project's files that are checked out\n"
-     "       to you are undone)\n", "GR", 1, -1},
+     "       to you are undone)\n",
+     "GR", 1, -1},
     {"Whoami", ssWhoami, "SS Whoami", "show the logged-in user", "", "", 0, 0},
-    {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]",
-     "set (or show) a project's working folder",
+    {"Workfold", ssWorkfold, "SS Workfold [<project>] [<folder>]", "set (or show) a project's working folder",
      "  With a folder only, sets the current project's working folder.\n", "", 0, 2},
 };
 
@@ -149,8 +151,8 @@ void printCommandHelp(QTextStream &out, const SsCommand &c)
 bool isKnownGetForm(const QString &value)
 {
     return value == QLatin1String("-") || value.compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0
-        || value.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0
-        || (value.size() > 1 && value.startsWith(QLatin1Char('L'), Qt::CaseInsensitive));
+           || value.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0
+           || (value.size() > 1 && value.startsWith(QLatin1Char('L'), Qt::CaseInsensitive));
 }
 
 // Refuses, before anything is opened, a command line the command does not
@@ -167,11 +169,12 @@ QString commandLineProblem(const SsCommand &command, const SsOptions &options)
     }
     const qsizetype count = options.operands().size();
     if (count < command.minOperands)
-        return QStringLiteral("%1: name the item to work on (%2)").arg(QLatin1String(command.name),
-                                                                       QLatin1String(command.syntax));
+        return QStringLiteral("%1: name the item to work on (%2)")
+            .arg(QLatin1String(command.name), QLatin1String(command.syntax));
     if (command.maxOperands >= 0 && count > command.maxOperands)
         return QStringLiteral("%1: unexpected argument \"%2\" (%3)")
-            .arg(QLatin1String(command.name), options.operands().at(command.maxOperands), QLatin1String(command.syntax));
+            .arg(QLatin1String(command.name), options.operands().at(command.maxOperands),
+                 QLatin1String(command.syntax));
     return {};
 }
 

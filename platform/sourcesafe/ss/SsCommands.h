@@ -15,7 +15,7 @@
 namespace qgt::ss {
 
 struct SsCommand {
-    const char *name;     // as typed, case-insensitive
+    const char *name; // as typed, case-insensitive
     int (*run)(SsContext &);
     const char *syntax;   // one line
     const char *summary;  // one line for the command list

@@ -119,7 +119,8 @@ TEST_F(SsCommands, CheckOutEditCheckInAndLookAtTheHistory)
     writeFile(work("unit1.pas"), "unit unit1;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
     EXPECT_EQ(ok({"Checkin", "unit1.pas", "-CAdded uses"}), "Checked in $/proj/unit1.pas (version 2)\n");
     EXPECT_EQ(ok({"Status"}), "No checked out files found.\n");
-    EXPECT_FALSE(QFileInfo(work("unit1.pas")).permissions() & QFileDevice::WriteOwner) << "checked-in copies are read-only";
+    EXPECT_FALSE(QFileInfo(work("unit1.pas")).permissions() & QFileDevice::WriteOwner)
+        << "checked-in copies are read-only";
 
     ok({"Label", "$/proj", "-Lrelease 1", "-CFirst release"});
     const QString history = ok({"History", "unit1.pas"});

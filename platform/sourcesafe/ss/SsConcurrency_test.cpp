@@ -27,10 +27,10 @@ TEST_F(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
         for (int i = 0; i < 2; ++i) {
             const QString folder = work(QStringLiteral("user%1").arg(i));
             QDir().mkpath(folder);
-            procs[i].reset(startSs({QStringLiteral("Checkout"), QStringLiteral("$/proj/unit1.pas"),
-                                    QStringLiteral("-GL") + folder, QStringLiteral("-I-"),
-                                    QStringLiteral("-Y") + QString::fromLatin1(users[i])},
-                                   environment()));
+            procs[i].reset(
+                startSs({QStringLiteral("Checkout"), QStringLiteral("$/proj/unit1.pas"), QStringLiteral("-GL") + folder,
+                         QStringLiteral("-I-"), QStringLiteral("-Y") + QString::fromLatin1(users[i])},
+                        environment()));
         }
         int succeeded = 0, refused = 0;
         QString messages;

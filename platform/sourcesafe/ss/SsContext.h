@@ -23,7 +23,9 @@ constexpr int SsExitError = 100;      // anything else
 class SsFailure : public std::runtime_error {
 public:
     SsFailure(int exitCode, const QString &message)
-        : std::runtime_error(message.toStdString()), m_exitCode(exitCode), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_exitCode(exitCode), m_message(message)
+    {
+    }
     int exitCode() const { return m_exitCode; }
     QString message() const { return m_message; }
 

@@ -96,9 +96,8 @@ int diffProject(SsContext &c, IVSSItem &project)
     if (folder.isEmpty())
         folder = QDir::currentPath();
     const ItemRef ref = resolve(*c.session().db, project.ItemPath(), false);
-    const auto differences = guard([&] {
-        return diffProjectWithFolder(c.session(), ref, folder, c.options.isOn(QLatin1Char('R')));
-    });
+    const auto differences =
+        guard([&] { return diffProjectWithFolder(c.session(), ref, folder, c.options.isOn(QLatin1Char('R'))); });
     bool any = false;
     QString report;
     auto section = [&](const char *title, const QStringList &names) {
@@ -119,7 +118,9 @@ int diffProject(SsContext &c, IVSSItem &project)
     if (!c.options.isOn(QLatin1Char('B')))
         writeReport(c, report.toStdString());
     else
-        writeReport(c, any ? QStringLiteral("%1 and %2 are different\n").arg(project.ItemPath(), QDir::toNativeSeparators(folder)).toStdString()
+        writeReport(c, any ? QStringLiteral("%1 and %2 are different\n")
+                                 .arg(project.ItemPath(), QDir::toNativeSeparators(folder))
+                                 .toStdString()
                            : std::string("No differences.\n"));
     return any ? SsExitDiffer : SsExitOk;
 }
@@ -157,15 +158,16 @@ int ssDiff(SsContext &c)
 
     std::string report;
     if (c.options.isOn(QLatin1Char('B'))) {
-        report = hunks.empty() ? "No differences.\n"
-                               : QString(left.name + QStringLiteral(" and ") + right.name + QStringLiteral(" are different\n")).toStdString();
+        report = hunks.empty()
+                     ? "No differences.\n"
+                     : QString(left.name + QStringLiteral(" and ") + right.name + QStringLiteral(" are different\n"))
+                           .toStdString();
     } else {
         const auto format = c.options.value(QLatin1Char('D')).startsWith(QLatin1Char('U'), Qt::CaseInsensitive)
                                 ? qgt::ssdiff::ListingFormat::Unix
                                 : qgt::ssdiff::ListingFormat::SourceSafe;
-        report = qgt::ssdiff::formatListing({left.name.toStdString(), right.name.toStdString(), &leftLines,
-                                             &rightLines, &hunks},
-                                            format);
+        report = qgt::ssdiff::formatListing(
+            {left.name.toStdString(), right.name.toStdString(), &leftLines, &rightLines, &hunks}, format);
     }
     writeReport(c, report);
     return hunks.empty() ? SsExitOk : SsExitDiffer;

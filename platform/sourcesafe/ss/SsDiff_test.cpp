@@ -19,7 +19,8 @@ protected:
         QStringList args{"Diff", left, right, "-I-"};
         if (ignoreWhiteSpace)
             args << "-IW";
-        args << "-Ds" << "-O&" + listing << "-O@" + listing;
+        args << "-Ds"
+             << "-O&" + listing << "-O@" + listing;
         return ss(args, env);
     }
 };
@@ -32,11 +33,11 @@ TEST_F(SsDiff, WritesTheListingTheViewerReads)
     const SsRun r = viewerDiff(work("left.pas"), work("right.pas"), listing, false);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_EQ(r.out, "") << "the listing goes to the file only";
-    EXPECT_EQ(QString::fromUtf8(readFile(listing)),
-              "Diffing: " + work("left.pas") + "\nAgainst: " + work("right.pas") + "\n\n"
-              "2      Change: var x: Integer;\n"
-              "       To:     var x: Int64;\n"
-              "4      Ins:      x := 1;\n");
+    EXPECT_EQ(QString::fromUtf8(readFile(listing)), "Diffing: " + work("left.pas") + "\nAgainst: " + work("right.pas")
+                                                        + "\n\n"
+                                                          "2      Change: var x: Integer;\n"
+                                                          "       To:     var x: Int64;\n"
+                                                          "4      Ins:      x := 1;\n");
 }
 
 TEST_F(SsDiff, EqualFilesEndWithCodeZero)

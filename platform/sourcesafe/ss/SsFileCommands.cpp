@@ -22,10 +22,7 @@ int replaceFlag(const SsOptions &o)
     return VSSFLAG_REPASK;
 }
 
-void makeFolderOf(const QString &localPath)
-{
-    QDir().mkpath(QFileInfo(localPath).absolutePath());
-}
+void makeFolderOf(const QString &localPath) { QDir().mkpath(QFileInfo(localPath).absolutePath()); }
 
 // "-V3" -> ";3", "-VLbeta" -> ";Lbeta"; empty without -V.
 QString versionSuffix(const SsOptions &o)
@@ -45,7 +42,9 @@ using FileAction = std::function<void(IVSSItem &file, const QString &local)>;
 class FileWalk {
 public:
     FileWalk(SsContext &c, FileAction action, std::function<QString(IVSSItem &, const QString &)> nameOf)
-        : m_c(c), m_action(std::move(action)), m_nameOf(std::move(nameOf)) {}
+        : m_c(c), m_action(std::move(action)), m_nameOf(std::move(nameOf))
+    {
+    }
 
     bool file(IVSSItem &file, const QString &local)
     {
@@ -148,8 +147,8 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
             return;
         }
         const bool fromCheckout = r.projectLocalFromCheckout && c.options.localFolder().isEmpty();
-        FileWalk projectWalk(c, fromCheckout ? FileAction([&](IVSSItem &f, const QString &) { act(f, QString()); }) : act,
-                             r.nameOf);
+        FileWalk projectWalk(
+            c, fromCheckout ? FileAction([&](IVSSItem &f, const QString &) { act(f, QString()); }) : act, r.nameOf);
         allDone = projectWalk.project(*item, defaultFolderOf(c, *item)) && allDone;
     });
     batch.commit(true);
@@ -160,7 +159,8 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
 
 int ssGet(SsContext &c)
 {
-    const int flags = replaceFlag(c.options) | (c.options.isOn(QLatin1Char('W')) ? VSSFLAG_USERRONO : VSSFLAG_USERROYES);
+    const int flags =
+        replaceFlag(c.options) | (c.options.isOn(QLatin1Char('W')) ? VSSFLAG_USERRONO : VSSFLAG_USERROYES);
     BatchRun r;
     r.versionSuffix = versionSuffix(c.options);
     r.nameOf = byLocalPath;

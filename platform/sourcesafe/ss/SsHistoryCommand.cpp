@@ -15,9 +15,8 @@ void printEntry(SsContext &c, IVSSVersion &v)
         c.out << "**********************\n";
         c.out << "Label: \"" << label << "\"\n";
     }
-    c.out << "User: " << v.UserName().leftJustified(12) << " Date: "
-          << v.Date().toString(QStringLiteral("yyyy-MM-dd")) << "   Time: "
-          << v.Date().toString(QStringLiteral("HH:mm")) << '\n';
+    c.out << "User: " << v.UserName().leftJustified(12) << " Date: " << v.Date().toString(QStringLiteral("yyyy-MM-dd"))
+          << "   Time: " << v.Date().toString(QStringLiteral("HH:mm")) << '\n';
     c.out << v.Action() << '\n';
     QString comment = v.Comment();
     if (!label.isEmpty())

@@ -37,10 +37,7 @@ QString readPasswordFromTerminal(QTextStream &err)
     return QString::fromLocal8Bit(line.c_str());
 }
 
-bool isLoginError(const EVSSAutomationError &e)
-{
-    return e.code() == ESS_BAD_LOGIN || e.code() == DISP_E_OVERFLOW;
-}
+bool isLoginError(const EVSSAutomationError &e) { return e.code() == ESS_BAD_LOGIN || e.code() == DISP_E_OVERFLOW; }
 
 } // namespace
 
@@ -53,7 +50,8 @@ QString databaseIniPath()
             where = reg.readString(QStringLiteral("Current Database"));
     }
     if (where.isEmpty())
-        throw SsFailure(SsExitError, QStringLiteral("No SourceSafe database: set SSDIR to the folder that holds srcsafe.ini"));
+        throw SsFailure(SsExitError,
+                        QStringLiteral("No SourceSafe database: set SSDIR to the folder that holds srcsafe.ini"));
     if (QFileInfo(where).isDir())
         where = QDir(where).filePath(QStringLiteral("srcsafe.ini"));
     return where;
@@ -67,8 +65,8 @@ std::shared_ptr<IVSSDatabase> logIn(const SsOptions &options, QTextStream &err)
         user = qgt::win::environmentVariable(QStringLiteral("SSUSER"));
     if (user.isEmpty())
         user = qgt::win::userName();
-    QString password = options.hasPassword() ? options.password()
-                                             : qgt::win::environmentVariable(QStringLiteral("SSPWD"));
+    QString password =
+        options.hasPassword() ? options.password() : qgt::win::environmentVariable(QStringLiteral("SSPWD"));
 
     std::shared_ptr<IVSSDatabase> db = CreateVSSDatabaseObject();
     try {

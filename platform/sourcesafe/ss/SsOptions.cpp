@@ -8,13 +8,14 @@ namespace qgt::ss {
 namespace {
 // Every switch letter some command of SS understands.
 const QString KnownLetters = QStringLiteral("BCDEFGIKLMNOQRSUVWY#");
-}
+} // namespace
 
 SsOptions SsOptions::parse(const QStringList &args)
 {
     SsOptions o;
     for (const QString &arg : args) {
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-?") || arg.compare(QLatin1String("-H"), Qt::CaseInsensitive) == 0) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-?")
+            || arg.compare(QLatin1String("-H"), Qt::CaseInsensitive) == 0) {
             o.m_help = true;
             continue;
         }
@@ -64,10 +65,7 @@ QStringList SsOptions::rawValues(QChar letter) const
     return values;
 }
 
-bool SsOptions::isOn(QChar letter) const
-{
-    return has(letter) && value(letter) != QLatin1String("-");
-}
+bool SsOptions::isOn(QChar letter) const { return has(letter) && value(letter) != QLatin1String("-"); }
 
 bool SsOptions::noInput() const
 {
@@ -107,24 +105,19 @@ QString SsOptions::localFolder() const
     return folder;
 }
 
-bool SsOptions::noGet() const
-{
-    return rawValues(QLatin1Char('G')).contains(QStringLiteral("-"));
-}
+bool SsOptions::noGet() const { return rawValues(QLatin1Char('G')).contains(QStringLiteral("-")); }
 
 QString SsOptions::writableMode() const
 {
     QString mode;
     for (const QString &v : rawValues(QLatin1Char('G')))
-        if (v.compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0)
+        if (v.compare(QLatin1String("WR"), Qt::CaseInsensitive) == 0
+            || v.compare(QLatin1String("WS"), Qt::CaseInsensitive) == 0)
             mode = v.toUpper();
     return mode;
 }
 
-QString SsOptions::user() const
-{
-    return value(QLatin1Char('Y')).section(QLatin1Char(','), 0, 0);
-}
+QString SsOptions::user() const { return value(QLatin1Char('Y')).section(QLatin1Char(','), 0, 0); }
 
 QString SsOptions::password() const
 {
@@ -133,10 +126,7 @@ QString SsOptions::password() const
     return comma < 0 ? QString() : y.mid(comma + 1);
 }
 
-bool SsOptions::hasPassword() const
-{
-    return value(QLatin1Char('Y')).contains(QLatin1Char(','));
-}
+bool SsOptions::hasPassword() const { return value(QLatin1Char('Y')).contains(QLatin1Char(',')); }
 
 QString SsOptions::comment() const
 {
@@ -146,8 +136,8 @@ QString SsOptions::comment() const
     if (c.startsWith(QLatin1Char('@'))) {
         QFile f(c.mid(1));
         if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Can not read the comment file %1: %2")
-                                         .arg(c.mid(1), f.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Can not read the comment file %1: %2").arg(c.mid(1), f.errorString()).toStdString());
         return QString::fromUtf8(f.readAll()).trimmed();
     }
     return c;

@@ -19,11 +19,11 @@ public:
     static SsOptions parse(const QStringList &args);
 
     const QStringList &operands() const { return m_operands; }
-    bool has(QChar letter) const;                  // given at all, with any value
-    QString value(QChar letter) const;             // last value, empty if absent
-    QStringList rawValues(QChar letter) const;     // every value given, in order
-    bool isOn(QChar letter) const;                 // given, and its value is not "-"
-    bool helpRequested() const { return m_help; }  // -? or -H or --help
+    bool has(QChar letter) const;                 // given at all, with any value
+    QString value(QChar letter) const;            // last value, empty if absent
+    QStringList rawValues(QChar letter) const;    // every value given, in order
+    bool isOn(QChar letter) const;                // given, and its value is not "-"
+    bool helpRequested() const { return m_help; } // -? or -H or --help
     // Every switch as given ("-GWR" -> 'G', "WR"), in order.
     std::vector<std::pair<QChar, QString>> switches() const;
 

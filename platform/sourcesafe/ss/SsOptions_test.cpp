@@ -41,10 +41,8 @@ TEST(SsOptions, TellsInputModesFromIgnoreLetters)
         SsOptions::Answer answer;
         bool ignoresWhiteSpace;
     } cases[] = {
-        {"-I-", true, SsOptions::Answer::No, false},
-        {"-I-Y", true, SsOptions::Answer::Yes, false},
-        {"-I-n", true, SsOptions::Answer::No, false},
-        {"-IW", false, SsOptions::Answer::Ask, true},
+        {"-I-", true, SsOptions::Answer::No, false},   {"-I-Y", true, SsOptions::Answer::Yes, false},
+        {"-I-n", true, SsOptions::Answer::No, false},  {"-IW", false, SsOptions::Answer::Ask, true},
         {"-Icw", false, SsOptions::Answer::Ask, true},
     };
     for (const Case &c : cases) {
@@ -74,9 +72,6 @@ TEST(SsOptions, HelpSwitchesAreRecognised)
     EXPECT_TRUE(parse({"-h"}).helpRequested());
 }
 
-TEST(SsOptions, AnUnknownSwitchIsRefused)
-{
-    EXPECT_THROW(parse({"-Zzz"}), std::invalid_argument);
-}
+TEST(SsOptions, AnUnknownSwitchIsRefused) { EXPECT_THROW(parse({"-Zzz"}), std::invalid_argument); }
 
 } // namespace

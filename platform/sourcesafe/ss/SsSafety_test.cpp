@@ -117,8 +117,8 @@ protected:
     // histories.
     QString picture()
     {
-        return ss({"Dir", "$/", "-R", "-E"}).out + ss({"History", "$/proj"}).out +
-               ss({"History", "$/proj/unit1.pas"}).out + ss({"Status", "$/", "-R"}).out;
+        return ss({"Dir", "$/", "-R", "-E"}).out + ss({"History", "$/proj"}).out
+               + ss({"History", "$/proj/unit1.pas"}).out + ss({"Status", "$/", "-R"}).out;
     }
 
     std::map<QString, QByteArray> contents;
@@ -359,11 +359,12 @@ TEST_F(DamagedDatabases, NoDamageMakesAProgramHandOutWrongBytesWriteOutsideOrCra
     // first page, the header of the schema table's page).
     for (qsizetype page = 0; page < data.size() / pageSize; ++page) {
         const int offset = page == 0 ? 103 : pageSize - 64;
-        cases.push_back({QStringLiteral("a flipped byte at %1 in page %2").arg(offset).arg(page + 1), [=](QByteArray b) {
-                             const qsizetype i = page * pageSize + offset;
-                             b[i] = char(b[i] ^ 0x5a);
-                             return b;
-                         }});
+        cases.push_back(
+            {QStringLiteral("a flipped byte at %1 in page %2").arg(offset).arg(page + 1), [=](QByteArray b) {
+                 const qsizetype i = page * pageSize + offset;
+                 b[i] = char(b[i] ^ 0x5a);
+                 return b;
+             }});
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];

@@ -14,10 +14,10 @@
 namespace qgt::ss {
 
 struct DatabaseLocation {
-    QString iniPath;   // as found on disk (the file name may differ in case from the one asked for)
-    QString folder;    // folder of the ini
-    QString dataFile;  // the SQLite file
-    QString name;      // the folder's name, shown as the database name
+    QString iniPath;  // as found on disk (the file name may differ in case from the one asked for)
+    QString folder;   // folder of the ini
+    QString dataFile; // the SQLite file
+    QString name;     // the folder's name, shown as the database name
 };
 
 // Resolves an ini path (or a folder holding one) to the database's files.
