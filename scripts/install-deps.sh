@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libzstd-dev libdw-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils diffutils mscompress minisign python3 git xdg-utils
-  fp-compiler fp-units-rtl
+  fp-compiler fp-units-rtl clang-format
 )
 
 missing=()
