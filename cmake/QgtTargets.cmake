@@ -1,7 +1,8 @@
 # Shared compile settings for the project's own targets: warnings are errors
-# in our code, never in Qt's or other third-party headers.
+# in our code, never in Qt's or other third-party headers. -Wshadow: a local
+# that hides a member or an outer local is a classic source of wrong results.
 function(qgt_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror
     -Wno-error=deprecated-declarations)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
