@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString &text = side.At(row).Text;
         int end = 0;
         for (const TSyntaxToken &token : lines.Tokens(row)) {
-            // Tokens cover the row in order, without gaps or overlaps.
-            if (token.Start != end || token.Length <= 0 || token.Start + token.Length > text.size()) {
+            // Tokens cover the row in order, without gaps or overlaps (an empty
+            // row has one empty token).
+            if (token.Start != end || token.Length < 0 || (token.Length == 0 && !text.isEmpty())
+                || token.Start + token.Length > text.size()) {
                 std::fprintf(stderr, "token %d+%d out of place in row %d\n", token.Start, token.Length, row);
                 std::abort();
             }
