@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils diffutils mscompress minisign python3 git xdg-utils
   fp-compiler fp-units-rtl clang-format
+  clang libclang-rt-dev
 )
 
 missing=()

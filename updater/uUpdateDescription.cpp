@@ -2,6 +2,10 @@
 
 #include "vcl/IniFile.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 
 const QString AllSection = QStringLiteral("ALL");
@@ -19,9 +23,20 @@ TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QStrin
     d.RunAfter = ini.readString(AllSection, QStringLiteral("RunAfter"), {});
     d.Url = ini.readString(ideKey, QStringLiteral("Url"), {});
     const int count = ini.readInteger(ideKey, QStringLiteral("FileCount"), 0);
-    for (int i = 0; i < count; ++i) {
-        d.Files << ini.readString(ideKey, QStringLiteral("File_%1").arg(i), {});
-        d.CFiles << ini.readString(ideKey, QStringLiteral("CFile_%1").arg(i), {});
+    // The file comes from a server: read the section once rather than once
+    // per name, and believe FileCount only as far as the section can hold
+    // File_n/CFile_n pairs. One entry beyond that is always incomplete, which
+    // is enough for CheckNames to refuse the description.
+    QHash<QString, QString> entries;
+    for (const QString &line : ini.sectionValues(ideKey)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        entries.insert(line.left(eq).toCaseFolded(), line.mid(eq + 1)); // the first of equal keys wins
+    }
+    const auto value = [&](const QString &key) { return entries.value(key.toCaseFolded()); };
+    const int files = int(std::min<qsizetype>(count, entries.size() / 2 + 1));
+    for (int i = 0; i < files; ++i) {
+        d.Files << value(QStringLiteral("File_%1").arg(i));
+        d.CFiles << value(QStringLiteral("CFile_%1").arg(i));
     }
     return d;
 }

@@ -49,3 +49,23 @@ TEST(UpdateDescription, ARefusalNamesTheEntry)
     d.RunAfter = QStringLiteral("bin/post");
     EXPECT_TRUE(d.CheckNames().contains(QStringLiteral("RunAfter")));
 }
+
+// Found by fuzzing: a huge FileCount made the reader ask for two billion
+// names, re-reading the file for each.
+TEST(UpdateDescription, AFileCountBeyondTheListedFilesIsReadAsFarAsTheSectionGoesAndRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Update.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ALL]\nBuild=1.4.0.9\n[D3]\nUrl=http://h/d3/\nFileCount=2147483647\n"
+               "File_0=VssD3.so.z\nCFile_0=VssD3.so\nfile_1=Quill.html.z\nCFILE_1=Quill.html\n");
+    file.close();
+    const TUpdateDescription d = TUpdateDescription::Read(path, QStringLiteral("D3"));
+    ASSERT_GE(d.Files.size(), 3);
+    EXPECT_LE(d.Files.size(), 4);
+    EXPECT_EQ(d.Files.mid(0, 2), (QStringList{QStringLiteral("VssD3.so.z"), QStringLiteral("Quill.html.z")}));
+    EXPECT_EQ(d.CFiles.mid(0, 2), (QStringList{QStringLiteral("VssD3.so"), QStringLiteral("Quill.html")}));
+    EXPECT_EQ(d.CheckNames(), QStringLiteral("The update description names \"\" as File_2; only a file name without a "
+                                             "folder is allowed. Nothing was downloaded."));
+}

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -17,13 +18,23 @@ void IniFile::load()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream in(&file);
+    // Sections by case-folded name: a file of many sections (a damaged or
+    // hostile one) must not take a search through all earlier ones per line.
+    QHash<QString, size_t> byName;
     Section *current = nullptr;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &ensureSection(line.mid(1, line.size() - 2).trimmed());
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            const auto found = byName.constFind(name.toCaseFolded());
+            if (found != byName.constEnd()) {
+                current = &m_sections[*found];
+            } else {
+                byName.insert(name.toCaseFolded(), m_sections.size());
+                current = &m_sections.emplace_back(Section{name, {}});
+            }
             continue;
         }
         // Lines before the first section belong to no section and are

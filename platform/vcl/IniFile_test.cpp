@@ -92,3 +92,25 @@ TEST(IniFiles, AChangeByAnotherWriterIsSeenAtTheNextRead)
     second.writeString(QStringLiteral("S"), QStringLiteral("other"), QStringLiteral("2"));
     EXPECT_EQ(first.sectionKeys(QStringLiteral("S")), (QStringList{QStringLiteral("k"), QStringLiteral("other")}));
 }
+
+// Found by fuzzing: every "[...]" line searched all earlier sections, so a
+// 64 KB file of distinct sections took minutes to read under the sanitizers.
+TEST(IniFiles, AFileOfManySectionsReadsAndRepeatedSectionsMergeInFileOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.ini"));
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "[s" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    text += "[S7]\nmore=x\nk=ignored\n";
+    writeAll(path, text);
+    IniFile ini(path);
+    const QStringList sections = ini.sections();
+    ASSERT_EQ(sections.size(), 5000);
+    EXPECT_EQ(sections.constFirst(), QStringLiteral("s0"));
+    EXPECT_EQ(sections.constLast(), QStringLiteral("s4999"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S4999"), QStringLiteral("K"), QString()), QStringLiteral("4999"));
+    EXPECT_EQ(ini.sectionValues(QStringLiteral("s7")),
+              (QStringList{QStringLiteral("k=7"), QStringLiteral("more=x"), QStringLiteral("k=ignored")}));
+    EXPECT_EQ(ini.readString(QStringLiteral("s7"), QStringLiteral("k"), QString()), QStringLiteral("7"));
+}

@@ -38,8 +38,12 @@ QByteArray expandSzdd(const QByteArray &data)
     if (!isSzdd(data))
         throw SzddError(QStringLiteral("not an SZDD compressed file"));
     const quint32 length = readLength(data);
+    // The header's length comes from the file: reserve no more than the data
+    // can expand to (a control byte and eight references of 18 bytes each
+    // from every 17 bytes), so a forged length cannot claim a gigabyte.
+    const qint64 mostPossible = (qint64(data.size()) - HeaderSize) * 8 * MaxMatch / 17 + 8 * MaxMatch;
     QByteArray out;
-    out.reserve(int(std::min<quint32>(length, 1u << 30)));
+    out.reserve(qsizetype(std::min<qint64>(length, mostPossible)));
     std::array<unsigned char, WindowSize> window;
     window.fill(' ');
     int pos = WindowStart;
@@ -69,8 +73,11 @@ QByteArray expandSzdd(const QByteArray &data)
                 from = (from + 1) & (WindowSize - 1);
             }
         }
+        // Expanding further than the recorded length cannot end well.
+        if (quint64(out.size()) > length)
+            break;
     }
-    if (quint32(out.size()) != length)
+    if (quint64(out.size()) != length)
         throw SzddError(
             QStringLiteral("the expanded size %1 differs from the recorded size %2").arg(out.size()).arg(length));
     return out;

@@ -1,5 +1,7 @@
 #include "win/Szdd.h"
 
+#include "LargestAllocation.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -97,6 +99,31 @@ TEST(Szdd, TruncatedOrMislabelledDataIsRefused)
     const QByteArray compressed = compressSzdd(sample("text"));
     EXPECT_THROW(expandSzdd(compressed.left(compressed.size() / 2)), SzddError);
     EXPECT_THROW(expandSzdd("plain text, no header"), SzddError);
+}
+
+// Found by fuzzing: a 63-byte file whose header records 1.7 GB made the
+// expander reserve a gigabyte before finding the data far too short.
+TEST(Szdd, AForgedRecordedLengthReservesNoMoreThanTheDataCanExpandTo)
+{
+    QGT_SKIP_WITHOUT_ALLOCATION_HOOKS();
+    const unsigned char forged[] = {0x53, 0x5a, 0x44, 0x44, 0x88, 0xf0, 0x27, 0x33, 0x41, 0x00, 0x00, 0xbf, 0x68,
+                                    0x65, 0x6c, 0x6c, 0x6f, 0x20, 0xf0, 0xf9, 0x53, 0xff, 0x5a, 0x44, 0x44, 0x20,
+                                    0x77, 0x6f, 0x72, 0x6c, 0x0b, 0x64, 0x2c, 0x06, 0x2b, 0x00, 0x00, 0x00, 0xbf,
+                                    0x68, 0x65, 0x6c, 0x6c, 0x6f, 0x20, 0xf0, 0xf9, 0x53, 0xff, 0x5a, 0x44, 0x44,
+                                    0x20, 0x77, 0x6f, 0x72, 0x6c, 0x0b, 0x64, 0x2c, 0x06, 0x0a, 0x0a};
+    const QByteArray data(reinterpret_cast<const char *>(forged), sizeof forged);
+    const auto largest = qgt::test::largestAllocationDuring([&] { EXPECT_THROW(expandSzdd(data), SzddError); });
+    EXPECT_LT(*largest, size_t(64 * 1024));
+}
+
+TEST(Szdd, DataThatExpandsBeyondTheRecordedLengthIsRefused)
+{
+    QByteArray compressed = compressSzdd(QByteArray(100000, 'a'));
+    // Record 10 bytes instead of 100000.
+    compressed[10] = 10;
+    compressed[11] = compressed[12] = compressed[13] = 0;
+    const auto largest = qgt::test::largestAllocationDuring([&] { EXPECT_THROW(expandSzdd(compressed), SzddError); });
+    EXPECT_LT(largest.value_or(0), size_t(1024));
 }
 
 TEST(Szdd, ExpandingAFileWithoutTheSignatureCopiesIt)
