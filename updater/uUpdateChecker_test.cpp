@@ -239,7 +239,7 @@ TEST_P(UpdateCheckerMessages, TheSameBuildIsUpToDateUnlessQuiet)
 }
 
 INSTANTIATE_TEST_SUITE_P(QuietOrNot, UpdateCheckerMessages, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "Quiet" : "Interactive"; });
+                         [](const auto &testCase) { return testCase.param ? "Quiet" : "Interactive"; });
 
 TEST_F(UpdateChecker, NoFilesStillWaitsForTheIdeAndReportsSuccess)
 {

@@ -62,7 +62,7 @@ TEST_P(ClickingACheckBox, walksThroughTheStatesInOrder)
 INSTANTIATE_TEST_SUITE_P(GreyOnOrOff, ClickingACheckBox,
                          ::testing::Values(ToggleCase{"withoutGrey", false, {cbChecked, cbUnchecked, cbChecked}},
                                            ToggleCase{"withGrey", true, {cbGrayed, cbChecked, cbUnchecked, cbGrayed}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(QGTListBox, clickingTheTextOfARowSelectsItWithoutToggling)
 {

@@ -65,6 +65,6 @@ TEST_P(DiffAlignment, ListingAppliedByTheViewerAlignsRandomFilePairs)
 }
 
 INSTANTIATE_TEST_SUITE_P(WhiteSpace, DiffAlignment, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Ignored" : "Counted"; });
+                         [](const auto &testCase) { return testCase.param ? "Ignored" : "Counted"; });
 
 } // namespace

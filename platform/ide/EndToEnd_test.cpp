@@ -146,6 +146,6 @@ TEST(EntryLibrary, ANoneExistingManagerIsReportedNotFatal)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothIdes, EndToEndTest, ::testing::ValuesIn(kVariants),
-                         [](const auto &info) { return std::string(info.param.entryLibrary); });
+                         [](const auto &testCase) { return std::string(testCase.param.entryLibrary); });
 
 } // namespace

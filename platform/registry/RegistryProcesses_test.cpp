@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"text after a string", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=\"b\" c\n", 3, "unexpected text"},
         CorruptCase{"unsupported type", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=hex(7):00\n", 3,
                     "unsupported value type"}),
-    [](const ::testing::TestParamInfo<CorruptCase> &info) {
-        QString name = QString::fromLatin1(info.param.what);
+    [](const ::testing::TestParamInfo<CorruptCase> &testCase) {
+        QString name = QString::fromLatin1(testCase.param.what);
         name.replace(u' ', u'_').remove(u'-');
         return name.toStdString();
     });

@@ -80,8 +80,8 @@ TEST_P(MscompressOutput, ExpandsToTheOriginal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SzddRoundTrip, ::testing::Values("empty", "one byte", "blanks", "text", "noise"),
-                         [](const auto &info) {
-                             std::string name = info.param;
+                         [](const auto &testCase) {
+                             std::string name = testCase.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"a", "B", "c", "d", "E", "f"},
                                 {{1, 1, 1, 1}, {4, 1, 4, 2}}},
                       KnownCase{"AllDifferent", {"a", "b"}, {"c", "d", "e"}, {{0, 2, 0, 3}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(LineDiff, IgnoringWhiteSpaceTreatsBlanksAndTabsAsAbsent)
 {

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextLinesSplit,
                                            SplitCase{"LfCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
                                            SplitCase{"EmptyLinesAreKept", "\n\n", {"", ""}},
                                            SplitCase{"TabsAndBlanksAreText", " \ta \n", {" \ta "}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(TextLines, ReadingAMissingFileNamesTheFile)
 {
