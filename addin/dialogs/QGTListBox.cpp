@@ -174,24 +174,24 @@ void TQGTListBox::setTopIndex(int row)
 
 // --- rows -------------------------------------------------------------------
 
-int TQGTListBox::AddRow(const QString &text, quint32 data)
+int TQGTListBox::AddRow(const QString &text, quint32 value)
 {
     auto *row = new QListWidgetItem(text);
-    if (data != 0) {
+    if (value != 0) {
         TVssListDataWrapper wrapper;
-        wrapper.data = data;
+        wrapper.data = value;
         row->setData(kRowDataRole, packRow(wrapper));
     }
     addItem(row);
     return QListWidget::row(row);
 }
 
-void TQGTListBox::InsertRow(int row, const QString &text, quint32 data)
+void TQGTListBox::InsertRow(int row, const QString &text, quint32 value)
 {
     auto *newRow = new QListWidgetItem(text);
-    if (data != 0) {
+    if (value != 0) {
         TVssListDataWrapper wrapper;
-        wrapper.data = data;
+        wrapper.data = value;
         newRow->setData(kRowDataRole, packRow(wrapper));
     }
     insertItem(row, newRow);
@@ -222,20 +222,20 @@ TVssListDataWrapper TQGTListBox::RowData(int row) const
     return stored.isValid() ? unpackRow(stored) : TVssListDataWrapper{};
 }
 
-void TQGTListBox::writeRow(int row, const TVssListDataWrapper &data)
+void TQGTListBox::writeRow(int row, const TVssListDataWrapper &wrapper)
 {
     if (QListWidgetItem *r = item(row))
-        r->setData(kRowDataRole, packRow(data));
+        r->setData(kRowDataRole, packRow(wrapper));
 }
 
 quint32 TQGTListBox::ItemData(int row) const { return RowData(row).data; }
 
-void TQGTListBox::setItemData(int row, quint32 data)
+void TQGTListBox::setItemData(int row, quint32 value)
 {
     if (!item(row))
         return;
     TVssListDataWrapper wrapper = RowData(row);
-    wrapper.data = data;
+    wrapper.data = value;
     writeRow(row, wrapper);
 }
 

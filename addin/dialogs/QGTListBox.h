@@ -97,13 +97,13 @@ public:
     void setTopIndex(int row);
 
     // Rows.
-    int AddRow(const QString &text, quint32 data = 0); // returns the row index
-    void InsertRow(int row, const QString &text, quint32 data = 0);
+    int AddRow(const QString &text, quint32 value = 0); // returns the row index
+    void InsertRow(int row, const QString &text, quint32 value = 0);
     void DeleteRow(int row);
     QString RowText(int row) const;
     QStringList RowTexts() const;
     quint32 ItemData(int row) const;
-    void setItemData(int row, quint32 data);
+    void setItemData(int row, quint32 value);
 
     // Check state. Setters are ignored for a disabled row.
     bool Checked(int row) const { return State(row) == cbChecked; }
@@ -170,7 +170,7 @@ protected:
     virtual void PaintOverlay(QPainter &painter);
 
 private:
-    void writeRow(int row, const TVssListDataWrapper &data);
+    void writeRow(int row, const TVssListDataWrapper &wrapper);
     void drawCheck(QPainter &painter, const QRect &rowRect, int row) const;
     void defaultDrawItem(QPainter &painter, const QRect &rect, int row) const;
     void rowsAdded(int first, int last);
