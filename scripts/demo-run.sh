@@ -213,12 +213,12 @@ type "{ Greets more warmly since the demo. }"
 print-editor
 
 echo -- Show Differences: the unsaved edit in the editor against SourceSafe's version
-dialog-screenshot $shots/09-differences.png
+dialog-screenshot $shots/05-differences.png
 menu QGTMnuShowDiff
 
 echo -- Check In Util.pas
 dialog-text memoComment "Friendlier greeting"
-dialog-screenshot $shots/05-check-in.png
+dialog-screenshot $shots/06-check-in.png
 dialog-click btnOKToAll
 menu QGTMnuCheckIn
 menu QGTMenuCheckInCurrent
@@ -226,12 +226,12 @@ print-status
 
 echo -- Get Latest Version of every file
 dialog-click btnSelectAll
-dialog-screenshot $shots/06-get-latest.png
+dialog-screenshot $shots/07-get-latest.png
 dialog-click btnOKToAll
 menu QGTMnuGetLatest
 menu QGTMnuGetFiles
-screenshot main $shots/07-ide-bound.png
-screenshot editor $shots/08-editor.png
+screenshot main $shots/08-ide-bound.png
+screenshot editor $shots/09-editor.png
 
 echo -- Type into lib/Strings.pas, checked in and read-only: the add-in offers to check it out first
 open $work/lib/Strings.pas
@@ -239,12 +239,12 @@ poll
 print-status
 print-hint 3
 key Ctrl+End
-message-screenshot $shots/11-check-out-on-typing.png
+message-screenshot $shots/10-check-out-on-typing.png
 answer yes
 type "{ Typed into the checked-in file. }"
 print-status
 print-editor
-screenshot editor $shots/12-editor-after-check-out.png
+screenshot editor $shots/11-editor-after-check-out.png
 
 echo -- Check it in again from the status panel's menu
 status-menu 3
@@ -286,7 +286,7 @@ echo -- Synchronize: what differs between the project and \$/Demo
 open-project $work/Demo.dpr
 poll
 dialog-click btnSelectAll
-dialog-screenshot $shots/10-synchronize.png
+dialog-screenshot $shots/12-synchronize.png
 dialog-click btnOKToAll
 menu QGTMnuSynchronize
 open $work/Util.pas
@@ -311,7 +311,7 @@ echo -- Show History of Util.pas: its versions, newest first, and the project's 
 open-project $work/Demo.dpr
 open $work/Util.pas
 poll
-dialog-screenshot $shots/11-history.png
+dialog-screenshot $shots/13-history.png
 menu QGTMnuShowHistory
 close-project
 SCRIPT
