@@ -10,7 +10,7 @@ namespace {
 
 class TFrmFactoryProbe : public TQGTForm {
 public:
-    explicit TFrmFactoryProbe(QWidget *owner, int value) : TQGTForm(owner), value(value)
+    explicit TFrmFactoryProbe(QWidget *owner, int given) : TQGTForm(owner), value(given)
     {
         madeUnderHourglass = qgt::vcl::HourglassGuard::active();
     }
