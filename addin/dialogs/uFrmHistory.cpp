@@ -442,8 +442,9 @@ void TFrmHistory::AnnotateClick()
 {
     TQGTItem *file = HistoryFile();
     const std::shared_ptr<IVSSVersion> version = SelectedVersion();
+    // The model keeps paths without the root's "$"; SS wants the whole path.
     if (file && version)
-        ShowAnnotate(file->GetItemPath(), version->VersionNumber());
+        ShowAnnotate(u'$' + file->GetItemPath(), version->VersionNumber());
 }
 
 void TFrmHistory::DiffClick()
