@@ -2,6 +2,7 @@
 
 #include "core/uQGTException.h"
 #include "core/uQGTFactory.h"
+#include "dialogs/FileStateImage.h"
 #include "dialogs/QGTListBox.h"
 #include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmHistoryDetails.h"
@@ -65,31 +66,6 @@ QIcon labelImage()
     return QIcon(pixmap);
 }
 
-// A file page, with a check mark when it is checked out: red when another
-// user holds it, green when the logged-in user does.
-QIcon fileImage(int state)
-{
-    QPixmap pixmap(kImageWidth, kImageWidth);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const QPolygon page({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)});
-    p.setPen(QColor(0x60, 0x60, 0x60));
-    p.setBrush(Qt::white);
-    p.drawPolygon(page);
-    p.drawLine(10, 1, 10, 4);
-    p.drawLine(10, 4, 13, 4);
-    p.setPen(QColor(0xa0, 0xa0, 0xa0));
-    for (int y = 6; y <= 12; y += 2)
-        p.drawLine(5, y, 11, y);
-    if (state != VSSFILE_NOTCHECKEDOUT) {
-        QPen pen(state == VSSFILE_CHECKEDOUT ? QColor(0xc0, 0x00, 0x00) : QColor(0x00, 0x90, 0x00));
-        pen.setWidth(2);
-        p.setPen(pen);
-        p.drawPolyline(QPolygon({QPoint(5, 9), QPoint(8, 12), QPoint(14, 5)}));
-    }
-    return QIcon(pixmap);
-}
-
 int checkoutState(TQGTItem *item)
 {
     try {
@@ -102,7 +78,7 @@ int checkoutState(TQGTItem *item)
 
 } // namespace
 
-QIcon TFrmHistory::StateImage(int index) { return index == kLabelImage ? labelImage() : fileImage(index); }
+QIcon TFrmHistory::StateImage(int index) { return index == kLabelImage ? labelImage() : FileStateImage(index); }
 
 TFrmHistory::TFrmHistory(QWidget *owner) : TQGTForm(owner), m_files(QGTFactory().CreateItems())
 {
