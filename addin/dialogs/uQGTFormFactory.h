@@ -38,6 +38,8 @@ struct TAnnotateLine;
 class TFrmOptions;
 class TFrmAbout;
 class TFrmSplash;
+class TFrmShare;
+class TFrmShareConfirm;
 
 class TQGTFormFactory : public TSingleton {
     QGT_SINGLETON(TQGTFormFactory, TSingleton)
@@ -83,6 +85,13 @@ public:
     virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
+
+    // The share dialog (uFrmShare), made under the hourglass with the tree
+    // filled from "/", and its confirmation (uFrmShareConfirm) asking `text`
+    // with "Recurse Directories" enabled exactly when `recurseAllowed`.
+    // -- share creators --
+    virtual TQGTFormPtr<TFrmShare> CreateShare(const std::shared_ptr<IVSSDatabase> &database);
+    virtual TQGTFormPtr<TFrmShareConfirm> CreateShareConfirm(bool recurseAllowed, const QString &text);
 
     // The difference viewer (diffview/uFrmFileDiff) on two files, the
     // listing SS Diff wrote for them and a caption for each side.

@@ -212,8 +212,8 @@ void TQGTMenuD3::BuildItems()
     QGTMnuRemoveFiles = AddItem(QGTMnuRemove, sub, files(&C::RemoveAllFiles), u"QGTMnuRemoveFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
-    // The explorer, sharing, options and about run windows that join the
-    // add-in with their units; until then their items have no command.
+    // The explorer runs a window that joins the add-in with its unit; until
+    // then its item has no command.
     QGTMnuShowHistory =
         AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
     QGTMnuShowDiff = AddItem(
@@ -221,7 +221,9 @@ void TQGTMenuD3::BuildItems()
     QGTMnuProjectExplorer = AddItem(TopItem, top, nullptr, u"QGTMnuProjectExplorer"_qs, u"Project E&xplorer..."_qs);
     QGTMnuProjectDiff = AddItem(TopItem, top, nullptr, u"QGTMnuProjectDiff"_qs, u"Pro&ject Difference..."_qs);
     QGTMnuProjectDiff->setVisible(false);
-    QGTMnuShare = AddItem(TopItem, top, nullptr, u"QGTMnuShare"_qs, u"S&hare From SourceSafe..."_qs);
+    QGTMnuShare = AddItem(
+        TopItem, top, [this] { ProjectCommands->ShareFiles(CurrentProject()); }, u"QGTMnuShare"_qs,
+        u"S&hare From SourceSafe..."_qs);
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
     QGTMnuExecSourceSafe = AddItem(
         TopItem, top, [] { QGTCommandsFactory().CreateCommands()->RunSourceSafeExplorer(); },

@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "dialogs/uFrmAddProject.h"
 #include "dialogs/uFrmOpenFromVCS.h"
+#include "dialogs/uFrmShare.h"
 #include "dialogs/uQGTFormFactory.h"
 #include "ide/uQGTCommandsFactory.h"
 #include "operations/uQGTFilesCommands.h"
@@ -47,6 +48,22 @@ bool TQGTProjectCommands::AddProjectToSourceSafe(TQGTProject *project)
     files->SetSelectionMode(TQGTFilesCommands::smAll);
     files->AddAllFiles(true);
     return true;
+}
+
+void TQGTProjectCommands::ShareFiles(TQGTProject *project)
+{
+    if (!project)
+        return;
+    std::shared_ptr<IVSSDatabase> database;
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        database = DatabaseOf(project);
+    }
+    if (!database)
+        return;
+    TQGTFormPtr<TFrmShare> dialog = Forms->CreateShare(database);
+    dialog->SetProject(project);
+    dialog->ShowModal();
 }
 
 void TQGTProjectCommands::OpenFromSourceSafe(TQGTProject *project)

@@ -1,5 +1,6 @@
 // TQGTProjectCommands: the project-level commands: put an IDE project under
-// SourceSafe, and open files or a whole project from SourceSafe. Each makes
+// SourceSafe, share files between SourceSafe projects, and open files or a
+// whole project from SourceSafe. Each makes
 // sure a database is open first (the project's, or a login to SourceSafe's
 // current database); without one (login cancelled or failed) it does
 // nothing.
@@ -25,7 +26,10 @@ public:
     // Binds `project` through the add-project dialog, then offers every local
     // file of it for adding, all ticked. True when the project was bound.
     virtual bool AddProjectToSourceSafe(TQGTProject *project);
-    // ShareFiles joins here with the share dialog.
+    // Shares SourceSafe files or projects into the project's SourceSafe
+    // project (or, by dragging, into any other) through the share dialog.
+    // Offered while the project is bound; nothing without a project.
+    virtual void ShareFiles(TQGTProject *project);
     virtual void OpenFromSourceSafe(TQGTProject *project);
     // ShowExplorer joins here with the project explorer.
 

@@ -42,6 +42,33 @@ TEST_F(SsTest, ASharedFileHasOneHistoryInEveryProject)
     EXPECT_EQ(expectError([&] { b->ShareInto(inA, QString(), 0); }).code(), ESS_EXISTS);
 }
 
+TEST_F(SsTest, AProjectSharedRecursivelyTakesItsSubProjectsAndOneLevelOnlyItsFiles)
+{
+    auto db = open();
+    auto root = db->LookUpItem(QStringLiteral("$/"));
+    auto a = root->CreateSubproject(QStringLiteral("A"), QString());
+    a->CreateSubproject(QStringLiteral("Sub"), QString());
+    addFile(db, QStringLiteral("$/A"), QStringLiteral("top.pas"), "top");
+    addFile(db, QStringLiteral("$/A/Sub"), QStringLiteral("deep.pas"), "deep");
+    auto deep = root->CreateSubproject(QStringLiteral("Deep"), QString());
+    auto flat = root->CreateSubproject(QStringLiteral("Flat"), QString());
+
+    deep->ShareInto(a, QString(), VSSFLAG_RECURSYES);
+    flat->ShareInto(a, QString(), VSSFLAG_RECURSNO);
+
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/Deep/A/Sub/deep.pas"))->LatestVersion(), 1);
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/Flat/A/top.pas"))->LatestVersion(), 1);
+    EXPECT_EQ(expectError([&] { db->LookUpItem(QStringLiteral("$/Flat/A/Sub")); }).code(), ESS_NOT_FOUND);
+    // Both copies share the files themselves, not copies of them.
+    auto shared = db->LookUpItem(QStringLiteral("$/Flat/A/top.pas"));
+    const QString local = work(QStringLiteral("flat/top.pas"));
+    shared->CheckOutFile(QString(), local, 0);
+    writeFile(local, "changed");
+    shared->CheckInFile(QString(), local, 0);
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/A/top.pas"))->LatestVersion(), 2);
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/Deep/A/top.pas"))->LatestVersion(), 2);
+}
+
 TEST_F(SsTest, LabelsShowInHistoryIncludingThoseOfParentProjects)
 {
     auto db = open();
