@@ -219,7 +219,8 @@ void TFrmShare::ShareClick()
             names.isEmpty() ? ShareProject(NodePath(node), target) : ShareFileList(NodePath(node), names, target);
         // What was shared into a project the tree shows appears there at once.
         const QString targetNodePath = IncludeTrailingSlash(target.mid(1));
-        QTreeWidgetItem *targetNode = shared ? FindNode(targetNodePath.chopped(1)) : nullptr;
+        const QString findPath = targetNodePath == QStringLiteral("/") ? targetNodePath : targetNodePath.chopped(1);
+        QTreeWidgetItem *targetNode = shared ? FindNode(findPath) : nullptr;
         if (targetNode && NodePath(targetNode) == targetNodePath)
             RefreshNode(targetNode);
     } catch (...) {

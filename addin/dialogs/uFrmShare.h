@@ -20,10 +20,12 @@
 #include "dialogs/uFrmTreeList.h"
 
 #include <QMimeData>
+#include <QPoint>
 #include <QStringList>
 
 class QFrame;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class TQGTProject;
 

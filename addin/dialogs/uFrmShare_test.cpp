@@ -10,6 +10,7 @@
 #include "vcl/Ui.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -367,8 +368,9 @@ TEST_F(ShareTest, AfterAShareACheckInThroughOneProjectIsSeenThroughTheOther)
         EXPECT_EQ(process.exitCode(), 0) << "SS " << args.join(' ').toStdString() << ": " << out.toStdString();
         return out;
     };
-    const QString betaFolder = inFolder(path("ss-beta"));
-    const QString alphaFolder = inFolder(path("ss-alpha"));
+    const QString betaFolder = path("ss-beta");
+    const QString alphaFolder = path("ss-alpha");
+    ASSERT_TRUE(QDir().mkpath(betaFolder) && QDir().mkpath(alphaFolder));
     ss({"Checkout", "$/Beta/a.pas", "-GL" + betaFolder});
     {
         QFile file(betaFolder + "/a.pas");
@@ -398,15 +400,16 @@ TEST_F(ShareTest, TheTreeScrollsOneLineNearItsTopAndBottomEdges)
     auto form = makeDialog(QStringLiteral("/"));
     showForm(*form);
     QScrollBar *bar = form->tvProjects->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 1) << "the tree needs more rows than it shows";
-    bar->setValue(1);
+    ASSERT_GT(bar->maximum(), 2 * bar->singleStep()) << "the tree needs more rows than it shows";
+    const int start = bar->maximum() / 2;
+    bar->setValue(start);
     auto drag = form->CreateShareObject(false);
     form->DragOverTree(QPoint(20, form->tvProjects->viewport()->height() - 5), drag.get());
-    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(bar->value(), start + bar->singleStep());
     form->DragOverTree(QPoint(20, 50), drag.get());
-    EXPECT_EQ(bar->value(), 2) << "away from the edges nothing scrolls";
+    EXPECT_EQ(bar->value(), start + bar->singleStep()) << "away from the edges nothing scrolls";
     form->DragOverTree(QPoint(20, 3), drag.get());
-    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(bar->value(), start);
 }
 
 TEST_F(ShareTest, TheConfirmationFitsItsQuestion)
@@ -415,7 +418,8 @@ TEST_F(ShareTest, TheConfirmationFitsItsQuestion)
         const char *name;
         QString text;
     };
-    const QString longText = "Do you want to share " + QString(20, 'x') + "/" + QString(200, 'y') + " with $/Beta ?";
+    // Project names may hold spaces, so a long question wraps between words.
+    const QString longText = "Do you want to share /" + QString("Long Project Name ").repeated(12) + "/ with $/Beta ?";
     for (const Case &c : {Case{"short", "Do you want to share /A/ with /B/ ?"}, Case{"long", longText}}) {
         SCOPED_TRACE(c.name);
         auto confirm = TQGTFormFactory::_Instance().CreateShareConfirm(true, c.text);
