@@ -269,11 +269,11 @@ bool TFrmShare::ShareFileList(const QString &source, const QStringList &names, c
         return false;
     // Files never take anything along: the check box stays disabled.
     bool recurse = false;
-    const QString text = names.size() == 1
-                             ? QStringLiteral("Do you want to share ") + source + names.first()
-                                   + QStringLiteral(" with ") + target + QStringLiteral(" ?")
-                             : QStringLiteral("Do you want to share the ") + QString::number(names.size())
-                                   + QStringLiteral(" selected files with ") + target + QStringLiteral(" ?");
+    const QString what =
+        names.size() == 1 ? QString(source + names.first())
+                          : QStringLiteral("the ") + QString::number(names.size()) + QStringLiteral(" selected files");
+    const QString text =
+        QStringLiteral("Do you want to share ") + what + QStringLiteral(" with ") + target + QStringLiteral(" ?");
     if (AskShare(text, recurse) != qgt::vcl::mrYes)
         return false;
     qgt::vcl::HourglassGuard hourglass;
@@ -312,33 +312,33 @@ int TFrmShare::AutoScrollStep(int y, int height)
     return 0;
 }
 
-bool TFrmShare::AcceptsDrop(QTreeWidgetItem *node, const QMimeData *data) const
+bool TFrmShare::AcceptsDrop(QTreeWidgetItem *node, const QMimeData *dragged) const
 {
-    const auto *share = qobject_cast<const TShareObject *>(data);
+    const auto *share = qobject_cast<const TShareObject *>(dragged);
     return node && share && NodePath(node) != share->SourcePath;
 }
 
-bool TFrmShare::DragOverTree(const QPoint &pos, const QMimeData *data)
+bool TFrmShare::DragOverTree(const QPoint &pos, const QMimeData *dragged)
 {
     const int step = AutoScrollStep(pos.y(), tvProjects->viewport()->height());
     if (step != 0)
         tvProjects->verticalScrollBar()->triggerAction(step < 0 ? QAbstractSlider::SliderSingleStepSub
                                                                 : QAbstractSlider::SliderSingleStepAdd);
     QTreeWidgetItem *node = tvProjects->itemAt(pos);
-    if (!AcceptsDrop(node, data))
+    if (!AcceptsDrop(node, dragged))
         return false;
-    const auto *share = qobject_cast<const TShareObject *>(data);
+    const auto *share = qobject_cast<const TShareObject *>(dragged);
     lblWithSpec->setText(Shortened(NodePath(node), kSpecWidth));
     lblShareSpec->setText(ShareSpecText(share->SourcePath, share->Names));
     return true;
 }
 
-void TFrmShare::DropOnTree(const QPoint &pos, const QMimeData *data)
+void TFrmShare::DropOnTree(const QPoint &pos, const QMimeData *dragged)
 {
     QTreeWidgetItem *node = tvProjects->itemAt(pos);
-    if (!AcceptsDrop(node, data))
+    if (!AcceptsDrop(node, dragged))
         return;
-    const auto *share = qobject_cast<const TShareObject *>(data);
+    const auto *share = qobject_cast<const TShareObject *>(dragged);
     try {
         const QString target = NodePath(node);
         const bool shared = share->Names.isEmpty() ? ShareProject(share->SourcePath, target)

@@ -91,15 +91,15 @@ public:
     // Where the tree scrolls with the mouse at `y` of `height`: -1 one line
     // up, 1 one line down, 0 not at all.
     static int AutoScrollStep(int y, int height);
-    // Whether `data` may be dropped on `node`: our own drag object, on a
+    // Whether `dragged` may be dropped on `node`: our own drag object, on a
     // project other than the one it came from.
-    bool AcceptsDrop(QTreeWidgetItem *node, const QMimeData *data) const;
+    bool AcceptsDrop(QTreeWidgetItem *node, const QMimeData *dragged) const;
     // The mouse over the tree at `pos` (viewport coordinates): scrolls near
     // the edges, then shows and accepts the candidate share, or refuses it.
-    bool DragOverTree(const QPoint &pos, const QMimeData *data);
-    // The drop at `pos`: shares what `data` carries into the project there,
+    bool DragOverTree(const QPoint &pos, const QMimeData *dragged);
+    // The drop at `pos`: shares what `dragged` carries into the project there,
     // selects that project when the share went through and reloads it.
-    void DropOnTree(const QPoint &pos, const QMimeData *data);
+    void DropOnTree(const QPoint &pos, const QMimeData *dragged);
 
     QFrame *pnlShareDetails;
     QLabel *lblShare;

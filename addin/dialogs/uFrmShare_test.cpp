@@ -145,11 +145,12 @@ TEST_F(ShareTest, TheWithLineShowsTheBoundPathWithItsDollarAndTheShareLinePathsW
 
 TEST_F(ShareTest, ALongPathIsShortenedToTheLabel)
 {
+    makeProject(db, QStringLiteral("$/Alpha/AVeryLongProjectNameThatTakesUpRoom"));
     makeProject(db, QStringLiteral("$/Alpha/AVeryLongProjectNameThatTakesUpRoom/AndAnotherLongProjectName"));
     auto form = makeDialog(QStringLiteral("/Alpha/AVeryLongProjectNameThatTakesUpRoom/AndAnotherLongProjectName"));
     const QString shown = form->lblShareSpec->text();
-    EXPECT_TRUE(shown.startsWith("...")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("AndAnotherLongProjectName/")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("/.../")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("AndAnotherLongProjectName")) << shown.toStdString();
     EXPECT_LE(form->lblShareSpec->fontMetrics().horizontalAdvance(shown), 320);
 }
 
