@@ -102,10 +102,8 @@ const SsCommand Table[] = {
     {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]", "put a label on the current version",
      "  -L<label>    the label\n  -C<comment>  label comment\n", "LC", 0, -1},
     {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", "", "", 1, -1},
-    {"Share", ssShare, "SS Share <item>... [-C<comment>] [-R]", "share files or projects into the current project",
-     "  -C<comment>  comment\n"
-     "  -R           a project takes its subprojects along (else only its files)\n",
-     "CR", 1, -1},
+    {"Share", ssShare, "SS Share <item>... [-C<comment>]", "share files into the current project",
+     "  -C<comment>  comment\n", "C", 1, -1},
     {"Status", ssStatus, "SS Status [<item>...] [-R] [-U[<user>]]", "list checked-out files",
      "  -R          include subprojects\n"
      "  -U[<user>]  only files checked out by you (or by <user>)\n",

@@ -183,18 +183,6 @@ TEST_F(SsCommands, DeleteRecoverShareAndDestroy)
     EXPECT_EQ(ok({"Share", "$/proj/unit1.pas"}), "Shared $/proj/unit1.pas into $/other\n");
     EXPECT_TRUE(ok({"Dir"}).contains("unit1.pas"));
 
-    ok({"Create", "$/proj/sub", "-C-"});
-    ok({"Create", "$/flat", "-C-"});
-    ok({"Create", "$/deep", "-C-"});
-    ok({"CP", "$/flat"});
-    ok({"Share", "$/proj"});
-    ok({"CP", "$/deep"});
-    ok({"Share", "$/proj", "-R"});
-    EXPECT_TRUE(ok({"Dir", "$/flat/proj"}).contains("unit1.pas"));
-    EXPECT_FALSE(ok({"Dir", "$/flat/proj"}).contains("sub")) << "without -R only the files go";
-    EXPECT_TRUE(ok({"Dir", "$/deep/proj"}).contains("sub"));
-    ok({"CP", "$/other"});
-
     const SsRun declined = ss({"Destroy", "$/other/unit1.pas", "-I-"});
     EXPECT_EQ(declined.exitCode, 0);
     EXPECT_TRUE(declined.out.contains("was not destroyed"));

@@ -217,11 +217,10 @@ int ssDestroy(SsContext &c)
 int ssShare(SsContext &c)
 {
     const QString comment = c.options.comment();
-    const int flags = c.options.isOn(QLatin1Char('R')) ? VSSFLAG_RECURSYES : VSSFLAG_RECURSNO;
     auto target = c.database().LookUpItem(c.database().ActiveProjectPath());
     return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
         auto item = c.item(operand);
-        target->ShareInto(item, comment, flags);
+        target->ShareInto(item, comment, 0);
         c.out << "Shared " << item->ItemPath() << " into " << target->ItemPath() << '\n';
     });
 }
