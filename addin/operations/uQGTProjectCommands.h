@@ -1,9 +1,8 @@
 // TQGTProjectCommands: the project-level commands: put an IDE project under
 // SourceSafe, share files between SourceSafe projects, and open files or a
-// whole project from SourceSafe. Each makes
-// sure a database is open first (the project's, or a login to SourceSafe's
-// current database); without one (login cancelled or failed) it does
-// nothing.
+// whole project from SourceSafe. Each makes sure a database is open first
+// (the project's, or a login to SourceSafe's current database); without one
+// (login cancelled or failed) it does nothing.
 //
 // Ownership: the form factory is a singleton; projects are the caller's.
 // Errors of a dialog reach the caller (the menu leaves them to the IDE's
