@@ -208,7 +208,7 @@ void TFrmFileDiff::fillPane(TDiffPane *pane, const TDiffSideList &rows)
 {
     pane->setUpdatesEnabled(false);
     pane->clear();
-    pane->addItems(QStringList(rows.Count(), QString()));
+    pane->AddBlankRows(rows.Count());
     pane->setUpdatesEnabled(true);
 }
 
