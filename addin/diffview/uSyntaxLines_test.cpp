@@ -386,9 +386,9 @@ TEST_F(SyntaxLinesTest, BothSidesTokenisedTogetherGiveWhatEachGivesAlone)
                  {"neither side with a description", QStringLiteral("l.txt"), QStringLiteral("r.txt")}};
     std::mt19937 rng(11);
     for (const auto &pair : pairs) {
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 50; ++round) {
             TDiffSideList left, right;
-            const int rows = int(rng() % 12);
+            const int rows = int(rng() % 30);
             for (int r = 0; r < rows; ++r) {
                 const QString text = pieces[qsizetype(rng() % pieces.size())];
                 // Mostly the same text on both sides; sometimes another one,
