@@ -197,6 +197,16 @@ void TQGTListBox::InsertRow(int row, const QString &text, quint32 value)
     insertItem(row, newRow);
 }
 
+void TQGTListBox::AddBlankRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    // Through the model: one insertion of bare rows, no text stored per row.
+    m_addingBlank = true;
+    model()->insertRows(count(), rows);
+    m_addingBlank = false;
+}
+
 void TQGTListBox::DeleteRow(int row) { delete takeItem(row); }
 
 QString TQGTListBox::RowText(int row) const
@@ -286,7 +296,7 @@ void TQGTListBox::ToggleClickCheck(int row)
 
 void TQGTListBox::rowsAdded(int first, int last)
 {
-    if (!m_hScrollBar)
+    if (!m_hScrollBar || m_addingBlank)
         return;
     const QFontMetrics metrics = fontMetrics();
     int widest = m_widest;

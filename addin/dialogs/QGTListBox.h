@@ -99,6 +99,10 @@ public:
     // Rows.
     int AddRow(const QString &text, quint32 value = 0); // returns the row index
     void InsertRow(int row, const QString &text, quint32 value = 0);
+    // Appends `rows` rows without text in one step, for an owner that draws
+    // every row from its own data. A row without text is no wider than
+    // nothing, so the horizontal range stays as it is.
+    void AddBlankRows(int rows);
     void DeleteRow(int row);
     QString RowText(int row) const;
     QStringList RowTexts() const;
@@ -184,6 +188,7 @@ private:
     bool m_hScrollBar = false;
     bool m_integralHeight = false;
     bool m_scrollGuard = false; // set while ApplyScroll runs
+    bool m_addingBlank = false; // set while AddBlankRows runs
     TListBoxStyle m_style = lbStandard;
     int m_itemHeight = 16;    // row height of the owner-draw styles
     int m_standardHeight = 0; // row height of the standard style ("Wg")

@@ -211,6 +211,32 @@ TEST(QGTListBox, aLongRowWidensTheHorizontalRangeWhichNeverShrinks)
     EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
 }
 
+TEST(QGTListBox, blankRowsAreAddedInOneStepWithoutTextAndLeaveTheRangeAlone)
+{
+    TQGTListBox list;
+    list.setHScrollBar(true);
+    list.setListStyle(lbOwnerDrawFixed);
+    list.AddRow(QStringLiteral("first"));
+    const int extent = list.HorizontalExtent();
+    int insertions = 0;
+    QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, &list, [&] { ++insertions; });
+    list.AddBlankRows(1000);
+    list.AddBlankRows(0);
+    EXPECT_EQ(insertions, 1);
+    ASSERT_EQ(list.count(), 1001);
+    EXPECT_EQ(list.RowText(0), QStringLiteral("first"));
+    EXPECT_EQ(list.RowText(1), QString());
+    EXPECT_EQ(list.RowText(1000), QString());
+    EXPECT_EQ(list.ItemData(1000), 0u);
+    EXPECT_TRUE(list.ItemEnabled(1000));
+    EXPECT_EQ(list.HorizontalExtent(), extent);
+
+    // Rows added afterwards are measured as before.
+    const QString longRow(120, QLatin1Char('W'));
+    list.AddRow(longRow);
+    EXPECT_EQ(list.HorizontalExtent(), list.fontMetrics().horizontalAdvance(longRow));
+}
+
 TEST(QGTListBox, withoutHScrollBarRowsDoNotChangeTheRange)
 {
     TQGTListBox list;

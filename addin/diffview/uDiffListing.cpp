@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -132,6 +134,10 @@ void LoadNumberedRows(const QString &fileName, TDiffSideList &side)
     side.Clear();
     const char *p = bytes.constData();
     const char *end = p + bytes.size();
+    // Room for every line and for the fillers a listing usually adds, so the
+    // rows are not moved while they arrive nor at the first filler.
+    const qsizetype lines = bytes.count('\n') + 1;
+    side.Reserve(int(std::min<qsizetype>(lines + lines / 8 + 16, INT_MAX / 2)));
     int number = 0;
     while (p < end) {
         const char *q = p;

@@ -42,10 +42,17 @@ void TDiffSideList::moveGapTo(int index)
     }
 }
 
-void TDiffSideList::grow()
+void TDiffSideList::Reserve(int rows)
+{
+    if (rows > int(m_rows.size()))
+        growTo(rows);
+}
+
+void TDiffSideList::grow() { growTo(std::max(16, int(m_rows.size()) * 2)); }
+
+void TDiffSideList::growTo(int capacity)
 {
     const int count = Count();
-    const int capacity = std::max(16, int(m_rows.size()) * 2);
     std::vector<TDiffRow> rows(static_cast<size_t>(capacity));
     // Keep the gap where it was: the next insertion is usually right there.
     std::move(m_rows.begin(), m_rows.begin() + m_gapStart, rows.begin());

@@ -39,6 +39,9 @@ public:
     TDiffRow &At(int index) { return m_rows[physical(index)]; }
 
     void Clear();
+    // Makes room for `rows` rows in all, so that appending up to there moves
+    // no row.
+    void Reserve(int rows);
     void Append(TDiffRow row);
     // Inserts a filler row before `index` (0 <= index <= Count()).
     void InsertFiller(int index);
@@ -55,6 +58,7 @@ private:
     void insertAt(int index, TDiffRow row);
     void moveGapTo(int index);
     void grow();
+    void growTo(int capacity);
 
     std::vector<TDiffRow> m_rows; // rows, with the unused slots [gapStart, gapEnd)
     int m_gapStart = 0;

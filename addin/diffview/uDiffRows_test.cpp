@@ -45,6 +45,33 @@ TEST(TDiffSideList, InsertionsAnywhereKeepTheOrderOfAPlainList)
         ASSERT_EQ(list.At(i).Number, model[size_t(i)]) << "index " << i;
 }
 
+TEST(TDiffSideList, ReservingRoomKeepsTheRowsWhereverTheGapIs)
+{
+    std::mt19937 rng(5);
+    TDiffSideList list;
+    std::vector<int> model;
+    for (int step = 0; step < 2000; ++step) {
+        switch (rng() % 4) {
+        case 0: {
+            const int at = int(rng() % (model.size() + 1));
+            list.InsertFiller(at);
+            model.insert(model.begin() + at, 0);
+            break;
+        }
+        case 1:
+            // Sometimes less than the list holds already: nothing to do.
+            list.Reserve(int(model.size()) + int(rng() % 200) - 100);
+            break;
+        default:
+            list.Append(row(step + 1));
+            model.push_back(step + 1);
+        }
+    }
+    ASSERT_EQ(list.Count(), int(model.size()));
+    for (int i = 0; i < list.Count(); ++i)
+        ASSERT_EQ(list.At(i).Number, model[size_t(i)]) << "index " << i;
+}
+
 TEST(TDiffSideList, LookUpPassesFillersAndStopsAtAHigherNumber)
 {
     TDiffSideList list;

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <tuple>
 
 TQGTFormPtr<TFrmFileDiff> TQGTFormFactory::CreateFileDiff(const QString &leftFile, const QString &rightFile,
                                                           const QString &listingFile, const QString &leftCaption,
@@ -142,20 +144,24 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
     connect(lbLeftPane->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showVisibleRows(); });
 
     ApplySettings();
-    LoadNumberedRows(leftFile, m_leftRows);
+    loadRows(leftFile, rightFile);
     stbarFileNames->setPanelText(0, leftCaption);
-    LoadNumberedRows(rightFile, m_rightRows);
     stbarFileNames->setPanelText(1, rightCaption);
     equalizeExtents();
     LayoutPanes();
     ApplyDifferenceListing(listingFile, m_leftRows, m_rightRows, m_markers, m_differenceCount,
                            [this](std::exception_ptr error) { QGTExceptionHandler().HandleException(this, error); });
+
     // The panes hold one entry per aligned row; the rows themselves stay
     // here and are drawn from here.
     fillPane(lbLeftPane, m_leftRows);
     fillPane(lbRightPane, m_rightRows);
-    m_leftSyntax = std::make_unique<TSyntaxLines>(leftFile, m_leftRows);
-    m_rightSyntax = std::make_unique<TSyntaxLines>(rightFile, m_rightRows);
+    // Both sides at once: the rows they share are tokenised once.
+    const QString syntaxIni = TSyntaxLines::DefaultSyntaxIni();
+    TTextStyle comment, reserved, identifier;
+    TSyntaxLines::ReadIdeStyles(comment, reserved, identifier);
+    std::tie(m_leftSyntax, m_rightSyntax) =
+        TSyntaxLines::MakePair(leftFile, m_leftRows, rightFile, m_rightRows, syntaxIni, comment, reserved, identifier);
     OverviewBar->SetBlocks(DiffBlocks(m_leftRows), m_leftRows.Count());
 
     NextDifference();
@@ -164,6 +170,22 @@ TFrmFileDiff::TFrmFileDiff(QWidget *owner, const QString &leftFile, const QStrin
 }
 
 TFrmFileDiff::~TFrmFileDiff() = default;
+
+void TFrmFileDiff::loadRows(const QString &leftFile, const QString &rightFile)
+{
+    // Both files are read at once, the left on a worker thread. When both
+    // fail, the left file's error is the one raised, as if read in turn.
+    std::future<void> left = std::async(std::launch::async, [&] { LoadNumberedRows(leftFile, m_leftRows); });
+    std::exception_ptr rightError;
+    try {
+        LoadNumberedRows(rightFile, m_rightRows);
+    } catch (...) {
+        rightError = std::current_exception();
+    }
+    left.get();
+    if (rightError)
+        std::rethrow_exception(rightError);
+}
 
 void TFrmFileDiff::ApplySettings()
 {
@@ -208,7 +230,7 @@ void TFrmFileDiff::fillPane(TDiffPane *pane, const TDiffSideList &rows)
 {
     pane->setUpdatesEnabled(false);
     pane->clear();
-    pane->addItems(QStringList(rows.Count(), QString()));
+    pane->AddBlankRows(rows.Count());
     pane->setUpdatesEnabled(true);
 }
 

@@ -86,6 +86,7 @@ protected:
     void KeyAction(TDiffKeyAction action, TDiffPane *pane) override;
 
 private:
+    void loadRows(const QString &leftFile, const QString &rightFile);
     void fillPane(TDiffPane *pane, const TDiffSideList &rows);
     void equalizeExtents();
     int widestText(const TDiffSideList &rows) const;

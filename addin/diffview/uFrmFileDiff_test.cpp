@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 using namespace qgt::vcl;
@@ -329,6 +331,38 @@ TEST_F(FileDiffTest, ALongLineGivesBothPanesTheSameHorizontalRange)
     EXPECT_EQ(form->lbLeftPane->horizontalScrollBar()->value(), 100);
 }
 
+// The range both panes share: the number and arrow columns plus the widest
+// row, measured here plainly row by row.
+int plainlyMeasuredExtent(const TFrmFileDiff &form)
+{
+    const QFontMetrics metrics(form.lbLeftPane->font());
+    int widest = 0;
+    for (const TDiffSideList *rows : {&form.LeftRows(), &form.RightRows()})
+        for (int i = 0; i < rows->Count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(rows->At(i).Text));
+    return metrics.horizontalAdvance(QStringLiteral("12345")) + form.imgArrow.width() + widest;
+}
+
+TEST_F(FileDiffTest, TabsAndWideCharactersWidenBothPanesToTheWidestRowAsMeasured)
+{
+    const struct {
+        const char *name;
+        std::string left, right;
+    } cases[] = {
+        {"tabs on the left", "\t\t\tbegin\t\tend;\n" + std::string(14, 'x') + "\n", "begin end;\nshort\n"},
+        {"tabs on the right", "a\n", "a\n\t\t\t\t\t\t\tb\n"},
+        // Fewer characters than the longest row, but each far wider.
+        {"wide characters", "\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\n" + std::string(9, 'i') + "\n",
+         "\uff37\uff37\uff37\uff37\uff37\uff37\uff37\nabc\n"},
+        {"combining and symbol characters", "e\u0301e\u0301e\u0301\u2014\u2014\u2014\u2014\n", "\u00e9\u00e9\u00e9\n"},
+    };
+    for (const auto &c : cases) {
+        auto form = open(c.left, c.right);
+        EXPECT_EQ(form->lbLeftPane->HorizontalExtent(), form->lbRightPane->HorizontalExtent()) << c.name;
+        EXPECT_EQ(form->lbLeftPane->HorizontalExtent(), plainlyMeasuredExtent(*form)) << c.name;
+    }
+}
+
 int pixelsNear(const QImage &image, const QColor &colour)
 {
     int n = 0;
@@ -473,6 +507,26 @@ TEST_F(FileDiffTest, AFileThatCannotBeReadEndsTheConstructor)
                                                              dir.filePath(QStringLiteral("Diff.txt")), QString(),
                                                              QString()),
                  EQGTException);
+}
+
+TEST_F(FileDiffTest, TheErrorNamesTheUnreadableFileAndTheLeftOneWhenBothAre)
+{
+    const QString present = write(QStringLiteral("present.pas"), "b\n");
+    const QString goneLeft = dir.filePath(QStringLiteral("gone-left.pas"));
+    const QString goneRight = dir.filePath(QStringLiteral("gone-right.pas"));
+    const struct {
+        QString left, right, named;
+    } cases[] = {{goneLeft, present, goneLeft}, {present, goneRight, goneRight}, {goneLeft, goneRight, goneLeft}};
+    for (const auto &c : cases) {
+        QString message;
+        try {
+            TQGTFormFactory::_Instance().CreateFileDiff(c.left, c.right, dir.filePath(QStringLiteral("Diff.txt")),
+                                                        QString(), QString());
+        } catch (const EQGTException &e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
+    }
 }
 
 // --- changed words ------------------------------------------------------------------

@@ -251,6 +251,12 @@ bool TSyntaxDescription::IsReserved(QStringView word) const
     return false;
 }
 
+bool TSyntaxDescription::SameRules(const TSyntaxDescription &other) const
+{
+    return Known == other.Known && ReservedWords == other.ReservedWords && BlockOpeners == other.BlockOpeners
+           && BlockClosers == other.BlockClosers && LineOpeners == other.LineOpeners;
+}
+
 bool TSyntaxDescription::MayHoldCommentToken(QStringView text) const
 {
     for (QChar c : text)
@@ -428,25 +434,93 @@ TSyntaxLines::TSyntaxLines(const QString &fileName, const TDiffSideList &side, c
     build();
 }
 
-void TSyntaxLines::build()
+TSyntaxLines::TSyntaxLines(Unbuilt, const QString &fileName, const TDiffSideList &side, const QString &syntaxIni,
+                           const TTextStyle &comment, const TTextStyle &reserved, const TTextStyle &identifier)
+    : m_side(side), m_comment(comment), m_reserved(reserved), m_identifier(identifier)
 {
-    const int rows = m_side.Count();
+    m_syntax = TSyntaxDescription::Load(syntaxIni, fileName);
+}
+
+std::pair<std::unique_ptr<TSyntaxLines>, std::unique_ptr<TSyntaxLines>>
+TSyntaxLines::MakePair(const QString &leftFile, const TDiffSideList &left, const QString &rightFile,
+                       const TDiffSideList &right, const QString &syntaxIni, const TTextStyle &comment,
+                       const TTextStyle &reserved, const TTextStyle &identifier)
+{
+    std::unique_ptr<TSyntaxLines> l(
+        new TSyntaxLines(Unbuilt{}, leftFile, left, syntaxIni, comment, reserved, identifier));
+    std::unique_ptr<TSyntaxLines> r(
+        new TSyntaxLines(Unbuilt{}, rightFile, right, syntaxIni, comment, reserved, identifier));
+    if (l->m_syntax.SameRules(r->m_syntax)) {
+        buildTogether(*l, *r);
+    } else {
+        l->build();
+        r->build();
+    }
+    return {std::move(l), std::move(r)};
+}
+
+void TSyntaxLines::reserveFor(int rows)
+{
     m_rowStart.reserve(size_t(rows) + 1);
     m_tokens.reserve(size_t(rows) * (m_syntax.Known ? 16 : 1));
     m_rowStart.push_back(0);
+}
+
+int TSyntaxLines::tokeniseRow(const QString &text, int openBlock)
+{
+    if (!m_syntax.Known) {
+        pushPacked(m_tokens, text.size(), tkWord);
+        return openBlock;
+    }
+    RowClassifier classify(m_syntax, openBlock);
+    const char16_t *p = QStringView(text).utf16();
+    splitRow(text, m_syntax, [&](int start, int length, CharClass cls) {
+        pushPacked(m_tokens, length, classify(QStringView(p + start, length), cls));
+    });
+    return openBlock;
+}
+
+void TSyntaxLines::build()
+{
+    const int rows = m_side.Count();
+    reserveFor(rows);
     int openBlock = -1;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = m_side.At(r).Text;
-        if (!m_syntax.Known) {
-            pushPacked(m_tokens, text.size(), tkWord);
-        } else {
-            RowClassifier classify(m_syntax, openBlock);
-            const char16_t *p = QStringView(text).utf16();
-            splitRow(text, m_syntax, [&](int start, int length, CharClass cls) {
-                pushPacked(m_tokens, length, classify(QStringView(p + start, length), cls));
-            });
+        openBlock = tokeniseRow(m_side.At(r).Text, openBlock);
+        endRow();
+    }
+}
+
+void TSyntaxLines::buildTogether(TSyntaxLines &left, TSyntaxLines &right)
+{
+    // Both sides follow the same rules, so a row's tokens and the comment
+    // open after it depend only on its text and the comment open before it.
+    const int leftRows = left.m_side.Count(), rightRows = right.m_side.Count();
+    left.reserveFor(leftRows);
+    right.reserveFor(rightRows);
+    int leftOpen = -1, rightOpen = -1;
+    for (int r = 0; r < std::max(leftRows, rightRows); ++r) {
+        if (r >= leftRows) {
+            rightOpen = right.tokeniseRow(right.m_side.At(r).Text, rightOpen);
+            right.endRow();
+            continue;
         }
-        m_rowStart.push_back(int(m_tokens.size()));
+        const QString &text = left.m_side.At(r).Text;
+        const int openBefore = leftOpen;
+        const size_t first = left.m_tokens.size();
+        leftOpen = left.tokeniseRow(text, leftOpen);
+        left.endRow();
+        if (r >= rightRows)
+            continue;
+        const QString &other = right.m_side.At(r).Text;
+        if (openBefore == rightOpen && other == text) {
+            right.m_tokens.insert(right.m_tokens.end(), left.m_tokens.begin() + std::ptrdiff_t(first),
+                                  left.m_tokens.end());
+            rightOpen = leftOpen;
+        } else {
+            rightOpen = right.tokeniseRow(other, rightOpen);
+        }
+        right.endRow();
     }
 }
 

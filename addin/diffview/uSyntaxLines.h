@@ -19,7 +19,9 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -51,6 +53,9 @@ struct TSyntaxDescription {
     // Reads the description of `fileName`'s extension from `iniFile`.
     static TSyntaxDescription Load(const QString &iniFile, const QString &fileName);
     bool IsReserved(QStringView word) const;
+    // Whether both describe the same words and comment tokens, so that a
+    // text is tokenised alike under either.
+    bool SameRules(const TSyntaxDescription &other) const;
 
     // Looking up every token of a long file must be quick. Load fills these
     // from the lists above:
@@ -118,6 +123,16 @@ public:
     TSyntaxLines(const QString &fileName, const TDiffSideList &side, const QString &syntaxIni,
                  const TTextStyle &comment, const TTextStyle &reserved, const TTextStyle &identifier);
 
+    // Tokenises the two aligned sides of the viewer together, giving what two
+    // separate constructions would: a row whose text equals the other side's
+    // row at the same index, with the same block comment open before it, is
+    // not split again but takes the tokens already found for that row. Both
+    // `left` and `right` must outlive the objects and not change.
+    static std::pair<std::unique_ptr<TSyntaxLines>, std::unique_ptr<TSyntaxLines>>
+    MakePair(const QString &leftFile, const TDiffSideList &left, const QString &rightFile, const TDiffSideList &right,
+             const QString &syntaxIni, const TTextStyle &comment, const TTextStyle &reserved,
+             const TTextStyle &identifier);
+
     bool HasSyntax() const { return m_syntax.Known; }
     const TSyntaxDescription &Syntax() const { return m_syntax; }
     int RowCount() const { return int(m_rowStart.size()) - 1; }
@@ -139,7 +154,16 @@ public:
     static void ReadIdeStyles(TTextStyle &comment, TTextStyle &reserved, TTextStyle &identifier);
 
 private:
+    struct Unbuilt {};
+    TSyntaxLines(Unbuilt, const QString &fileName, const TDiffSideList &side, const QString &syntaxIni,
+                 const TTextStyle &comment, const TTextStyle &reserved, const TTextStyle &identifier);
+    void reserveFor(int rows);
     void build();
+    // Appends the tokens of one row; returns the block comment still open
+    // after it (-1: none), given the one open before it.
+    int tokeniseRow(const QString &text, int openBlock);
+    void endRow() { m_rowStart.push_back(int(m_tokens.size())); }
+    static void buildTogether(TSyntaxLines &left, TSyntaxLines &right);
 
     const TDiffSideList &m_side; // the rows, not owned
     TSyntaxDescription m_syntax;

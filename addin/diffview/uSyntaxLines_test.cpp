@@ -354,3 +354,86 @@ TEST_F(SyntaxLinesTest, TheQuickTokeniserAgreesWithThePlainRulesOnRandomRows)
 }
 
 } // namespace
+
+namespace {
+
+// Every row's tokens, "start,length,kind" joined, for comparing two builds.
+QStringList describe(const TSyntaxLines &lines)
+{
+    QStringList rows;
+    for (int r = 0; r < lines.RowCount(); ++r) {
+        QStringList row;
+        for (const TSyntaxToken &t : lines.Tokens(r))
+            row << QStringLiteral("%1,%2,%3").arg(t.Start).arg(t.Length).arg(int(t.Kind));
+        rows << row.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+TEST_F(SyntaxLinesTest, BothSidesTokenisedTogetherGiveWhatEachGivesAlone)
+{
+    // Rows drawn from a few texts, so that many rows equal the other side's
+    // row, often with a different comment open before them.
+    const QStringList pieces = {QStringLiteral("begin x := 1; end"), QStringLiteral("{ open"),
+                                QStringLiteral("close }"),           QStringLiteral("(* a *) b"),
+                                QStringLiteral("// line { not"),     QStringLiteral("")};
+    const struct {
+        const char *name;
+        QString leftFile, rightFile;
+    } pairs[] = {{"same extension", QStringLiteral("l.pas"), QStringLiteral("r.pas")},
+                 {"same section by another extension", QStringLiteral("l.pas"), QStringLiteral("r.PP")},
+                 {"one side without a description", QStringLiteral("l.pas"), QStringLiteral("r.txt")},
+                 {"neither side with a description", QStringLiteral("l.txt"), QStringLiteral("r.txt")}};
+    std::mt19937 rng(11);
+    for (const auto &pair : pairs) {
+        for (int round = 0; round < 50; ++round) {
+            TDiffSideList left, right;
+            const int rows = int(rng() % 30);
+            for (int r = 0; r < rows; ++r) {
+                const QString text = pieces[qsizetype(rng() % pieces.size())];
+                // Mostly the same text on both sides; sometimes another one,
+                // a filler, or a row only one side has.
+                switch (rng() % 6) {
+                case 0:
+                    left.Append(TDiffRow{r + 1, text, dkChanged});
+                    right.Append(TDiffRow{r + 1, pieces[qsizetype(rng() % pieces.size())], dkChanged});
+                    break;
+                case 1:
+                    left.Append(TDiffRow{r + 1, text, dkDeleted});
+                    right.InsertFiller(right.Count());
+                    break;
+                case 2:
+                    left.Append(TDiffRow{r + 1, text, dkUnchanged});
+                    break;
+                default:
+                    left.Append(TDiffRow{r + 1, text, dkUnchanged});
+                    right.Append(TDiffRow{r + 1, text, dkUnchanged});
+                }
+            }
+            const auto together = TSyntaxLines::MakePair(pair.leftFile, left, pair.rightFile, right, ini, kComment,
+                                                         kReserved, kIdentifier);
+            const TSyntaxLines leftAlone(pair.leftFile, left, ini, kComment, kReserved, kIdentifier);
+            const TSyntaxLines rightAlone(pair.rightFile, right, ini, kComment, kReserved, kIdentifier);
+            ASSERT_EQ(describe(*together.first), describe(leftAlone)) << pair.name << ", round " << round;
+            ASSERT_EQ(describe(*together.second), describe(rightAlone)) << pair.name << ", round " << round;
+            EXPECT_EQ(together.first->HasSyntax(), leftAlone.HasSyntax());
+            EXPECT_EQ(together.second->HasSyntax(), rightAlone.HasSyntax());
+        }
+    }
+}
+
+TEST_F(SyntaxLinesTest, ARowSharedWithTheOtherSideIsStillCommentWhereOnlyThisSideOpenedOne)
+{
+    TDiffSideList left, right;
+    left.Append(TDiffRow{1, QStringLiteral("{ open"), dkChanged});
+    right.Append(TDiffRow{1, QStringLiteral("plain"), dkChanged});
+    left.Append(TDiffRow{2, QStringLiteral("begin end"), dkUnchanged});
+    right.Append(TDiffRow{2, QStringLiteral("begin end"), dkUnchanged});
+    const auto pair = TSyntaxLines::MakePair(QStringLiteral("l.pas"), left, QStringLiteral("r.pas"), right, ini,
+                                             kComment, kReserved, kIdentifier);
+    for (const TSyntaxToken &t : pair.first->Tokens(1))
+        EXPECT_EQ(t.Kind, tkComment);
+    EXPECT_EQ(pair.second->Tokens(1).front().Kind, tkReserved);
+}
+
+} // namespace

@@ -140,7 +140,10 @@ int main(int argc, char **argv)
         int count = 0;
         ApplyDifferenceListing(listing, leftRows, rightRows, TDiffMarkers::Default(), count, {});
         const double applyMs = ms(t) - loadMs;
-        TSyntaxLines leftSyntax(l, leftRows), rightSyntax(r, rightRows);
+        TTextStyle comment, reserved, identifier;
+        TSyntaxLines::ReadIdeStyles(comment, reserved, identifier);
+        const auto syntax = TSyntaxLines::MakePair(l, leftRows, r, rightRows, TSyntaxLines::DefaultSyntaxIni(), comment,
+                                                   reserved, identifier);
         const double syntaxMs = ms(t) - loadMs - applyMs;
         std::printf("  steps: load %.1f ms, listing %.1f ms, tokens %.1f ms (info)\n", loadMs, applyMs, syntaxMs);
     }

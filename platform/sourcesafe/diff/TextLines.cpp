@@ -14,11 +14,19 @@ TextLines::TextLines(TextLines &&other) noexcept { *this = std::move(other); }
 
 TextLines &TextLines::operator=(TextLines &&other) noexcept
 {
+    if (this == &other)
+        return *this;
     // std::string may keep short contents inline, so moving the bytes can
-    // move them in memory: cut the lines again rather than trust old views.
+    // move them in memory: the lines are shifted by however far they went.
+    const char *oldBase = other.m_bytes.data();
     m_bytes = std::move(other.m_bytes);
+    m_lines = std::move(other.m_lines);
+    other.m_bytes.clear();
     other.m_lines.clear();
-    split();
+    const char *newBase = m_bytes.data();
+    if (newBase != oldBase)
+        for (std::string_view &line : m_lines)
+            line = std::string_view(newBase + (line.data() - oldBase), line.size());
     return *this;
 }
 
@@ -45,14 +53,24 @@ void TextLines::split()
     m_lines.clear();
     const char *p = m_bytes.data();
     const char *end = p + m_bytes.size();
+    // Lines end at LF far more often than at CR: find each LF with memchr and
+    // look for a CR only in the stretch before it.
+    auto findLf = [end](const char *from) {
+        const void *found = std::memchr(from, '\n', size_t(end - from));
+        return found ? static_cast<const char *>(found) : end;
+    };
+    const char *lf = findLf(p);
     while (p < end) {
-        const char *q = p;
-        while (q < end && *q != '\n' && *q != '\r')
-            ++q;
-        m_lines.emplace_back(p, size_t(q - p));
-        if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
-            ++q;
-        p = q + 1;
+        if (lf < p)
+            lf = findLf(p);
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(lf - p)));
+        const char *lineEnd = cr ? cr : lf;
+        m_lines.emplace_back(p, size_t(lineEnd - p));
+        // CR LF is one line end; a lone CR is one by itself.
+        if (cr && cr + 1 == lf && lf < end)
+            p = lf + 1;
+        else
+            p = lineEnd == end ? end : lineEnd + 1;
     }
 }
 

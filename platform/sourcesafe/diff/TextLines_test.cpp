@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using qgt::ssdiff::TextLines;
 
 namespace {
@@ -31,6 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextLinesSplit,
                                            SplitCase{"LoneCrEndsALine", "a\rb", {"a", "b"}},
                                            SplitCase{"LfCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
                                            SplitCase{"EmptyLinesAreKept", "\n\n", {"", ""}},
+                                           SplitCase{"CrCrLfIsALineEndingAtTheFirstCr", "a\r\r\nb", {"a", "", "b"}},
+                                           SplitCase{"FinalLoneCrAddsNoLine", "a\r", {"a"}},
+                                           SplitCase{"LoneCrsWithoutAnyLf", "a\rb\rc", {"a", "b", "c"}},
                                            SplitCase{"TabsAndBlanksAreText", " \ta \n", {" \ta "}}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
@@ -44,13 +49,57 @@ TEST(TextLines, ReadingAMissingFileNamesTheFile)
     }
 }
 
+// The rule spelled out one character at a time, to check the real cutting
+// against.
+std::vector<std::string> referenceLines(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        std::string line;
+        while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+            line += bytes[i++];
+        lines.push_back(line);
+        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n')
+            ++i;
+        ++i;
+    }
+    return lines;
+}
+
+TEST(TextLines, CutsRandomMixturesOfLineEndsLikeTheCharacterByCharacterRule)
+{
+    std::mt19937 rng(4711);
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\0', '\xe4'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(rng() % 40, 'a');
+        for (char &c : bytes)
+            c = alphabet[rng() % sizeof alphabet];
+        TextLines t(bytes);
+        const std::vector<std::string> expected = referenceLines(bytes);
+        ASSERT_EQ(t.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < t.size(); ++i)
+            ASSERT_EQ(std::string(t[i]), expected[i]) << "round " << round << ", line " << i;
+    }
+}
+
 TEST(TextLines, MovedLinesStillPointAtTheirText)
 {
-    TextLines a(std::string("short\nx"));
-    TextLines b = std::move(a);
-    ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[0], "short");
-    EXPECT_EQ(b[1], "x");
+    // Short contents may live inside the string object itself, long ones on
+    // the heap; either way the moved lines must read the moved bytes.
+    for (const std::string &second : {std::string("x"), std::string(5000, 'y')}) {
+        TextLines a("short\r\n" + second);
+        TextLines b = std::move(a);
+        ASSERT_EQ(b.size(), 2u);
+        EXPECT_EQ(b[0], "short");
+        EXPECT_EQ(b[1], second);
+        TextLines c;
+        c = std::move(b);
+        ASSERT_EQ(c.size(), 2u);
+        EXPECT_EQ(c[0], "short");
+        EXPECT_EQ(c[1], second);
+        EXPECT_EQ(b.size(), 0u) << "the moved-from text holds no lines";
+    }
 }
 
 } // namespace
