@@ -138,24 +138,36 @@ StoredContent storeFile(Connection &c, const QString &path)
     return result;
 }
 
-bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
-                 std::vector<char> &plain)
+namespace {
+
+// Decompresses one stored chunk into `plain`, checking its recorded size
+// against the frame; false when they disagree or the frame is damaged.
+bool decompressChunk(std::int64_t size, const char *packed, std::int64_t packedSize, std::vector<char> &plain)
 {
-    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0) || hash.size() != HashBytes)
+    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0))
         return false;
     // The frame says how much it holds: compare before decompressing, so a
     // frame that does not match its row is never unpacked at all.
     const unsigned long long frameSize = ZSTD_getFrameContentSize(packed ? packed : "", size_t(packedSize));
     if (frameSize != static_cast<unsigned long long>(size))
         return false;
-    // One decompression context for every chunk (a get unpacks thousands).
+    // One decompression context per thread for every chunk (a get unpacks
+    // thousands).
     thread_local std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context)
         fail(ESS_GENERIC, QStringLiteral("Out of memory"));
     plain.resize(static_cast<size_t>(size));
     const size_t n = ZSTD_decompressDCtx(context.get(), plain.data(), plain.size(), packed ? packed : "",
                                          static_cast<size_t>(packedSize));
-    if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
+    return !ZSTD_isError(n) && static_cast<std::int64_t>(n) == size;
+}
+
+} // namespace
+
+bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
+                 std::vector<char> &plain)
+{
+    if (hash.size() != HashBytes || !decompressChunk(size, packed, packedSize, plain))
         return false;
     return hashOf(plain.data(), size) == hash;
 }
@@ -236,6 +248,42 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
     crypto_generichash_final(&whole, reinterpret_cast<unsigned char *>(wholeHash.data()), HashBytes);
     if (wholeHash != wantedHash)
         failDamaged(label);
+}
+
+bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label)
+{
+    std::int64_t wantedSize = 0;
+    {
+        auto q = c.query("SELECT size, hash, typeof(size) FROM contents WHERE id = ?");
+        q->bind(1, id);
+        if (!q->step() || q->text(2) != u"integer")
+            failDamaged(label);
+        wantedSize = q->int64(0);
+        if (wantedSize > ChunkSize)
+            return false;
+        out.wholeHash = q->blob(1);
+    }
+    auto q = c.query("SELECT k.size, k.data, k.hash, cc.seq FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
+                     "WHERE cc.content = ? ORDER BY cc.seq");
+    q->bind(1, id);
+    // Exactly one chunk, numbered 0, of the content's recorded size.
+    if (!q->step() || q->int64(3) != 0)
+        failDamaged(label);
+    std::int64_t packedSize = 0;
+    const char *packed = q->blobData(1, packedSize);
+    out.chunkHash = q->blob(2);
+    if (out.chunkHash.size() != HashBytes || q->int64(0) != wantedSize
+        || !decompressChunk(wantedSize, packed, packedSize, out.plain))
+        failDamaged(label);
+    if (q->step())
+        failDamaged(label);
+    return true;
+}
+
+bool contentIntact(const UncheckedContent &content)
+{
+    return content.chunkHash.size() == HashBytes && content.wholeHash == content.chunkHash
+           && hashOf(content.plain.data(), static_cast<std::int64_t>(content.plain.size())) == content.chunkHash;
 }
 
 QByteArray hashFile(const QString &path)
