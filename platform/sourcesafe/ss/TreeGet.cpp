@@ -11,6 +11,7 @@
 #include <QDir>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -21,61 +22,75 @@ namespace {
 
 QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 
-// One file for the writing thread, and what became of it.
+// One file for a writing thread, and what became of it.
 struct FileJob {
     QString path;  // absolute local path
     QString label; // "$/P/a.txt version 3", for a damaged content
     UncheckedContent content;
     bool readOnly = true;
     // Filled by the writing thread:
+    bool finished = false;
     WrittenFile written;
     QString error; // empty when written
 };
 
-// The writing thread: takes jobs in order and hands them back in order.
-class FileWriter {
+// The writing threads: each takes the oldest job not started; the jobs come
+// back in the order they were submitted. Two threads beside the command's
+// own: checking and writing cost more than reading and decompressing, so
+// one writer would leave the reader waiting.
+class FileWriters {
 public:
-    FileWriter() : m_thread([this] { work(); }) {}
-    ~FileWriter()
+    static constexpr int Threads = 2;
+    // At most this many files are read ahead of the writing (each at most
+    // one chunk, so the memory held stays small).
+    static constexpr size_t MaxAhead = 32;
+
+    FileWriters()
+    {
+        for (int i = 0; i < Threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FileWriters()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        m_thread.join();
+        for (std::thread &t : m_threads)
+            t.join();
     }
-    FileWriter(const FileWriter &) = delete;
-    FileWriter &operator=(const FileWriter &) = delete;
+    FileWriters(const FileWriters &) = delete;
+    FileWriters &operator=(const FileWriters &) = delete;
 
-    // At most this many files are read ahead of the writing (each at most
-    // one chunk, so the memory held stays small).
-    static constexpr size_t MaxAhead = 32;
-
-    size_t pending() const { return m_pending; }
+    size_t pending() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_order.size();
+    }
 
     void submit(FileJob job)
     {
         {
             std::lock_guard lock(m_mutex);
-            m_todo.push_back(std::move(job));
+            m_order.push_back(std::make_unique<FileJob>(std::move(job)));
+            m_todo.push_back(m_order.back().get());
         }
-        ++m_pending;
-        m_wake.notify_all();
+        m_wake.notify_one();
     }
 
-    // The oldest finished job; waits for it when `wait`, else returns false
-    // when none is finished yet.
+    // The oldest job once it is finished; waits for it when `wait`, else
+    // returns false when it is not finished yet (or there is none).
     bool take(FileJob &out, bool wait)
     {
         std::unique_lock lock(m_mutex);
-        if (wait)
-            m_finished.wait(lock, [this] { return !m_done.empty(); });
-        if (m_done.empty())
+        auto ready = [this] { return !m_order.empty() && m_order.front()->finished; };
+        if (wait && !m_order.empty())
+            m_finished.wait(lock, ready);
+        if (!ready())
             return false;
-        out = std::move(m_done.front());
-        m_done.pop_front();
-        --m_pending;
+        out = std::move(*m_order.front());
+        m_order.pop_front();
         return true;
     }
 
@@ -83,37 +98,38 @@ private:
     void work()
     {
         for (;;) {
-            FileJob job;
+            FileJob *job = nullptr;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stop || !m_todo.empty(); });
                 if (m_stop)
                     return; // files not written yet stay as they are
-                job = std::move(m_todo.front());
+                job = m_todo.front();
                 m_todo.pop_front();
             }
+            // The job is this thread's alone until it is marked finished.
             try {
-                job.written = writeCheckedFile(job.content, job.path, job.readOnly, 0, job.label);
+                job->written = writeCheckedFile(job->content, job->path, job->readOnly, 0, job->label);
             } catch (const EVSSAutomationError &e) {
-                job.error = e.message();
+                job->error = e.message();
             } catch (const std::exception &e) {
-                job.error = QString::fromLocal8Bit(e.what());
+                job->error = QString::fromLocal8Bit(e.what());
             }
-            std::vector<char>().swap(job.content.plain); // the memory goes back at once
+            std::vector<char>().swap(job->content.plain); // the memory goes back at once
             {
                 std::lock_guard lock(m_mutex);
-                m_done.push_back(std::move(job));
+                job->finished = true;
             }
             m_finished.notify_all();
         }
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake, m_finished;
-    std::deque<FileJob> m_todo, m_done;
-    size_t m_pending = 0; // submitted and not taken back (the command's thread only)
+    std::deque<std::unique_ptr<FileJob>> m_order; // submitted, not taken back
+    std::deque<FileJob *> m_todo;                 // not started
     bool m_stop = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 // What a project's file entries need for a get, in one statement: the
@@ -199,7 +215,7 @@ private:
                 fetchThroughItem(itemPath, local);
                 return;
             }
-            if (m_writer.pending() >= FileWriter::MaxAhead)
+            if (m_writer.pending() >= FileWriters::MaxAhead)
                 finish(true);
             m_writer.submit(std::move(job));
             while (finish(false)) {
@@ -264,7 +280,7 @@ private:
     WriteBatch &m_batch;
     int m_flags;
     bool m_allDone = true;
-    FileWriter m_writer;
+    FileWriters m_writer;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // SS Get of a project tree, fast: the files are read and decompressed on
-// the command's thread while a second thread checks each one's hash and
-// writes it (the two halves of a get cost about the same, and a machine has
+// the command's thread while two writing threads check each one's hash and
+// write it (checking is the larger half of a get's work, and a machine has
 // at least two cores). A file is remembered, and its line printed, only
 // after it was renamed into place, so the write batch keeps its crash
 // guarantee (see WriteBatch.h): a killed get leaves every file old or new
