@@ -9,6 +9,7 @@
 #include "Tree.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -24,7 +25,8 @@ QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 
 // One file for a writing thread, and what became of it.
 struct FileJob {
-    QString path;  // absolute local path
+    QString path;  // absolute local path, clean
+    QString shown; // the local path as the command's lines name it
     QString label; // "$/P/a.txt version 3", for a damaged content
     UncheckedContent content;
     bool readOnly = true;
@@ -182,7 +184,7 @@ private:
         });
         const QString prefix = path.endsWith(u'/') ? path : path + u'/';
         for (const Entry &e : entries) {
-            const QString local = QDir::cleanPath(folder + u'/' + e.name);
+            const QString local = QDir(folder).filePath(e.name);
             if (e.kind == VSSITEM_FILE) {
                 const auto v = versions.find(e.item);
                 file(prefix + e.name, local, v == versions.end() ? FileVersion{} : v->second);
@@ -201,12 +203,15 @@ private:
     void file(const QString &itemPath, const QString &local, const FileVersion &v)
     {
         try {
-            if (v.content == 0 || timeOption(m_flags) != 0 || statLocal(local).exists) {
+            // Where the file goes, as the engine names it (clean, absolute).
+            const QString path = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+            if (v.content == 0 || timeOption(m_flags) != 0 || statLocal(path).exists) {
                 fetchThroughItem(itemPath, local);
                 return;
             }
             FileJob job;
-            job.path = local;
+            job.path = path;
+            job.shown = local;
             job.label = QStringLiteral("%1 version %2").arg(itemPath).arg(v.version);
             job.readOnly = v.mine ? false : wantsReadOnly(m_flags);
             const VersionLabel label = [&job] { return job.label; };
@@ -244,14 +249,14 @@ private:
         if (!m_writer.take(job, wait))
             return false;
         if (!job.error.isEmpty()) {
-            failed(job.path, job.error);
+            failed(job.shown, job.error);
             return true;
         }
         try {
             guard([&] { rememberWritten(*m_s.db, m_s.user, job.path, job.written, job.content.wholeHash); });
-            printWhenCommitted(job.path);
+            printWhenCommitted(job.shown);
         } catch (const EVSSAutomationError &e) {
-            failed(job.path, e.message());
+            failed(job.shown, e.message());
         }
         return true;
     }
