@@ -159,7 +159,7 @@ TEST_F(SsTreeGet, ADamagedContentIsReportedAndNeverWrittenWhileTheOthersAreGot)
                 EXPECT_TRUE(q->step());
                 return q->int64(0);
             };
-            const qint64 b = chunkOf(QStringLiteral("b.txt")), c = chunkOf(QStringLiteral("c.txt"));
+            const std::int64_t b = chunkOf(QStringLiteral("b.txt")), c = chunkOf(QStringLiteral("c.txt"));
             auto q = wellFormed
                          ? db.query("UPDATE chunks SET data = (SELECT data FROM chunks WHERE id = ?2) WHERE id = ?1")
                          : db.query("UPDATE chunks SET data = zeroblob(length(data)) WHERE id = ?1 AND ?2 > 0");
@@ -198,9 +198,11 @@ TEST_F(SsTreeGet, AKilledGetLeavesOnlyWholeFilesAndACleanDatabase)
 
     const QStringList there = filesBelow(got);
     EXPECT_LT(there.size(), Files);
+    QStringList broken;
     for (const auto &[rel, bytes] : files)
-        if (there.contains(rel))
-            EXPECT_TRUE(readFile(got + u'/' + rel) == bytes) << rel.toStdString() << " is whole";
+        if (there.contains(rel) && readFile(got + u'/' + rel) != bytes)
+            broken << rel;
+    EXPECT_EQ(broken, QStringList()) << "every file there is whole";
     auto session = qgt::ss::Session::open(QDir(m_databaseFolder).filePath(QStringLiteral("srcsafe.ini")),
                                           QStringLiteral("Admin"), m_adminPassword);
     EXPECT_EQ(qgt::ss::checkIntegrity(*session->db), QStringList());
