@@ -65,7 +65,7 @@ bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize,
 // many files checks and writes them on a thread of its own while the next
 // ones are read: the hash is about half the work of unpacking.
 struct UncheckedContent {
-    std::vector<char> plain;
+    QByteArray plain;
     QByteArray chunkHash; // as recorded for the chunk
     QByteArray wholeHash; // as recorded for the content
 };

@@ -291,8 +291,8 @@ WrittenFile writeCheckedFile(const UncheckedContent &content, const QString &pat
         fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label));
     WrittenFile w;
     w.state = replaceThroughTemporary(
-        path, readOnly, mtimeMs, [&](int fd) { writeAllTo(fd, content.plain.data(), content.plain.size(), path); },
-        &w.settledNs);
+        path, readOnly, mtimeMs,
+        [&](int fd) { writeAllTo(fd, content.plain.constData(), size_t(content.plain.size()), path); }, &w.settledNs);
     return w;
 }
 

@@ -117,7 +117,7 @@ private:
             } catch (const std::exception &e) {
                 job->error = QString::fromLocal8Bit(e.what());
             }
-            std::vector<char>().swap(job->content.plain); // the memory goes back at once
+            job->content.plain = QByteArray(); // the memory goes back at once
             {
                 std::lock_guard lock(m_mutex);
                 job->finished = true;
