@@ -6,6 +6,8 @@
 //   get:      SS Get $/Bench -R -GL<empty folder> against cp -r of the tree
 //   diff:     SS Diff $/Bench -R against the working folder, unchanged and
 //             with 1% of the files changed, against git status --porcelain
+//   status:   SS Status $/Bench -R with nothing and with 1% of the files
+//             checked out, against git status --porcelain
 //   whoami:   SS Whoami for an account without a password and one with
 //             (target: at most 30 ms each)
 //
@@ -37,6 +39,7 @@ namespace {
 constexpr double AddTarget = 2.0;
 constexpr double GetTarget = 2.0;
 constexpr double DiffTarget = 2.0;
+constexpr double StatusTarget = 2.0;
 constexpr double WhoamiTargetMs = 30.0;
 const QString ProjectPath = QStringLiteral("$/Bench");
 
@@ -130,6 +133,7 @@ public:
         add();
         get();
         diff();
+        status();
         whoami();
     }
 
@@ -244,6 +248,43 @@ private:
             ++changed;
         }
         diffOnce(QStringLiteral("diff, 1% changed (SS Diff -R)"), changed);
+    }
+
+    // SS Status -R lists the check-outs of the tree; it must list exactly
+    // `checkedOut` files.
+    void statusOnce(const QString &what, int checkedOut)
+    {
+        const QStringList statusArgs{QStringLiteral("Status"), ProjectPath, QStringLiteral("-R")};
+        const QStringList porcelain =
+            gitArgs(m_gitDir, m_tree.root, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+        const QByteArray listing = ss(statusArgs).output; // warm-up
+        const int listed = int(listing.count("\n$/"));
+        if (listed != checkedOut)
+            throw std::runtime_error(QStringLiteral("%1: SS Status listed %2 files; %3 are checked out")
+                                         .arg(what)
+                                         .arg(listed)
+                                         .arg(checkedOut)
+                                         .toStdString());
+        runTimed(QStringLiteral("git"), porcelain, m_scratch);
+        std::vector<double> statuses, gits;
+        for (int r = 0; r < m_o.runs; ++r) {
+            gits.push_back(runTimed(QStringLiteral("git"), porcelain, m_scratch).seconds);
+            statuses.push_back(ss(statusArgs).seconds);
+        }
+        say(ratioLine(what, files(), median(statuses), QStringLiteral("git status --porcelain"), median(gits),
+                      StatusTarget));
+    }
+
+    void status()
+    {
+        statusOnce(QStringLiteral("status, nothing checked out (SS Status -R)"), 0);
+        // 1% of the files (every 100th, from the 50th) checked out without a get.
+        QStringList checkout{QStringLiteral("Checkout")};
+        for (int i = 50; i < files(); i += 100)
+            checkout << ProjectPath + u'/' + m_tree.files[i];
+        checkout << QStringLiteral("-G-") << QStringLiteral("-C-");
+        ss(checkout);
+        statusOnce(QStringLiteral("status, 1% checked out (SS Status -R)"), int(checkout.size()) - 3);
     }
 
     void whoami()

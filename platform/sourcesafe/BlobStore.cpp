@@ -65,8 +65,18 @@ std::int64_t readFully(int fd, char *buffer, std::int64_t size, const QString &p
     return done;
 }
 
+// libsodium picks its fastest BLAKE2b for this processor in sodium_init(),
+// which must run before the first hash; it is safe on any thread.
+void initHashing()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        fail(ESS_GENERIC, QStringLiteral("The cryptographic library could not be initialised"));
+}
+
 QByteArray hashOf(const char *data, std::int64_t size)
 {
+    initHashing();
     QByteArray out(HashBytes, Qt::Uninitialized);
     crypto_generichash(reinterpret_cast<unsigned char *>(out.data()), HashBytes,
                        reinterpret_cast<const unsigned char *>(data), static_cast<unsigned long long>(size), nullptr,
@@ -98,6 +108,7 @@ std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
 
 StoredContent storeFile(Connection &c, const QString &path)
 {
+    initHashing();
     Fd fd(openForReading(path));
     std::vector<char> buffer(static_cast<size_t>(ChunkSize));
     std::vector<std::int64_t> chunkIds;
@@ -138,24 +149,40 @@ StoredContent storeFile(Connection &c, const QString &path)
     return result;
 }
 
-bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
-                 std::vector<char> &plain)
+namespace {
+
+// Checks one stored chunk's recorded size against its frame; false when
+// they disagree (a frame that does not match its row is never unpacked).
+bool frameHolds(std::int64_t size, const char *packed, std::int64_t packedSize)
 {
-    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0) || hash.size() != HashBytes)
+    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0))
         return false;
-    // The frame says how much it holds: compare before decompressing, so a
-    // frame that does not match its row is never unpacked at all.
-    const unsigned long long frameSize = ZSTD_getFrameContentSize(packed ? packed : "", size_t(packedSize));
-    if (frameSize != static_cast<unsigned long long>(size))
-        return false;
-    // One decompression context for every chunk (a get unpacks thousands).
+    return ZSTD_getFrameContentSize(packed ? packed : "", size_t(packedSize)) == static_cast<unsigned long long>(size);
+}
+
+// Decompresses a chunk that frameHolds() accepted into `plain` (room for
+// `size` bytes); false when the frame is damaged.
+bool decompressInto(char *plain, std::int64_t size, const char *packed, std::int64_t packedSize)
+{
+    // One decompression context per thread for every chunk (a get unpacks
+    // thousands).
     thread_local std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context)
         fail(ESS_GENERIC, QStringLiteral("Out of memory"));
-    plain.resize(static_cast<size_t>(size));
-    const size_t n = ZSTD_decompressDCtx(context.get(), plain.data(), plain.size(), packed ? packed : "",
+    const size_t n = ZSTD_decompressDCtx(context.get(), plain, static_cast<size_t>(size), packed ? packed : "",
                                          static_cast<size_t>(packedSize));
-    if (ZSTD_isError(n) || static_cast<std::int64_t>(n) != size)
+    return !ZSTD_isError(n) && static_cast<std::int64_t>(n) == size;
+}
+
+} // namespace
+
+bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
+                 std::vector<char> &plain)
+{
+    if (hash.size() != HashBytes || !frameHolds(size, packed, packedSize))
+        return false;
+    plain.resize(static_cast<size_t>(size));
+    if (!decompressInto(plain.data(), size, packed, packedSize))
         return false;
     return hashOf(plain.data(), size) == hash;
 }
@@ -186,6 +213,7 @@ void writeAll(int fd, const char *data, std::int64_t size, const QString &path)
 
 void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, const VersionLabel &label)
 {
+    initHashing();
     std::int64_t wantedSize = 0;
     QByteArray wantedHash;
     {
@@ -238,8 +266,49 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
         failDamaged(label);
 }
 
+bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label)
+{
+    initHashing();
+    std::int64_t wantedSize = 0;
+    {
+        auto q = c.query("SELECT size, hash, typeof(size) FROM contents WHERE id = ?");
+        q->bind(1, id);
+        if (!q->step() || q->text(2) != u"integer")
+            failDamaged(label);
+        wantedSize = q->int64(0);
+        if (wantedSize > ChunkSize)
+            return false;
+        out.wholeHash = q->blob(1);
+    }
+    auto q = c.query("SELECT k.size, k.data, k.hash, cc.seq FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
+                     "WHERE cc.content = ? ORDER BY cc.seq");
+    q->bind(1, id);
+    // Exactly one chunk, numbered 0, of the content's recorded size.
+    if (!q->step() || q->int64(3) != 0)
+        failDamaged(label);
+    std::int64_t packedSize = 0;
+    const char *packed = q->blobData(1, packedSize);
+    out.chunkHash = q->blob(2);
+    if (out.chunkHash.size() != HashBytes || q->int64(0) != wantedSize || !frameHolds(wantedSize, packed, packedSize))
+        failDamaged(label);
+    // Not zero-filled first: every byte is decompressed into it.
+    out.plain = QByteArray(static_cast<qsizetype>(wantedSize), Qt::Uninitialized);
+    if (!decompressInto(out.plain.data(), wantedSize, packed, packedSize))
+        failDamaged(label);
+    if (q->step())
+        failDamaged(label);
+    return true;
+}
+
+bool contentIntact(const UncheckedContent &content)
+{
+    return content.chunkHash.size() == HashBytes && content.wholeHash == content.chunkHash
+           && hashOf(content.plain.data(), static_cast<std::int64_t>(content.plain.size())) == content.chunkHash;
+}
+
 QByteArray hashFile(const QString &path)
 {
+    initHashing();
     Fd fd(openForReading(path));
     std::vector<char> buffer(static_cast<size_t>(ChunkSize));
     crypto_generichash_state state;

@@ -60,6 +60,25 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
 bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
                  std::vector<char> &plain);
 
+// A content of one chunk (at most ChunkSize bytes: every source file of
+// ordinary size) read and decompressed, its hash not checked yet. A get of
+// many files checks and writes them on a thread of its own while the next
+// ones are read: the hash is about half the work of unpacking.
+struct UncheckedContent {
+    QByteArray plain;
+    QByteArray chunkHash; // as recorded for the chunk
+    QByteArray wholeHash; // as recorded for the content
+};
+
+// Reads content `id` into `out` when it is one chunk, with every check of
+// writeContent except the hash (damage found raises ESS_BAD_DATABASE as
+// there). False, with nothing read, when the content has more chunks: those
+// are streamed by writeContent.
+bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label);
+// The hash check that readSmallContent leaves out; true when the content is
+// intact. Uses no connection: safe on any thread.
+bool contentIntact(const UncheckedContent &content);
+
 // Hash of a local file, computed the way contents are hashed.
 QByteArray hashFile(const QString &path);
 

@@ -198,8 +198,28 @@ void removeStaleTemporary(const QString &path)
     ::close(old);
 }
 
-void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
-                      const VersionLabel &label)
+namespace {
+
+void writeAllTo(int fd, const char *data, size_t size, const QString &path)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            fail(ESS_IO, QStringLiteral("File %1 can not be written: %2").arg(native(path), sysError()));
+        done += size_t(w);
+    }
+}
+
+// The write of a working file through its temporary file: `fill` writes the
+// content into the open temporary (and raises when it can not); then mode,
+// time and the rename. Returns the file's stat after the rename, and in
+// `settledNs` (when given) the settle line taken just before that stat.
+template <typename Fill>
+LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long mtimeMs, Fill &&fill,
+                                   std::int64_t *settledNs = nullptr)
 {
     const QFileInfo info(path);
     const QByteArray temp = temporaryNameFor(info);
@@ -220,7 +240,7 @@ void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path
         ::close(fd);
     };
     try {
-        writeContent(c, contentId, fd, path, label);
+        fill(fd);
     } catch (...) {
         discard();
         throw;
@@ -244,8 +264,36 @@ void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path
         errno = error;
         ioFail(QStringLiteral("Can not replace"), path);
     }
+    // The rename changed the file's change time: this stat is the one a
+    // record of the new file must hold. The settle line is taken before it,
+    // so a change within the clock tick of the stat never counts as settled.
+    if (settledNs)
+        *settledNs = settleLine(path);
+    struct stat st {};
+    const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
     if (::close(fd) != 0)
         ioFail(QStringLiteral("Can not write"), path);
+    return written;
+}
+
+} // namespace
+
+void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
+                      const VersionLabel &label)
+{
+    replaceThroughTemporary(path, readOnly, mtimeMs, [&](int fd) { writeContent(c, contentId, fd, path, label); });
+}
+
+WrittenFile writeCheckedFile(const UncheckedContent &content, const QString &path, bool readOnly, long long mtimeMs,
+                             const QString &label)
+{
+    if (!contentIntact(content))
+        fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label));
+    WrittenFile w;
+    w.state = replaceThroughTemporary(
+        path, readOnly, mtimeMs,
+        [&](int fd) { writeAllTo(fd, content.plain.constData(), size_t(content.plain.size()), path); }, &w.settledNs);
+    return w;
 }
 
 void setReadOnly(const QString &path, bool readOnly)
@@ -276,12 +324,18 @@ namespace {
 // `s` is the stat taken before `hash` was: a change made while hashing shows
 // as a stat that no longer matches (or, within the clock's tick, as an
 // unsettled record).
-void remember(Connection &c, const QString &user, const QString &path, const LocalState &s, const QByteArray &hash)
+void remember(Connection &c, const QString &user, const QString &path, const LocalState &s, const QByteArray &hash,
+              std::int64_t settledNs)
 {
     auto q = c.query("INSERT OR REPLACE INTO got_files(user, local_path, size, mtime_ns, ctime_ns, inode, settled_ns, "
                      "hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     q->bind(1, user).bind(2, QFileInfo(path).absoluteFilePath()).bind(3, s.size).bind(4, s.mtimeNs);
-    q->bind(5, s.ctimeNs).bind(6, s.inode).bind(7, settleLine(path)).bind(8, hash).run();
+    q->bind(5, s.ctimeNs).bind(6, s.inode).bind(7, settledNs).bind(8, hash).run();
+}
+
+void remember(Connection &c, const QString &user, const QString &path, const LocalState &s, const QByteArray &hash)
+{
+    remember(c, user, path, s, hash, settleLine(path));
 }
 
 } // namespace
@@ -291,6 +345,13 @@ void rememberFile(Connection &c, const QString &user, const QString &path, const
     const LocalState s = statLocal(path);
     if (s.exists)
         remember(c, user, path, s, hash);
+}
+
+void rememberWritten(Connection &c, const QString &user, const QString &absolutePath, const WrittenFile &written,
+                     const QByteArray &hash)
+{
+    if (written.state.exists)
+        remember(c, user, absolutePath, written.state, hash, written.settledNs);
 }
 
 std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QString &absolutePath)

@@ -51,6 +51,18 @@ LocalState statLocalAt(int folderFd, const char *name);
 // (then `path` is left as it was).
 void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
                       const VersionLabel &label);
+// A file written by writeCheckedFile: its stat right after the rename, and
+// the settle line taken just before (see GotRecord).
+struct WrittenFile {
+    LocalState state;
+    std::int64_t settledNs = 0;
+};
+// writeWorkingFile for a content read by readSmallContent: checks its hash
+// first (ESS_BAD_DATABASE naming `label`, "$/P/a.txt version 3", when it is
+// damaged; `path` is left as it was), then writes it the same way. Uses no
+// database connection, so a get runs it on a thread of its own.
+WrittenFile writeCheckedFile(const UncheckedContent &content, const QString &path, bool readOnly, long long mtimeMs,
+                             const QString &label);
 // Removes the temporary file of `path` when the writer that made it is gone.
 void removeStaleTemporary(const QString &path);
 
@@ -59,6 +71,9 @@ void removeLocalFile(const QString &path);
 
 // Remembers that `path` (as it is on disk now) has content hash `hash`.
 void rememberFile(Connection &c, const QString &user, const QString &path, const QByteArray &hash);
+// Remembers the file writeCheckedFile wrote at `absolutePath`, with hash `hash`.
+void rememberWritten(Connection &c, const QString &user, const QString &absolutePath, const WrittenFile &written,
+                     const QByteArray &hash);
 // The record of `absolutePath` for `user`, if any.
 std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QString &absolutePath);
 // True when `now` (the file's stat at this moment) shows the file exactly as

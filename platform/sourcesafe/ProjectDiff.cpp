@@ -8,7 +8,11 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <dirent.h>
+#include <mutex>
+#include <thread>
 
 namespace qgt::ss {
 
@@ -27,9 +31,103 @@ struct ProjectNode {
     std::vector<StoredFile> files;
 };
 
+// A regular file of a working folder, as stat'ed.
+struct LocalFile {
+    QString name; // as the file system has it
+    LocalState state;
+};
+
+// Reads working folders on a thread of its own while the project tree and
+// the remembered records are read from the database: the folders' entries
+// and the stat of each regular file (what git's index preload does, and as
+// much work again as the database's part). Folders are scanned in the order
+// they are added; the results are read after finish().
+class FolderScanner {
+public:
+    FolderScanner() : m_thread([this] { work(); }) {}
+    ~FolderScanner() { finish(); }
+    FolderScanner(const FolderScanner &) = delete;
+    FolderScanner &operator=(const FolderScanner &) = delete;
+
+    void add(const QString &folder)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_folders.push_back(folder);
+        }
+        m_wake.notify_one();
+    }
+
+    // Waits until every folder added is scanned.
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // The files of the folder added as number `index` (after finish()).
+    const std::vector<LocalFile> &files(size_t index) const { return m_files[index]; }
+
+private:
+    void work()
+    {
+        for (size_t next = 0;; ++next) {
+            QString folder;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_finished || next < m_folders.size(); });
+                if (next >= m_folders.size())
+                    return;
+                folder = m_folders[next];
+            }
+            std::vector<LocalFile> files = scan(folder);
+            m_files.push_back(std::move(files)); // read by others only after the join
+        }
+    }
+
+    // The regular files of `folder`, each stat'ed without a path walk; the
+    // directory entries say which are files, so only links and entries of
+    // unknown type are stat'ed to find out. Temporary files of a get in
+    // progress are not the user's and are left out.
+    static std::vector<LocalFile> scan(const QString &folder)
+    {
+        std::vector<LocalFile> out;
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        if (!dir)
+            return out;
+        while (const dirent *e = ::readdir(dir)) {
+            if (std::strncmp(e->d_name, ".~ss", 4) == 0)
+                continue;
+            if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK)
+                continue;
+            const LocalState state = statLocalAt(::dirfd(dir), e->d_name);
+            // A regular file that vanished since the listing still counts as
+            // present (and so as different); anything else must be a file now.
+            if (state.exists || e->d_type == DT_REG)
+                out.push_back({QFile::decodeName(e->d_name), state});
+        }
+        ::closedir(dir);
+        return out;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<QString> m_folders;
+    bool m_finished = false;
+    std::vector<std::vector<LocalFile>> m_files; // the thread's own until it is joined
+    std::thread m_thread;
+};
+
 class TreeReader {
 public:
-    TreeReader(Session &s, bool recursive) : m_s(s), m_recursive(recursive) {}
+    TreeReader(Session &s, bool recursive, FolderScanner &scanner) : m_s(s), m_recursive(recursive), m_scanner(scanner)
+    {
+    }
 
     void read(std::int64_t project, const QString &path, const QString &folder)
     {
@@ -39,6 +137,7 @@ public:
         m_seen.insert(project);
         const size_t index = nodes.size();
         nodes.push_back({path, folder, {}});
+        m_scanner.add(folder);
         // The project's entries with each file's latest stored hash and size,
         // in one statement (a tree of 10,000 files is read per project).
         std::vector<std::pair<std::int64_t, QString>> subprojects;
@@ -75,6 +174,7 @@ public:
 private:
     Session &m_s;
     bool m_recursive;
+    FolderScanner &m_scanner;
     QSet<std::int64_t> m_seen;
 };
 
@@ -102,45 +202,6 @@ QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder)
     return out;
 }
 
-// A folder opened once: its regular files, and stats of names in it
-// without a path walk each.
-class Folder {
-public:
-    explicit Folder(const QString &path) : m_dir(::opendir(QFile::encodeName(path).constData())) {}
-    ~Folder()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-
-    // The regular files (names as the file system has them); the directory
-    // entries say which are files, so no stat is needed for that.
-    QStringList files()
-    {
-        QStringList names;
-        if (!m_dir)
-            return names;
-        while (const dirent *e = ::readdir(m_dir)) {
-            bool file = e->d_type == DT_REG;
-            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
-                file = statLocalAt(::dirfd(m_dir), e->d_name).exists;
-            if (file)
-                names.append(QFile::decodeName(e->d_name));
-        }
-        return names;
-    }
-
-    LocalState stat(const QString &name) const
-    {
-        return m_dir ? statLocalAt(::dirfd(m_dir), QFile::encodeName(name).constData()) : LocalState{};
-    }
-
-private:
-    DIR *m_dir;
-};
-
 bool differs(Session &s, const StoredFile &stored, const LocalState &now, const QString &path,
              const QHash<QString, GotRecord> &records)
 {
@@ -152,16 +213,15 @@ bool differs(Session &s, const StoredFile &stored, const LocalState &now, const 
     return hashAndRemember(*s.db, s.user, path, now) != stored.hash;
 }
 
-FolderDifference compare(Session &s, const ProjectNode &node, const QHash<QString, GotRecord> &records)
+FolderDifference compare(Session &s, const ProjectNode &node, const std::vector<LocalFile> &files,
+                         const QHash<QString, GotRecord> &records)
 {
     FolderDifference d{node.path, node.folder, {}, {}, {}};
-    Folder folder(node.folder);
-    // The folder's files by SourceSafe's form of their names. Temporary
-    // files of a get in progress are not the user's.
-    QHash<QString, QString> local;
-    for (const QString &name : folder.files())
-        if (!name.startsWith(QLatin1String(".~ss")))
-            local.insert(foldedName(name), name);
+    // The folder's files by SourceSafe's form of their names.
+    QHash<QString, const LocalFile *> local;
+    local.reserve(qsizetype(files.size()));
+    for (const LocalFile &file : files)
+        local.insert(foldedName(file.name), &file);
     const QString prefix = node.folder + u'/';
     for (const StoredFile &f : node.files) {
         const auto found = local.constFind(foldedName(f.name));
@@ -169,13 +229,13 @@ FolderDifference compare(Session &s, const ProjectNode &node, const QHash<QStrin
             d.projectOnly.append(f.name);
             continue;
         }
-        const LocalState now = folder.stat(*found);
-        if (!now.exists || differs(s, f, now, prefix + *found, records))
+        const LocalFile &file = **found;
+        if (!file.state.exists || differs(s, f, file.state, prefix + file.name, records))
             d.different.append(f.name);
         local.erase(found);
     }
-    for (const QString &name : std::as_const(local))
-        d.localOnly.append(name);
+    for (const LocalFile *file : std::as_const(local))
+        d.localOnly.append(file->name);
     for (QStringList *names : {&d.localOnly, &d.projectOnly, &d.different})
         std::sort(names->begin(), names->end(),
                   [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -188,7 +248,8 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
                                                     bool recursive)
 {
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    TreeReader tree(s, recursive);
+    FolderScanner scanner;
+    TreeReader tree(s, recursive, scanner);
     QHash<QString, GotRecord> records;
     {
         ReadScope snapshot(*s.db);
@@ -199,12 +260,13 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
         records = recordsBelow(s, root);
         snapshot.commit();
     }
-    // Files are stat'ed and hashed outside the snapshot: a large file does
-    // not hold the database's read lock while it is read.
+    // Files are hashed outside the snapshot: a large file does not hold the
+    // database's read lock while it is read.
+    scanner.finish();
     std::vector<FolderDifference> out;
     out.reserve(tree.nodes.size());
-    for (const ProjectNode &node : tree.nodes)
-        out.push_back(compare(s, node, records));
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        out.push_back(compare(s, tree.nodes[i], scanner.files(i), records));
     return out;
 }
 

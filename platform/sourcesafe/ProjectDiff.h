@@ -5,7 +5,8 @@
 // name as well.
 //
 // Fast enough to run on every folder of a large tree: the tree and the
-// remembered working files are read in one snapshot, and a file is hashed
+// remembered working files are read in one snapshot while a second thread
+// lists the working folders and stats their files, and a file is hashed
 // only when its remembered record no longer holds and its size matches the
 // stored version's (see LocalFiles.h); new hashes are remembered.
 //

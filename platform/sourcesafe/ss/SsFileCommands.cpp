@@ -1,6 +1,7 @@
 // Get, Checkout, Checkin and Undocheckout.
 #include "SsCommands.h"
 
+#include "TreeGet.h"
 #include "WriteBatch.h"
 
 #include <QDir>
@@ -119,6 +120,10 @@ struct BatchRun {
     bool projectLocalFromCheckout = false;
     QString versionSuffix;
     std::function<QString(IVSSItem &, const QString &)> nameOf = byItemPath;
+    // Does a whole project operand in `batch` instead of a walk calling
+    // `onFile` (when set and no version is asked for); false when anything
+    // failed.
+    std::function<bool(WriteBatch &batch, IVSSItem &project, const QString &folder)> onProject;
 };
 
 int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
@@ -146,6 +151,10 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
             }
             return;
         }
+        if (r.onProject && r.versionSuffix.isEmpty()) {
+            allDone = r.onProject(batch, *item, defaultFolderOf(c, *item)) && allDone;
+            return;
+        }
         const bool fromCheckout = r.projectLocalFromCheckout && c.options.localFolder().isEmpty();
         FileWalk projectWalk(
             c, fromCheckout ? FileAction([&](IVSSItem &f, const QString &) { act(f, QString()); }) : act, r.nameOf);
@@ -169,6 +178,9 @@ int ssGet(SsContext &c)
         QString path = local;
         file.FetchFile(path, flags);
         return QStringLiteral("Getting ") + QDir::toNativeSeparators(local);
+    };
+    r.onProject = [&](WriteBatch &batch, IVSSItem &project, const QString &folder) {
+        return getProjectTree(c, batch, project, folder, flags);
     };
     // A file operand goes to its default folder, as a project's files do.
     return runBatched(c, c.operandsOrCurrentProject(), r);

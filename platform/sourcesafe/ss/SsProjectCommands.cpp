@@ -2,6 +2,10 @@
 // and Whoami.
 #include "SsCommands.h"
 
+#include "Guard.h"
+#include "ProjectCheckouts.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <cstdio>
 #include <iostream>
@@ -63,33 +67,48 @@ void listProject(SsContext &c, IVSSItem &project, bool &first)
             listProject(c, *sub, first);
 }
 
+// One line of SS Status, after the heading the first one gets.
+void printCheckout(SsContext &c, const QString &itemPath, const CheckoutRow &r, int &found)
+{
+    if (found++ == 0)
+        c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                     .arg(QStringLiteral("File").leftJustified(32), QStringLiteral("User").leftJustified(12),
+                          QStringLiteral("Version").leftJustified(8), QStringLiteral("Date").leftJustified(16),
+                          QStringLiteral("Local copy"));
+    c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                 .arg(itemPath.leftJustified(32), r.user.leftJustified(12), QString::number(r.version).leftJustified(8),
+                      QDateTime::fromMSecsSinceEpoch(r.date)
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                          .leftJustified(16),
+                      QDir::toNativeSeparators(r.localPath));
+}
+
 void collectCheckouts(SsContext &c, IVSSItem &item, bool recursive, const QString &onlyUser, int &found)
 {
+    auto wanted = [&](const QString &holder) {
+        return onlyUser.isEmpty() || holder.compare(onlyUser, Qt::CaseInsensitive) == 0;
+    };
     if (item.ItemKind() == VSSITEM_FILE) {
         auto records = item.CheckoutRecords();
         for (int i = 1; i <= records->EntryCount(); ++i) {
             auto r = records->EntryAt(i);
-            if (!onlyUser.isEmpty() && r->HolderName().compare(onlyUser, Qt::CaseInsensitive) != 0)
-                continue;
-            if (found++ == 0)
-                c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                             .arg(QStringLiteral("File").leftJustified(32), QStringLiteral("User").leftJustified(12),
-                                  QStringLiteral("Version").leftJustified(8), QStringLiteral("Date").leftJustified(16),
-                                  QStringLiteral("Local copy"));
-            c.out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                         .arg(item.ItemPath().leftJustified(32), r->HolderName().leftJustified(12),
-                              QString::number(r->HolderVersion()).leftJustified(8),
-                              r->Date().toString(QStringLiteral("yyyy-MM-dd HH:mm")).leftJustified(16),
-                              QDir::toNativeSeparators(r->LocalPath()));
+            CheckoutRow row;
+            row.user = r->HolderName();
+            row.version = r->HolderVersion();
+            row.date = r->Date().toMSecsSinceEpoch();
+            row.localPath = r->LocalPath();
+            if (wanted(row.user))
+                printCheckout(c, item.ItemPath(), row, found);
         }
         return;
     }
-    auto children = item.ChildItems(false);
-    for (int i = 1; i <= children->EntryCount(); ++i) {
-        auto child = children->EntryAt(i);
-        if (child->ItemKind() == VSSITEM_FILE || recursive)
-            collectCheckouts(c, *child, recursive, onlyUser, found);
-    }
+    // A project's files are read in one snapshot, not through an item
+    // object each.
+    Session &s = c.session();
+    const auto listed = guard([&] { return checkoutsInProject(s, resolve(*s.db, item.ItemPath(), false), recursive); });
+    for (const ListedCheckout &l : listed)
+        if (wanted(l.row.user))
+            printCheckout(c, l.itemPath, l.row, found);
 }
 
 bool confirm(SsContext &c, const QString &question)

@@ -1,0 +1,298 @@
+#include "TreeGet.h"
+
+#include "BlobStore.h"
+#include "Errors.h"
+#include "Flags.h"
+#include "Guard.h"
+#include "LocalFiles.h"
+#include "SqliteDb.h"
+#include "Tree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace qgt::ss {
+
+namespace {
+
+QString native(const QString &p) { return QDir::toNativeSeparators(p); }
+
+// One file for a writing thread, and what became of it.
+struct FileJob {
+    QString path;  // absolute local path, clean
+    QString shown; // the local path as the command's lines name it
+    QString label; // "$/P/a.txt version 3", for a damaged content
+    UncheckedContent content;
+    bool readOnly = true;
+    // Filled by the writing thread:
+    bool finished = false;
+    WrittenFile written;
+    QString error; // empty when written
+};
+
+// The writing threads: each takes the oldest job not started; the jobs come
+// back in the order they were submitted. Two threads beside the command's
+// own: checking and writing cost more than reading and decompressing, so
+// one writer would leave the reader waiting.
+class FileWriters {
+public:
+    static constexpr int Threads = 2;
+    // At most this many files are read ahead of the writing (each at most
+    // one chunk, so the memory held stays small).
+    static constexpr size_t MaxAhead = 32;
+
+    FileWriters()
+    {
+        for (int i = 0; i < Threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FileWriters()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    FileWriters(const FileWriters &) = delete;
+    FileWriters &operator=(const FileWriters &) = delete;
+
+    size_t pending() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_order.size();
+    }
+
+    void submit(FileJob job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_order.push_back(std::make_unique<FileJob>(std::move(job)));
+            m_todo.push_back(m_order.back().get());
+        }
+        m_wake.notify_one();
+    }
+
+    // The oldest job once it is finished; waits for it when `wait`, else
+    // returns false when it is not finished yet (or there is none).
+    bool take(FileJob &out, bool wait)
+    {
+        std::unique_lock lock(m_mutex);
+        auto ready = [this] { return !m_order.empty() && m_order.front()->finished; };
+        if (wait && !m_order.empty())
+            m_finished.wait(lock, ready);
+        if (!ready())
+            return false;
+        out = std::move(*m_order.front());
+        m_order.pop_front();
+        return true;
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            FileJob *job = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+                if (m_stop)
+                    return; // files not written yet stay as they are
+                job = m_todo.front();
+                m_todo.pop_front();
+            }
+            // The job is this thread's alone until it is marked finished.
+            try {
+                job->written = writeCheckedFile(job->content, job->path, job->readOnly, 0, job->label);
+            } catch (const EVSSAutomationError &e) {
+                job->error = e.message();
+            } catch (const std::exception &e) {
+                job->error = QString::fromLocal8Bit(e.what());
+            }
+            job->content.plain = QByteArray(); // the memory goes back at once
+            {
+                std::lock_guard lock(m_mutex);
+                job->finished = true;
+            }
+            m_finished.notify_all();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::deque<std::unique_ptr<FileJob>> m_order; // submitted, not taken back
+    std::deque<FileJob *> m_todo;                 // not started
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+// What a project's file entries need for a get, in one statement: the
+// latest version's content, and whether the user has the file checked out
+// (then the copy stays writable).
+struct FileVersion {
+    std::int64_t content = 0; // 0: no version row or no content
+    int version = 0;
+    bool mine = false;
+};
+
+std::unordered_map<std::int64_t, FileVersion> fileVersions(Session &s, std::int64_t project)
+{
+    auto q = s.db->query("SELECT e.item, v.content, i.latest, "
+                         "EXISTS (SELECT 1 FROM checkouts k WHERE k.item = e.item AND k.user = ?2) "
+                         "FROM entries e JOIN items i ON i.id = e.item "
+                         "LEFT JOIN versions v ON v.item = i.id AND v.version = i.latest "
+                         "WHERE e.project = ?1 AND e.deleted = 0 AND i.kind = 1");
+    q->bind(1, project).bind(2, s.user);
+    std::unordered_map<std::int64_t, FileVersion> out;
+    while (q->step())
+        out[q->int64(0)] = FileVersion{q->isNull(1) ? 0 : q->int64(1), q->integer(2), q->integer(3) != 0};
+    return out;
+}
+
+class TreeGet {
+public:
+    TreeGet(SsContext &c, WriteBatch &batch, int flags) : m_c(c), m_s(c.session()), m_batch(batch), m_flags(flags) {}
+
+    bool run(IVSSItem &project, const QString &folder)
+    {
+        const QString path = project.ItemPath();
+        const ItemRef ref = guard([&] { return resolve(*m_s.db, path, false); });
+        walk(ref.item, path, folder);
+        drain();
+        return m_allDone;
+    }
+
+private:
+    void walk(std::int64_t project, const QString &path, const QString &folder)
+    {
+        std::vector<Entry> entries;
+        std::unordered_map<std::int64_t, FileVersion> versions;
+        guard([&] {
+            // Refuses a project in a damaged tree (inside itself, or in two
+            // projects), so the walk never goes round forever.
+            projectChain(*m_s.db, project);
+            entries = childEntries(*m_s.db, project, false);
+            versions = fileVersions(m_s, project);
+        });
+        const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+        for (const Entry &e : entries) {
+            const QString local = QDir(folder).filePath(e.name);
+            if (e.kind == VSSITEM_FILE) {
+                const auto v = versions.find(e.item);
+                file(prefix + e.name, local, v == versions.end() ? FileVersion{} : v->second);
+            } else if (m_c.options.isOn(QLatin1Char('R'))) {
+                try {
+                    walk(e.item, prefix + e.name, local);
+                } catch (const EVSSAutomationError &err) {
+                    // A damaged sub-tree is reported; its siblings go on.
+                    drain();
+                    failed(local, err.message());
+                }
+            }
+        }
+    }
+
+    void file(const QString &itemPath, const QString &local, const FileVersion &v)
+    {
+        try {
+            // Where the file goes, as the engine names it (clean, absolute).
+            const QString path = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+            if (v.content == 0 || timeOption(m_flags) != 0 || statLocal(path).exists) {
+                fetchThroughItem(itemPath, local);
+                return;
+            }
+            FileJob job;
+            job.path = path;
+            job.shown = local;
+            job.label = QStringLiteral("%1 version %2").arg(itemPath).arg(v.version);
+            job.readOnly = v.mine ? false : wantsReadOnly(m_flags);
+            const VersionLabel label = [&job] { return job.label; };
+            const bool small = guard([&] { return readSmallContent(*m_s.db, v.content, job.content, label); });
+            if (!small) {
+                fetchThroughItem(itemPath, local);
+                return;
+            }
+            if (m_writer.pending() >= FileWriters::MaxAhead)
+                finish(true);
+            m_writer.submit(std::move(job));
+            while (finish(false)) {
+            }
+        } catch (const EVSSAutomationError &e) {
+            failed(local, e.message());
+        }
+    }
+
+    // The way every file was got before: its item object's FetchFile, after
+    // the files ahead of it are done (so lines keep their order).
+    void fetchThroughItem(const QString &itemPath, const QString &local)
+    {
+        drain();
+        auto item = m_c.database().LookUpItem(itemPath);
+        QString path = local;
+        item->FetchFile(path, m_flags);
+        printWhenCommitted(local);
+    }
+
+    // Takes back one written file (waiting for it when `wait`): remembered
+    // and counted in the batch, or reported. False when none was ready.
+    bool finish(bool wait)
+    {
+        FileJob job;
+        if (!m_writer.take(job, wait))
+            return false;
+        if (!job.error.isEmpty()) {
+            failed(job.shown, job.error);
+            return true;
+        }
+        try {
+            guard([&] { rememberWritten(*m_s.db, m_s.user, job.path, job.written, job.content.wholeHash); });
+            printWhenCommitted(job.shown);
+        } catch (const EVSSAutomationError &e) {
+            failed(job.shown, e.message());
+        }
+        return true;
+    }
+
+    void drain()
+    {
+        while (m_writer.pending() > 0)
+            finish(true);
+    }
+
+    void failed(const QString &local, const QString &message)
+    {
+        m_c.err << native(local) << ": " << message << '\n';
+        m_allDone = false;
+    }
+
+    // The line printed once a file's batch committed (which may be after
+    // this walk is gone).
+    void printWhenCommitted(const QString &local)
+    {
+        m_batch.operationDone([&out = m_c.out, local] { out << "Getting " << native(local) << '\n'; });
+    }
+
+    SsContext &m_c;
+    Session &m_s;
+    WriteBatch &m_batch;
+    int m_flags;
+    bool m_allDone = true;
+    FileWriters m_writer;
+};
+
+} // namespace
+
+bool getProjectTree(SsContext &c, WriteBatch &batch, IVSSItem &project, const QString &folder, int flags)
+{
+    return TreeGet(c, batch, flags).run(project, folder);
+}
+
+} // namespace qgt::ss

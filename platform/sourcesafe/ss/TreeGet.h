@@ -1,0 +1,28 @@
+// SS Get of a project tree, fast: the files are read and decompressed on
+// the command's thread while two writing threads check each one's hash and
+// write it (checking is the larger half of a get's work, and a machine has
+// at least two cores). A file is remembered, and its line printed, only
+// after it was renamed into place, so the write batch keeps its crash
+// guarantee (see WriteBatch.h): a killed get leaves every file old or new
+// and the database as of its last commit.
+//
+// Files the fast way does not cover are got through their item objects as
+// before, in the same order: a local copy that exists already (writable
+// copies, comparison with the copy), a version without content, contents
+// of more than one chunk, time options.
+#pragma once
+
+#include "SsContext.h"
+#include "WriteBatch.h"
+
+namespace qgt::ss {
+
+// Gets the files of `project` into `folder` (absolute), with -R its
+// sub-projects into sub-folders of their names. `flags` as for FetchFile.
+// Each file got prints "Getting <local path>" once its batch committed; a
+// file or sub-project that fails is reported on the error stream and the
+// others go on. Returns false when anything failed. A project that can not
+// be read at all raises EVSSAutomationError.
+bool getProjectTree(SsContext &c, WriteBatch &batch, IVSSItem &project, const QString &folder, int flags);
+
+} // namespace qgt::ss
