@@ -122,10 +122,7 @@ public:
     PgStatement &operator=(const PgStatement &) = delete;
 
     using Statement::bind;
-    Statement &bind(int index, std::int64_t value) override
-    {
-        return set(index, std::to_string(value), 0);
-    }
+    Statement &bind(int index, std::int64_t value) override { return set(index, std::to_string(value), 0); }
     Statement &bind(int index, const QString &value) override { return set(index, value.toStdString(), 0); }
     Statement &bind(int index, const QByteArray &blob) override { return set(index, blob.toStdString(), 1); }
     Statement &bindNull(int index) override

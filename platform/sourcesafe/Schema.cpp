@@ -116,7 +116,7 @@ void createSchema(Connection &c, long long nowMs)
     if (c.dialect() == Connection::Dialect::Postgres) {
         createServerSchema(c);
     } else {
-    c.exec(R"SQL(
+        c.exec(R"SQL(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE users(
   id INTEGER PRIMARY KEY,

@@ -37,7 +37,8 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
         if (onServer)
-            failUnreadable(s->location.folder, QStringLiteral("its database server can not be used (%1)").arg(e.reason()));
+            failUnreadable(s->location.folder,
+                           QStringLiteral("its database server can not be used (%1)").arg(e.reason()));
         failUnreadable(s->location.folder, QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
     }
     try {

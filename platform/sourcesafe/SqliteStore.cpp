@@ -113,8 +113,8 @@ public:
         }
         try {
             sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       foldFunction, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                                       nullptr, nullptr, nullptr);
             sqlite3_busy_timeout(m_db, BusyTimeoutMs);
             // The journal mode is set by useWriteAheadLog(): on a file in another
             // mode it is a write, not made before the file is known to be ours.

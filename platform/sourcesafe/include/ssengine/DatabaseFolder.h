@@ -38,8 +38,7 @@ DatabaseLocation createDatabase(const QString &folder, const QString &adminPassw
 // Creates a database on the PostgreSQL server at `serverUrl` (a database that
 // holds no SourceSafe data yet) and a folder whose srcsafe.ini names it, with
 // the same rules for the folder as above.
-DatabaseLocation createServerDatabase(const QString &folder, const QString &serverUrl,
-                                      const QString &adminPassword);
+DatabaseLocation createServerDatabase(const QString &folder, const QString &serverUrl, const QString &adminPassword);
 
 // Refuses, before SQLite may touch it, a data file that is not an intact
 // SQLite file in write-ahead-log mode (cut short, damaged header, not a
