@@ -55,7 +55,8 @@ bool takeSwitch(QStringList &args, const QString &name)
 }
 
 const char *MkssHelp = "mkss - create a SourceSafe database\n"
-                       "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
+                       "usage: mkss <folder> [--server <address>] [-name <name>] [-password <Admin password>]\n"
+                       "            [-current]\n"
                        "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
                        "  password unless given), registers it as <name> (default: the folder's\n"
                        "  name) and, with -current, makes it SourceSafe's current database.\n"
@@ -65,7 +66,11 @@ const char *MkssHelp = "mkss - create a SourceSafe database\n"
                        "  with mode 2770 (group-writable; set-group-id, so new files belong to the\n"
                        "  folder's group) and its files with 0660, whatever your umask: the\n"
                        "  password hashes and every stored version are closed to other users.\n"
-                       "  To share it, give the folder to the team's group (chgrp -R <group>).\n";
+                       "  To share it, give the folder to the team's group (chgrp -R <group>).\n"
+                       "A team on several machines: --server postgresql://host[:port]/dbname keeps\n"
+                       "  the data in that PostgreSQL database (which must exist and hold no\n"
+                       "  SourceSafe data yet); srcsafe.ini then names the server. The password is\n"
+                       "  never part of the address: libpq reads it from ~/.pgpass or PGPASSWORD.\n";
 
 const char *AdminHelp =
     "ssadmin - administer a SourceSafe database\n"
@@ -236,6 +241,14 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QString name = takeOption(args, QStringLiteral("name"), &hasName);
         const QString password = takeOption(args, QStringLiteral("password"), &hasPassword);
         const bool current = takeSwitch(args, QStringLiteral("current"));
+        bool hasServer = false;
+        QString server = takeOption(args, QStringLiteral("-server"), &hasServer);
+        if (!hasServer)
+            server = takeOption(args, QStringLiteral("server"), &hasServer);
+        if (hasServer && server.trimmed().isEmpty()) {
+            err << "mkss: --server needs an address (postgresql://host[:port]/dbname)\n" << MkssHelp;
+            return ExitError;
+        }
         if (hasName && name.trimmed().isEmpty()) {
             err << "mkss: -name needs a name\n" << MkssHelp;
             return ExitError;
@@ -251,7 +264,8 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return ExitError;
         }
         const QString folder = QDir::cleanPath(QFileInfo(args[0]).absoluteFilePath());
-        const DatabaseLocation loc = createDatabase(folder, password);
+        const DatabaseLocation loc =
+            hasServer ? createServerDatabase(folder, server.trimmed(), password) : createDatabase(folder, password);
         if (name.isEmpty())
             name = loc.name;
         try {
