@@ -1,6 +1,7 @@
 #include "ssengine/Admin.h"
 
 #include "AutoDatabase.h"
+#include "Copy.h"
 #include "ssengine/DatabaseFolder.h"
 #include "Errors.h"
 #include "Integrity.h"
@@ -83,6 +84,9 @@ const char *AdminHelp =
     "  password <name> <new password>  (-- before a password that starts with \"-\")\n"
     "  multicheckout [on|off]         show or set whether several users may check out a file\n"
     "  check                          verify the database and every stored version\n"
+    "  copy <from> <to>               copy every item, version, label, share and user of the database\n"
+    "                                 <from> into <to>, a new one made by mkss (either store: the\n"
+    "                                 folder's own file or a server); the login must be Admin's in both\n"
     "  register [folder]              register the SourceSafe programs in <folder> (default: ssadmin's\n"
     "                                 own): its SSAPI server and SCCServerPath; needs no database\n";
 
@@ -90,7 +94,25 @@ struct AdminContext {
     std::shared_ptr<IVSSDatabase> db;
     QStringList args;
     QTextStream &out;
+    QString user;
+    QString password;
 };
+
+// Copies one database into another, new one (see Copy.h).
+int copyBetweenDatabases(AdminContext &c)
+{
+    const auto from = Session::open(c.args.value(0), c.user, c.password);
+    const auto to = Session::open(c.args.value(1), c.user, c.password);
+    from->requireAdmin();
+    to->requireAdmin();
+    if (QFileInfo(from->location.iniPath) == QFileInfo(to->location.iniPath))
+        fail(ESS_GENERIC, QStringLiteral("A database can not be copied into itself"));
+    c.out << "Copying " << QDir::toNativeSeparators(from->location.folder) << " to "
+          << QDir::toNativeSeparators(to->location.folder) << '\n';
+    copyDatabase(*from->db, *to->db, [&](const QString &step) { c.out << "  " << step << '\n' << Qt::flush; });
+    c.out << "Copied\n";
+    return ExitOk;
+}
 
 struct AdminCommand {
     const char *name;
@@ -170,6 +192,7 @@ const std::vector<AdminCommand> &adminCommands()
              return problems.isEmpty() ? ExitOk : ExitError;
          }},
         {"register", 0, 1, registerInstallation, false},
+        {"copy", 2, 2, copyBetweenDatabases, false},
     };
     return table;
 }
@@ -327,7 +350,7 @@ int runSsAdmin(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
     }
     try {
-        AdminContext context{db, args, out};
+        AdminContext context{db, args, out, user, password};
         return command->run(context);
     } catch (const std::exception &e) {
         err << "ssadmin: " << errorText(e) << '\n';
