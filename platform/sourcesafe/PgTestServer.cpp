@@ -118,10 +118,10 @@ bool PgTestServer::start(QString &why)
                                            "-c max_connections=40 -c shared_buffers=32MB")
                                 .arg(m_socketDir);
     if (!runProgram(m_bin + QStringLiteral("/pg_ctl"),
-                    {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"),
+                    {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_socketDir + QStringLiteral("/server.log"),
                      QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")},
                     m_asPostgres, out)) {
-        QFile log(m_folder + QStringLiteral("/server.log"));
+        QFile log(m_socketDir + QStringLiteral("/server.log"));
         log.open(QIODevice::ReadOnly);
         why = QStringLiteral("the server did not start: ") + out + QString::fromLocal8Bit(log.readAll());
         return false;
