@@ -427,6 +427,9 @@ void checkServerAddress(const QString &url)
     };
     if (!url.startsWith(u"postgresql://") && !url.startsWith(u"postgres://"))
         refuse("it must start with postgresql://");
+    // It is written into srcsafe.ini as one line.
+    if (std::any_of(url.begin(), url.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+        refuse("it holds a control character");
     char *error = nullptr;
     const QByteArray address = url.toUtf8();
     PQconninfoOption *options = PQconninfoParse(address.constData(), &error);

@@ -63,6 +63,7 @@ TEST(PgStoreTest, AServerAddressCarryingAPasswordOrAnotherSchemeIsRefused)
         {"postgresql://db.example/vss?password=hunter2", "carries a password"},
         {"mysql://db.example/vss", "must start with postgresql://"},
         {"postgresql://db.example/vss?nosuchoption=1", "nosuchoption"},
+        {"postgresql://db.example/vss\nData_Path = elsewhere", "control character"},
     };
     for (const auto &r : refused) {
         try {
