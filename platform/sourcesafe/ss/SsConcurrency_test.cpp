@@ -68,6 +68,6 @@ TEST_P(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SsConcurrency, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Postgres" : "Sqlite"; });
+                         [](const ::testing::TestParamInfo<bool> &param) { return param.param ? "Postgres" : "Sqlite"; });
 
 } // namespace
