@@ -255,6 +255,8 @@ public:
         const std::string text = translateForPostgres(sql, returnsId);
         Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
         noteChanges(r.get());
+        if (returnsId && PQntuples(r.get()) > 0)
+            noteInsertId(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
     }
 
     Statement &prepare(const char *sql) override

@@ -89,7 +89,7 @@ TEST_F(SsSharedServer, CheckInsOfDifferentFilesByTwoClientsAtOnceBothLand)
         auto item = db->LookUpItem(QString::fromLatin1(l.path));
         EXPECT_EQ(item->LatestVersion(), 2) << l.path;
         EXPECT_EQ(item->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT) << l.path;
-        const QString got = work(QStringLiteral("check/") + QFileInfo(QString::fromLatin1(l.path)).fileName());
+        QString got = work(QStringLiteral("check/") + QFileInfo(QString::fromLatin1(l.path)).fileName());
         QDir().mkpath(QFileInfo(got).absolutePath());
         item->FetchFile(got, 0);
         EXPECT_EQ(readFile(got), QByteArray(l.content)) << l.path;
@@ -136,7 +136,7 @@ TEST_F(SsSharedServer, AClientKilledInTheMiddleOfACheckInLeavesTheOldVersionsAnd
     auto db = openAs(QStringLiteral("joe"), QStringLiteral("joe-pw"));
     for (int i = 0; i < Files; ++i) {
         auto item = db->LookUpItem(QStringLiteral("$/proj/") + names[i]);
-        const QString got = work(QStringLiteral("check/") + names[i]);
+        QString got = work(QStringLiteral("check/") + names[i]);
         QDir().mkpath(QFileInfo(got).absolutePath());
         item->FetchFile(got, 0);
         if (item->LatestVersion() == 1) {
