@@ -17,8 +17,9 @@ struct Table {
     const char *kinds;
 };
 
-// In the order references need. Entries go in the order they were made
-// (their row order breaks ties between names that differ only in case).
+// In the order references need. Entries and versions go in the order they
+// were made: their row order breaks ties between names that differ only in
+// case, and between history entries of one millisecond.
 const Table Tables[] = {
     {"users", "SELECT id, name, pwhash, readonly, active_project FROM users ORDER BY id",
      "INSERT INTO users(id, name, pwhash, readonly, active_project) VALUES (?, ?, ?, ?, ?)", "ittit"},
@@ -30,7 +31,7 @@ const Table Tables[] = {
      "INSERT INTO contents(id, hash, size, binary) VALUES (?, ?, ?, ?)", "ibii"},
     {"versions",
      "SELECT item, version, user, date, action, comment, label, label_comment, content, file_time FROM versions "
-     "ORDER BY item, version",
+     "ORDER BY rowid",
      "INSERT INTO versions(item, version, user, date, action, comment, label, label_comment, content, file_time) "
      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
      "iitittttnn"},

@@ -11,7 +11,7 @@ namespace {
 // only); every text sorts by its bytes as in SQLite. Column names the server
 // reserves ("user", "binary") are quoted; the engine's statements get the
 // same quotes from the store. entries keeps a rowid (insertion order), as
-// lookups and checks order by it. qgt_writes is the row every writer bumps
+// lookups and checks order by it; so does versions (history orders by it). qgt_writes is the row every writer bumps
 // (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's typeof() and
 // the engine's fold function do.
 void createServerSchema(Connection &c)
@@ -70,6 +70,7 @@ CREATE TABLE versions(
   label_comment TEXT COLLATE "C" NOT NULL DEFAULT '',
   content BIGINT REFERENCES contents(id),
   file_time BIGINT,
+  rowid BIGSERIAL NOT NULL,
   PRIMARY KEY(item, version));
 CREATE INDEX versions_content ON versions(content);
 CREATE TABLE checkouts(
