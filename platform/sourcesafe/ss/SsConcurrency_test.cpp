@@ -67,7 +67,8 @@ TEST_P(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SsConcurrency, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &param) { return param.param ? "Postgres" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Stores, SsConcurrency, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &param) {
+    return param.param ? "Postgres" : "Sqlite";
+});
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "PgTestServer.h"
 #include "ssengine/DatabaseFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -90,7 +91,17 @@ protected:
     void describeItem(const std::shared_ptr<IVSSItem> &item, const QProcessEnvironment &env, QString &text)
     {
         const QString path = item->ItemPath();
-        text += ok({"History", path}, env);
+        if (!item->IsMarkedDeleted()) // SS names only items in use
+            text += ok({"History", path}, env);
+        auto history = item->HistoryList(0);
+        for (int i = 1; i <= history->EntryCount(); ++i) {
+            auto v = history->EntryAt(i);
+            text +=
+                QStringLiteral("%1 #%2 %3 %4 %5 [%6] %7\n")
+                    .arg(path)
+                    .arg(v->VersionNumber())
+                    .arg(v->UserName(), v->Date().toString(Qt::ISODateWithMs), v->Action(), v->Comment(), v->Label());
+        }
         if (item->ItemKind() == VSSITEM_FILE) {
             text += QStringLiteral("checkouts: %1\n").arg(item->CheckoutRecords()->EntryCount());
             for (int v = 1; v <= item->LatestVersion(); ++v) {
