@@ -11,7 +11,8 @@
 // update (a serialisation failure), reported busy, as SQLite refuses to
 // upgrade a stale snapshot. A killed client's transaction is rolled back by
 // the server; a commit returns once the server has flushed it
-// (synchronous_commit stays on).
+// (synchronous_commit stays on). Stored chunks are read through a cursor,
+// a few at a time, so a large file streams as it does from the file store.
 #include "PgStore.h"
 
 #include <libpq-fe.h>
@@ -113,8 +114,8 @@ class PgStatement : public Statement {
 public:
     PgStatement(PgStore &store, std::string name, std::string sql, int params, bool returnsId)
         : m_store(store), m_name(std::move(name)), m_sql(std::move(sql)), m_returnsId(returnsId),
-          m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0),
-          m_lengths(size_t(params), 0)
+          m_streamed(readsStoredChunks(m_sql)), m_values(size_t(params)), m_null(size_t(params), true),
+          m_formats(size_t(params), 0), m_lengths(size_t(params), 0)
     {
     }
     ~PgStatement() override { clearResult(); }
@@ -186,20 +187,26 @@ private:
         m_lengths[i] = int(m_values[i].size());
         return *this;
     }
-    void clearResult()
+    void clearResult();
+    // Rows of stored chunks (up to 1 MiB each) come through a cursor a few
+    // at a time inside a transaction, so reading a large file never holds
+    // all of it in memory; other statements come in one answer.
+    static bool readsStoredChunks(const std::string &sql)
     {
-        if (m_res)
-            PQclear(m_res);
-        m_res = nullptr;
-        m_executed = false;
-        m_row = -1;
-        m_decoded.clear();
+        return sql.rfind("SELECT", 0) == 0 && sql.find("JOIN chunks") != std::string::npos;
     }
+    void execute(const std::vector<const char *> &values);
+    void openCursor(const std::vector<const char *> &values);
+    bool fetchMore();
 
     PgStore &m_store;
     std::string m_name;
     std::string m_sql;
     bool m_returnsId;
+    bool m_streamed;
+    bool m_cursorOpen = false;
+    bool m_cursorAtEnd = false;
+    std::uint64_t m_cursorTransaction = 0; // the store's transaction the cursor lives in
     std::vector<std::string> m_values;
     std::vector<bool> m_null;
     std::vector<int> m_formats;
@@ -246,6 +253,9 @@ public:
         m_changes = n && *n ? std::atoi(n) : 0;
     }
     void noteInsertId(std::int64_t id) { m_lastId = id; }
+    // Counts transactions begun, so a cursor is closed only in its own.
+    std::uint64_t transactionNumber() const { return m_transactions; }
+    bool inHealthyTransaction() const { return PQtransactionStatus(m_conn) == PQTRANS_INTRANS; }
 
     Connection::Dialect dialect() const override { return Connection::Dialect::Postgres; }
 
@@ -279,6 +289,7 @@ public:
 
     void begin(Connection::TxKind kind) override
     {
+        ++m_transactions;
         if (kind == Connection::TxKind::Read) {
             run("BEGIN ISOLATION LEVEL REPEATABLE READ");
             return;
@@ -355,7 +366,80 @@ private:
     int m_changes = 0;
     bool m_writer = false; // holds the writers' lock in this transaction
     bool m_hasWriteMark = false;
+    std::uint64_t m_transactions = 0;
 };
+
+namespace {
+
+// Chunks per answer of a cursor: a few MiB at most in memory.
+constexpr int CursorPage = 4;
+
+void check(PGconn *conn, PGresult *&res, const std::string &what)
+{
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    PGresult *failed = res;
+    res = nullptr;
+    try {
+        failResult(conn, failed, what);
+    } catch (...) {
+        PQclear(failed);
+        throw;
+    }
+}
+
+} // namespace
+
+void PgStatement::clearResult()
+{
+    if (m_res)
+        PQclear(m_res);
+    m_res = nullptr;
+    if (m_cursorOpen && m_store.inHealthyTransaction() && m_store.transactionNumber() == m_cursorTransaction) {
+        const std::string close = "CLOSE " + m_name + "c";
+        PQclear(PQexec(m_store.conn(), close.c_str()));
+    }
+    m_cursorOpen = false;
+    m_cursorAtEnd = false;
+    m_executed = false;
+    m_row = -1;
+    m_decoded.clear();
+}
+
+void PgStatement::execute(const std::vector<const char *> &values)
+{
+    m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
+                           m_formats.data(), 0);
+    check(m_store.conn(), m_res, m_sql);
+}
+
+void PgStatement::openCursor(const std::vector<const char *> &values)
+{
+    const std::string declare = "DECLARE " + m_name + "c NO SCROLL CURSOR FOR " + m_sql;
+    PGresult *res = PQexecParams(m_store.conn(), declare.c_str(), int(values.size()), nullptr, values.data(),
+                                 m_lengths.data(), m_formats.data(), 0);
+    check(m_store.conn(), res, m_sql);
+    PQclear(res);
+    m_cursorOpen = true;
+    m_cursorTransaction = m_store.transactionNumber();
+    fetchMore();
+}
+
+bool PgStatement::fetchMore()
+{
+    if (m_res)
+        PQclear(m_res);
+    m_res = nullptr;
+    m_row = -1;
+    if (m_cursorAtEnd)
+        return false;
+    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + m_name + "c";
+    m_res = PQexec(m_store.conn(), fetch.c_str());
+    check(m_store.conn(), m_res, m_sql);
+    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
+    return PQntuples(m_res) > 0;
+}
 
 bool PgStatement::step()
 {
@@ -363,20 +447,10 @@ bool PgStatement::step()
         std::vector<const char *> values(m_values.size());
         for (size_t i = 0; i < m_values.size(); ++i)
             values[i] = m_null[i] ? nullptr : m_values[i].data();
-        PGconn *conn = m_store.conn();
-        m_res = PQexecPrepared(conn, m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
-                               m_formats.data(), 0);
-        const auto status = PQresultStatus(m_res);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            PGresult *res = m_res;
-            m_res = nullptr;
-            try {
-                failResult(conn, res, m_sql);
-            } catch (...) {
-                PQclear(res);
-                throw;
-            }
-        }
+        if (m_streamed && m_store.inHealthyTransaction())
+            openCursor(values);
+        else
+            execute(values);
         m_executed = true;
         m_row = -1;
         m_store.noteChanges(m_res);
@@ -386,11 +460,16 @@ bool PgStatement::step()
             return false; // the engine's insert has no rows of its own
         }
     }
-    if (m_returnsId)
+    if (m_returnsId || !m_res)
         return false;
     m_decoded.clear();
     ++m_row;
-    return m_row < PQntuples(m_res);
+    if (m_row < PQntuples(m_res))
+        return true;
+    if (!m_cursorOpen || !fetchMore())
+        return false;
+    m_row = 0;
+    return true;
 }
 
 // Tables whose rows an INSERT OR REPLACE replaces, by their key.

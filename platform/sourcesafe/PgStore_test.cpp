@@ -1,7 +1,9 @@
 // The server store's own rules: how the engine's statements are read by the
 // server, which addresses are accepted, and the guarantees between two
 // connections to one server database.
+#include "BlobStore.h"
 #include "Errors.h"
+#include "Integrity.h"
 #include "PgStore.h"
 #include "PgTestServer.h"
 #include "Schema.h"
@@ -10,6 +12,8 @@
 #include "ssengine/DatabaseFolder.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qgt::ss::test {
 
@@ -157,6 +161,44 @@ TEST_F(PgPairTest, ACommitAfterAFailedStatementIsReportedAsAFailure)
     auto q = second->query("SELECT value FROM meta WHERE key = 'schema'");
     ASSERT_TRUE(q->step());
     EXPECT_EQ(q->text(0), QString::number(SchemaVersion));
+}
+
+TEST_F(PgPairTest, ALargeContentIsReadInPagesBesideOtherStatementsAndComesOutWhole)
+{
+    // 11 chunks of random bytes: more than two pages of the cursor.
+    const QString source = dir.filePath(QStringLiteral("large.bin"));
+    ASSERT_TRUE(writeRandomFile(source, 11));
+    StoredContent stored;
+    {
+        Transaction t(*first, Transaction::Write);
+        stored = storeFile(*first, source);
+        t.commit();
+    }
+    const QString copy = dir.filePath(QStringLiteral("copy.bin"));
+    {
+        Transaction t(*second, Transaction::Read);
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        writeContent(*second, stored.id, fd, copy, [] { return QStringLiteral("large.bin"); });
+        ::close(fd);
+        // The statement is used again in the same transaction, and other
+        // statements run while it is open.
+        EXPECT_EQ(contentHash(*second, stored.id), stored.hash);
+        const QString again = dir.filePath(QStringLiteral("again.bin"));
+        const int fd2 = ::open(QFile::encodeName(again).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        writeContent(*second, stored.id, fd2, again, [] { return QStringLiteral("large.bin"); });
+        ::close(fd2);
+        EXPECT_EQ(hashFile(again), stored.hash);
+        t.commit();
+    }
+    EXPECT_EQ(hashFile(copy), hashFile(source));
+    // Outside a transaction it comes in one answer, the same bytes.
+    const QString plain = dir.filePath(QStringLiteral("plain.bin"));
+    const int fd = ::open(QFile::encodeName(plain).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    writeContent(*second, stored.id, fd, plain, [] { return QStringLiteral("large.bin"); });
+    ::close(fd);
+    EXPECT_EQ(hashFile(plain), hashFile(source));
+    EXPECT_EQ(checkIntegrity(*second), QStringList());
 }
 
 } // namespace
