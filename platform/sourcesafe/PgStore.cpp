@@ -206,6 +206,7 @@ private:
     bool m_streamed;
     bool m_cursorOpen = false;
     bool m_cursorAtEnd = false;
+    bool m_closePending = false;
     std::uint64_t m_cursorTransaction = 0; // the store's transaction the cursor lives in
     std::vector<std::string> m_values;
     std::vector<bool> m_null;
@@ -396,10 +397,10 @@ void PgStatement::clearResult()
     if (m_res)
         PQclear(m_res);
     m_res = nullptr;
-    if (m_cursorOpen && m_store.inHealthyTransaction() && m_store.transactionNumber() == m_cursorTransaction) {
-        const std::string close = "CLOSE " + m_name + "c";
-        PQclear(PQexec(m_store.conn(), close.c_str()));
-    }
+    // The cursor is closed with the next use of the statement, in the same
+    // round trip; the transaction's end closes it otherwise.
+    if (m_cursorOpen)
+        m_closePending = true;
     m_cursorOpen = false;
     m_cursorAtEnd = false;
     m_executed = false;
@@ -414,16 +415,70 @@ void PgStatement::execute(const std::vector<const char *> &values)
     check(m_store.conn(), m_res, m_sql);
 }
 
+// Closing the last cursor, declaring the new one and fetching its first
+// page go to the server together (libpq's pipeline): one round trip per
+// content, as a plain statement takes.
 void PgStatement::openCursor(const std::vector<const char *> &values)
 {
-    const std::string declare = "DECLARE " + m_name + "c NO SCROLL CURSOR FOR " + m_sql;
-    PGresult *res = PQexecParams(m_store.conn(), declare.c_str(), int(values.size()), nullptr, values.data(),
-                                 m_lengths.data(), m_formats.data(), 0);
-    check(m_store.conn(), res, m_sql);
-    PQclear(res);
+    PGconn *conn = m_store.conn();
+    const bool close = m_closePending && m_store.transactionNumber() == m_cursorTransaction;
+    m_closePending = false;
+    const std::string cursor = m_name + "c";
+    const std::string closing = "CLOSE " + cursor;
+    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + m_sql;
+    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + cursor;
+    if (!PQenterPipelineMode(conn))
+        failResult(conn, nullptr, m_sql);
+    bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent
+           && PQsendQueryParams(conn, declare.c_str(), int(values.size()), nullptr, values.data(), m_lengths.data(),
+                                m_formats.data(), 0);
+    sent = sent && PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(conn);
+    // Every answer up to the sync is read, whatever failed; the first
+    // failure is raised, the last answer (the fetch's) kept.
+    PGresult *failed = nullptr;
+    PGresult *rows = nullptr;
+    for (;;) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            if (!sent || PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue; // the end of one query's answers
+        }
+        const auto status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = res;
+            continue;
+        }
+        if (status == PGRES_TUPLES_OK) {
+            if (rows)
+                PQclear(rows);
+            rows = res;
+            continue;
+        }
+        PQclear(res);
+    }
+    PQexitPipelineMode(conn);
+    if (failed || !sent || !rows) {
+        if (rows)
+            PQclear(rows);
+        try {
+            failResult(conn, failed, m_sql);
+        } catch (...) {
+            PQclear(failed);
+            throw;
+        }
+    }
     m_cursorOpen = true;
     m_cursorTransaction = m_store.transactionNumber();
-    fetchMore();
+    m_res = rows;
+    m_row = -1;
+    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
 }
 
 bool PgStatement::fetchMore()
