@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev libsodium-dev libzstd-dev libdw-dev libelf-dev
+  libsqlite3-dev libpq-dev postgresql libsodium-dev libzstd-dev libdw-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils diffutils mscompress minisign python3 git xdg-utils
   fp-compiler fp-units-rtl clang-format

@@ -1,6 +1,7 @@
 #include "ssengine/Admin.h"
 
 #include "AutoDatabase.h"
+#include "Copy.h"
 #include "ssengine/DatabaseFolder.h"
 #include "Errors.h"
 #include "Integrity.h"
@@ -55,7 +56,8 @@ bool takeSwitch(QStringList &args, const QString &name)
 }
 
 const char *MkssHelp = "mkss - create a SourceSafe database\n"
-                       "usage: mkss <folder> [-name <name>] [-password <Admin password>] [-current]\n"
+                       "usage: mkss <folder> [--server <address>] [-name <name>] [-password <Admin password>]\n"
+                       "            [-current]\n"
                        "  Creates <folder>/srcsafe.ini and its data with the user Admin (empty\n"
                        "  password unless given), registers it as <name> (default: the folder's\n"
                        "  name) and, with -current, makes it SourceSafe's current database.\n"
@@ -65,7 +67,11 @@ const char *MkssHelp = "mkss - create a SourceSafe database\n"
                        "  with mode 2770 (group-writable; set-group-id, so new files belong to the\n"
                        "  folder's group) and its files with 0660, whatever your umask: the\n"
                        "  password hashes and every stored version are closed to other users.\n"
-                       "  To share it, give the folder to the team's group (chgrp -R <group>).\n";
+                       "  To share it, give the folder to the team's group (chgrp -R <group>).\n"
+                       "A team on several machines: --server postgresql://host[:port]/dbname keeps\n"
+                       "  the data in that PostgreSQL database (which must exist and hold no\n"
+                       "  SourceSafe data yet); srcsafe.ini then names the server. The password is\n"
+                       "  never part of the address: libpq reads it from ~/.pgpass or PGPASSWORD.\n";
 
 const char *AdminHelp =
     "ssadmin - administer a SourceSafe database\n"
@@ -78,6 +84,9 @@ const char *AdminHelp =
     "  password <name> <new password>  (-- before a password that starts with \"-\")\n"
     "  multicheckout [on|off]         show or set whether several users may check out a file\n"
     "  check                          verify the database and every stored version\n"
+    "  copy <from> <to>               copy every item, version, label, share and user of the database\n"
+    "                                 <from> into <to>, a new one made by mkss (either store: the\n"
+    "                                 folder's own file or a server); the login must be Admin's in both\n"
     "  register [folder]              register the SourceSafe programs in <folder> (default: ssadmin's\n"
     "                                 own): its SSAPI server and SCCServerPath; needs no database\n";
 
@@ -85,7 +94,25 @@ struct AdminContext {
     std::shared_ptr<IVSSDatabase> db;
     QStringList args;
     QTextStream &out;
+    QString user;
+    QString password;
 };
+
+// Copies one database into another, new one (see Copy.h).
+int copyBetweenDatabases(AdminContext &c)
+{
+    const auto from = Session::open(c.args.value(0), c.user, c.password);
+    const auto to = Session::open(c.args.value(1), c.user, c.password);
+    from->requireAdmin();
+    to->requireAdmin();
+    if (QFileInfo(from->location.iniPath) == QFileInfo(to->location.iniPath))
+        fail(ESS_GENERIC, QStringLiteral("A database can not be copied into itself"));
+    c.out << "Copying " << QDir::toNativeSeparators(from->location.folder) << " to "
+          << QDir::toNativeSeparators(to->location.folder) << '\n';
+    copyDatabase(*from->db, *to->db, [&](const QString &step) { c.out << "  " << step << '\n' << Qt::flush; });
+    c.out << "Copied\n";
+    return ExitOk;
+}
 
 struct AdminCommand {
     const char *name;
@@ -165,6 +192,7 @@ const std::vector<AdminCommand> &adminCommands()
              return problems.isEmpty() ? ExitOk : ExitError;
          }},
         {"register", 0, 1, registerInstallation, false},
+        {"copy", 2, 2, copyBetweenDatabases, false},
     };
     return table;
 }
@@ -236,6 +264,14 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QString name = takeOption(args, QStringLiteral("name"), &hasName);
         const QString password = takeOption(args, QStringLiteral("password"), &hasPassword);
         const bool current = takeSwitch(args, QStringLiteral("current"));
+        bool hasServer = false;
+        QString server = takeOption(args, QStringLiteral("-server"), &hasServer);
+        if (!hasServer)
+            server = takeOption(args, QStringLiteral("server"), &hasServer);
+        if (hasServer && server.trimmed().isEmpty()) {
+            err << "mkss: --server needs an address (postgresql://host[:port]/dbname)\n" << MkssHelp;
+            return ExitError;
+        }
         if (hasName && name.trimmed().isEmpty()) {
             err << "mkss: -name needs a name\n" << MkssHelp;
             return ExitError;
@@ -251,7 +287,8 @@ int runMkss(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return ExitError;
         }
         const QString folder = QDir::cleanPath(QFileInfo(args[0]).absoluteFilePath());
-        const DatabaseLocation loc = createDatabase(folder, password);
+        const DatabaseLocation loc =
+            hasServer ? createServerDatabase(folder, server.trimmed(), password) : createDatabase(folder, password);
         if (name.isEmpty())
             name = loc.name;
         try {
@@ -313,7 +350,7 @@ int runSsAdmin(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
     }
     try {
-        AdminContext context{db, args, out};
+        AdminContext context{db, args, out, user, password};
         return command->run(context);
     } catch (const std::exception &e) {
         err << "ssadmin: " << errorText(e) << '\n';

@@ -48,7 +48,8 @@ std::optional<CheckoutRow> checkoutOf(Connection &c, std::int64_t item, const QS
 int checkoutStatus(Connection &c, std::int64_t item, const QString &user)
 {
     // One query: whether I hold a check-out, and whether anyone does.
-    auto q = c.query("SELECT COALESCE(MAX(user = ?), 0), COUNT(*) FROM checkouts WHERE item = ?");
+    auto q = c.query(
+        "SELECT COALESCE(MAX(CASE WHEN user = ? THEN 1 ELSE 0 END), 0), COUNT(*) FROM checkouts WHERE item = ?");
     q->bind(1, user).bind(2, item);
     q->step();
     if (q->integer(0))

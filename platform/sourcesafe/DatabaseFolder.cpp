@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Errors.h"
 #include "Passwords.h"
+#include "PgStore.h"
 #include "Schema.h"
 #include "SqliteDb.h"
 
@@ -41,7 +42,8 @@ QString findCaseInsensitive(const QString &path)
     return {};
 }
 
-QString readDataPath(const QString &iniPath)
+// The value of `key` in the ini (keys without letter case), empty if absent.
+QString readIniValue(const QString &iniPath, QStringView key)
 {
     QFile file(iniPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -53,7 +55,7 @@ QString readDataPath(const QString &iniPath)
         if (line.startsWith(u';') || line.startsWith(u'['))
             continue;
         int eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed().compare(u"Data_Path", Qt::CaseInsensitive) == 0)
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1).trimmed();
     }
     return {};
@@ -111,8 +113,20 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder)
     loc.iniPath = ini;
     loc.folder = QFileInfo(ini).absolutePath();
     loc.name = QFileInfo(loc.folder).fileName();
+    const QString server = readIniValue(ini, u"Server");
+    if (!server.isEmpty()) {
+        // The data is on the server: the folder holds only the ini, so it
+        // may be shared over the network like any other file.
+        try {
+            checkServerAddress(server);
+        } catch (const SqliteError &e) {
+            failUnreadable(loc.folder, e.reason());
+        }
+        loc.server = server;
+        return loc;
+    }
     refuseNetworkFileSystem(loc.folder);
-    const QString dataPath = readDataPath(ini);
+    const QString dataPath = readIniValue(ini, u"Data_Path");
     if (dataPath.isEmpty())
         failUnreadable(loc.folder,
                        QStringLiteral("%1 names no data folder (Data_Path)").arg(QDir::toNativeSeparators(ini)));
@@ -137,6 +151,8 @@ void checkDataFileHeader(const DatabaseLocation &loc)
 {
     // Checked before SQLite opens the file: a file cut short or with a
     // damaged header must be refused without being touched.
+    if (!loc.server.isEmpty())
+        return;
     QFile file(loc.dataFile);
     if (!file.open(QIODevice::ReadOnly))
         failUnreadable(loc.folder, QStringLiteral("its data file can not be read (%1)").arg(file.errorString()));
@@ -191,13 +207,12 @@ void createFile(const QString &path)
         setMode(path, FileMode);
 }
 
-void writeIni(const QString &path)
+void writeIni(const QString &path, const QByteArray &text)
 {
     createFile(path);
     QFile ini(path);
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         fail(ESS_IO, ini.errorString());
-    const QByteArray text = "; SourceSafe database (Quillgate stand-in)\nData_Path = data\n";
     if (ini.write(text) != text.size() || !ini.flush() || ::fsync(ini.handle()) != 0)
         fail(ESS_IO,
              QStringLiteral("%1 can not be written: %2").arg(QDir::toNativeSeparators(path), ini.errorString()));
@@ -239,9 +254,8 @@ bool isFreeTarget(const QString &path)
            && QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
-} // namespace
-
-DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword)
+// The checks every new database folder passes; returns the absolute target.
+QString checkNewDatabaseFolder(const QString &folder, const QString &adminPassword)
 {
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     checkPasswordLength(adminPassword);
@@ -254,6 +268,23 @@ DatabaseLocation createDatabase(const QString &folder, const QString &adminPassw
     const QString parent = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent))
         fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(QDir::toNativeSeparators(parent)));
+    return target;
+}
+
+void putInPlace(BuildFolder &build, const QString &target)
+{
+    if (::rename(QFile::encodeName(build.path()).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(ESS_IO, QStringLiteral("The database can not be put in place at %1: %2")
+                         .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+    build.keep();
+}
+
+} // namespace
+
+DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword)
+{
+    const QString target = checkNewDatabaseFolder(folder, adminPassword);
+    const QString parent = QFileInfo(target).absolutePath();
     refuseNetworkFileSystem(parent);
     // Everything is made in a new folder beside the target and renamed into
     // place at the end: a creation that fails part-way leaves nothing, so
@@ -275,11 +306,36 @@ DatabaseLocation createDatabase(const QString &folder, const QString &adminPassw
         q->bind(1, hashPassword(adminPassword)).run();
         t.commit();
     }
-    writeIni(QDir(build.path()).filePath(IniName));
-    if (::rename(QFile::encodeName(build.path()).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(ESS_IO, QStringLiteral("The database can not be put in place at %1: %2")
-                         .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
-    build.keep();
+    writeIni(QDir(build.path()).filePath(IniName), "; SourceSafe database (Quillgate stand-in)\nData_Path = data\n");
+    putInPlace(build, target);
+    return locateDatabase(QDir(target).absoluteFilePath(IniName));
+}
+
+DatabaseLocation createServerDatabase(const QString &folder, const QString &serverUrl, const QString &adminPassword)
+{
+    try {
+        checkServerAddress(serverUrl);
+    } catch (const SqliteError &e) {
+        fail(ESS_BAD_DATABASE, QString::fromStdString(e.what()));
+    }
+    const QString target = checkNewDatabaseFolder(folder, adminPassword);
+    BuildFolder build(QFileInfo(target).absolutePath());
+    setMode(build.path(), FolderMode);
+    writeIni(QDir(build.path()).filePath(IniName),
+             "; SourceSafe database (Quillgate stand-in) on a database server\nServer = " + serverUrl.toUtf8() + '\n');
+    try {
+        auto c = Connection::openServer(serverUrl);
+        if (schemaVersionOf(*c) != 0)
+            fail(ESS_EXISTS, QStringLiteral("The database server's database already holds SourceSafe data"));
+        Transaction t(*c, Transaction::Write);
+        createSchema(*c, clock::nowMs());
+        auto q = c->query("INSERT INTO users(name, pwhash) VALUES ('Admin', ?)");
+        q->bind(1, hashPassword(adminPassword)).run();
+        t.commit();
+    } catch (const SqliteError &e) {
+        fail(ESS_BAD_DATABASE, QStringLiteral("The database can not be made on the server: %1").arg(e.reason()));
+    }
+    putInPlace(build, target);
     return locateDatabase(QDir(target).absoluteFilePath(IniName));
 }
 

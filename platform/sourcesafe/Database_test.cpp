@@ -9,7 +9,9 @@
 
 namespace qgt::ss::test {
 
-TEST_F(SsTest, AdminOpensANewDatabaseWithTheEmptyPassword)
+class DatabaseTest : public AcrossStores<SsTest> {};
+
+TEST_P(DatabaseTest, AdminOpensANewDatabaseWithTheEmptyPassword)
 {
     auto db = open();
     EXPECT_EQ(db->LoggedUser(), QStringLiteral("Admin"));
@@ -17,14 +19,14 @@ TEST_F(SsTest, AdminOpensANewDatabaseWithTheEmptyPassword)
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/"))->ItemKind(), VSSITEM_PROJECT);
 }
 
-TEST_F(SsTest, OpenDatabaseAcceptsTheIniNameInAnyLetterCase)
+TEST_P(DatabaseTest, OpenDatabaseAcceptsTheIniNameInAnyLetterCase)
 {
     auto db = CreateVSSDatabaseObject();
     db->OpenDatabase(QDir(dbFolder).filePath(QStringLiteral("SrcSafe.ini")), QStringLiteral("admin"), QString());
     EXPECT_EQ(db->LoggedUser(), QStringLiteral("Admin"));
 }
 
-TEST_F(SsTest, OpenDatabaseRefusesBadIniUsersAndPasswords)
+TEST_P(DatabaseTest, OpenDatabaseRefusesBadIniUsersAndPasswords)
 {
     addUser(QStringLiteral("joe"), QStringLiteral("secret"));
     QFile bad(dir.filePath(QStringLiteral("bad.ini")));
@@ -103,7 +105,7 @@ const QString TodaysParameters = QStringLiteral("$argon2id$v=19$m=12288,t=2,p=1$
 
 } // namespace
 
-TEST_F(SsTest, APasswordStoredWithTheFormerParametersStillLogsInAndIsRehashed)
+TEST_P(DatabaseTest, APasswordStoredWithTheFormerParametersStillLogsInAndIsRehashed)
 {
     addUser(QStringLiteral("joe"), QStringLiteral("secret"));
     EXPECT_TRUE(storedHash(iniPath(), QStringLiteral("joe")).startsWith(TodaysParameters));
@@ -129,7 +131,7 @@ TEST_F(SsTest, APasswordStoredWithTheFormerParametersStillLogsInAndIsRehashed)
         ESS_BAD_LOGIN);
 }
 
-TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
+TEST_P(DatabaseTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
 {
     addUser(QStringLiteral("joe"));
     EXPECT_EQ(storedHash(iniPath(), QStringLiteral("joe")), QStringLiteral("none"));
@@ -154,14 +156,14 @@ TEST_F(SsTest, AnAccountWithoutAPasswordIsNotHashedAndTakesNoOtherPassword)
     }
 }
 
-TEST_F(SsTest, CallsBeforeOpenDatabaseFailClearly)
+TEST_P(DatabaseTest, CallsBeforeOpenDatabaseFailClearly)
 {
     auto db = CreateVSSDatabaseObject();
     auto e = expectError([&] { db->LookUpItem(QStringLiteral("$/")); });
     EXPECT_EQ(e.code(), ESS_NOT_OPEN);
 }
 
-TEST_F(SsTest, LookUpItemAcceptsAllPathFormsAndRefusesMissingPaths)
+TEST_P(DatabaseTest, LookUpItemAcceptsAllPathFormsAndRefusesMissingPaths)
 {
     auto db = open();
     db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("Proj"), QString());
@@ -179,7 +181,7 @@ TEST_F(SsTest, LookUpItemAcceptsAllPathFormsAndRefusesMissingPaths)
     }
 }
 
-TEST_F(SsTest, ActiveProjectIsKeptPerUserAndMustBeAProject)
+TEST_P(DatabaseTest, ActiveProjectIsKeptPerUserAndMustBeAProject)
 {
     addUser(QStringLiteral("joe"));
     auto admin = open();
@@ -191,12 +193,14 @@ TEST_F(SsTest, ActiveProjectIsKeptPerUserAndMustBeAProject)
     EXPECT_EQ(expectError([&] { admin->SetActiveProjectPath(QStringLiteral("$/A/f.txt")); }).code(), ESS_WRONG_KIND);
 }
 
-TEST_F(SsTest, TheDatabaseAnswersTheSourceSafe6InterfaceIdentifier)
+TEST_P(DatabaseTest, TheDatabaseAnswersTheSourceSafe6InterfaceIdentifier)
 {
     std::shared_ptr<IVSSUnknown> db = open();
     EXPECT_TRUE(vssQueryInterface<IVSSDatabase>(db, IID_IVSSDatabase6));
     EXPECT_TRUE(vssQueryInterface<IVSSDatabase>(db, IID_IVSSDatabase));
     EXPECT_FALSE(db->QueryInterface(IID_IVSSVersion));
 }
+
+QGT_ACROSS_STORES(DatabaseTest);
 
 } // namespace qgt::ss::test

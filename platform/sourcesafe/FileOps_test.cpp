@@ -8,7 +8,7 @@ namespace qgt::ss::test {
 
 namespace {
 
-class FileOpsTest : public OneFileTest {
+class FileOpsTest : public AcrossStores<OneFileTest> {
 protected:
     void checkInNewText(const QByteArray &text, int flags = 0)
     {
@@ -20,7 +20,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileOpsTest, GetWritesTheWorkingFileReadOnlyUnlessAskedOtherwise)
+TEST_P(FileOpsTest, GetWritesTheWorkingFileReadOnlyUnlessAskedOtherwise)
 {
     QString path;
     file->FetchFile(path, 0);
@@ -35,7 +35,7 @@ TEST_F(FileOpsTest, GetWritesTheWorkingFileReadOnlyUnlessAskedOtherwise)
     EXPECT_EQ(readFile(other), QByteArray("version 1\n"));
 }
 
-TEST_F(FileOpsTest, AWritableCopyIsRefusedWithHelpContextZeroAndLeftUntouched)
+TEST_P(FileOpsTest, AWritableCopyIsRefusedWithHelpContextZeroAndLeftUntouched)
 {
     writeFile(local(), "my edits");
     for (int flags : {0, VSSFLAG_REPASK}) {
@@ -54,7 +54,7 @@ TEST_F(FileOpsTest, AWritableCopyIsRefusedWithHelpContextZeroAndLeftUntouched)
     EXPECT_EQ(readFile(local()), QByteArray("version 1\n"));
 }
 
-TEST_F(FileOpsTest, FileTimeFollowsTheTimeOption)
+TEST_P(FileOpsTest, FileTimeFollowsTheTimeOption)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     writeFile(local(), "v2");
@@ -82,7 +82,7 @@ TEST_F(FileOpsTest, FileTimeFollowsTheTimeOption)
     EXPECT_GE(QFileInfo(path).lastModified(), before);
 }
 
-TEST_F(FileOpsTest, CheckOutCheckInMakesANewVersionWithHistory)
+TEST_P(FileOpsTest, CheckOutCheckInMakesANewVersionWithHistory)
 {
     file->CheckOutFile(QStringLiteral("working"), local(), 0);
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_CHECKEDOUT_ME);
@@ -111,7 +111,7 @@ TEST_F(FileOpsTest, CheckOutCheckInMakesANewVersionWithHistory)
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/P/a.txt;1"))->LatestVersion(), 1);
 }
 
-TEST_F(FileOpsTest, KeepCheckedOutAndUnchangedFileOptions)
+TEST_P(FileOpsTest, KeepCheckedOutAndUnchangedFileOptions)
 {
     file->CheckOutFile(QString(), local(), 0);
     writeFile(local(), "kept\n");
@@ -127,7 +127,7 @@ TEST_F(FileOpsTest, KeepCheckedOutAndUnchangedFileOptions)
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
 }
 
-TEST_F(FileOpsTest, UndoCheckOutLeavesDeletesOrReplacesTheLocalCopy)
+TEST_P(FileOpsTest, UndoCheckOutLeavesDeletesOrReplacesTheLocalCopy)
 {
     struct Case {
         int flag;
@@ -144,7 +144,7 @@ TEST_F(FileOpsTest, UndoCheckOutLeavesDeletesOrReplacesTheLocalCopy)
     }
 }
 
-TEST_F(FileOpsTest, CheckOutWithoutGettingLeavesTheLocalFile)
+TEST_P(FileOpsTest, CheckOutWithoutGettingLeavesTheLocalFile)
 {
     writeFile(local(), "mine");
     file->CheckOutFile(QString(), local(), VSSFLAG_GETNO);
@@ -152,7 +152,7 @@ TEST_F(FileOpsTest, CheckOutWithoutGettingLeavesTheLocalFile)
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_CHECKEDOUT_ME);
 }
 
-TEST_F(FileOpsTest, RefusedOperationsSayWhy)
+TEST_P(FileOpsTest, RefusedOperationsSayWhy)
 {
     addUser(QStringLiteral("joe"));
     auto joe = open(QStringLiteral("joe"));
@@ -174,7 +174,7 @@ TEST_F(FileOpsTest, RefusedOperationsSayWhy)
         EXPECT_NE(e.helpContext(), 0);
 }
 
-TEST_F(FileOpsTest, MultipleCheckOutsFollowTheDatabaseOptionAndTheFlag)
+TEST_P(FileOpsTest, MultipleCheckOutsFollowTheDatabaseOptionAndTheFlag)
 {
     addUser(QStringLiteral("joe"));
     auto joeFile = [&] { return open(QStringLiteral("joe"))->LookUpItem(QStringLiteral("$/P/a.txt")); };
@@ -197,7 +197,7 @@ TEST_F(FileOpsTest, MultipleCheckOutsFollowTheDatabaseOptionAndTheFlag)
               ESS_CHECKED_OUT_OTHER);
 }
 
-TEST_F(FileOpsTest, BinaryKindIsDetectedUnlessTheFlagSays)
+TEST_P(FileOpsTest, BinaryKindIsDetectedUnlessTheFlagSays)
 {
     struct Case {
         const char *name;
@@ -217,7 +217,7 @@ TEST_F(FileOpsTest, BinaryKindIsDetectedUnlessTheFlagSays)
             << c.name;
 }
 
-TEST_F(FileOpsTest, StatusIsReadFreshFromAnotherSession)
+TEST_P(FileOpsTest, StatusIsReadFreshFromAnotherSession)
 {
     auto other = open()->LookUpItem(QStringLiteral("$/P/a.txt"));
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
@@ -228,7 +228,7 @@ TEST_F(FileOpsTest, StatusIsReadFreshFromAnotherSession)
     EXPECT_EQ(file->LatestVersion(), 2);
 }
 
-TEST_F(FileOpsTest, DiffersNoticesAnEditThatKeepsTheSize)
+TEST_P(FileOpsTest, DiffersNoticesAnEditThatKeepsTheSize)
 {
     QString path = local();
     file->FetchFile(path, VSSFLAG_USERRONO);
@@ -240,7 +240,7 @@ TEST_F(FileOpsTest, DiffersNoticesAnEditThatKeepsTheSize)
     EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
 }
 
-TEST_F(FileOpsTest, DiffersComparesAPinnedItemWithItsOwnVersion)
+TEST_P(FileOpsTest, DiffersComparesAPinnedItemWithItsOwnVersion)
 {
     checkInNewText("version 2\n");
     auto first = db->LookUpItem(QStringLiteral("$/P/a.txt;1"));
@@ -252,7 +252,7 @@ TEST_F(FileOpsTest, DiffersComparesAPinnedItemWithItsOwnVersion)
     EXPECT_TRUE(first->DiffersFromWorkingFile(local()));
 }
 
-TEST_F(FileOpsTest, DiffersRefusesProjectsAndDestroyedItems)
+TEST_P(FileOpsTest, DiffersRefusesProjectsAndDestroyedItems)
 {
     for (const QString &project : {QStringLiteral("$/"), QStringLiteral("$/P")}) {
         auto e = expectError([&] { db->LookUpItem(project)->DiffersFromWorkingFile(local()); });
@@ -264,5 +264,7 @@ TEST_F(FileOpsTest, DiffersRefusesProjectsAndDestroyedItems)
     // The failed calls left no transaction open: writing still works.
     EXPECT_NO_THROW(addFile(db, QStringLiteral("$/P"), QStringLiteral("b.txt"), "b\n"));
 }
+
+QGT_ACROSS_STORES(FileOpsTest);
 
 } // namespace qgt::ss::test

@@ -16,6 +16,8 @@ namespace {
 
 void sqliteChecks(Connection &c, QStringList &problems)
 {
+    if (c.dialect() != Connection::Dialect::Sqlite)
+        return; // a server checks its own pages and always keeps its references
     {
         auto q = c.query("PRAGMA integrity_check");
         while (q->step()) {

@@ -5,6 +5,8 @@
 
 namespace qgt::ss::test {
 
+class ProjectOpsTest : public AcrossStores<SsTest> {};
+
 namespace {
 
 QStringList actions(const std::shared_ptr<IVSSItem> &item)
@@ -19,7 +21,7 @@ QStringList actions(const std::shared_ptr<IVSSItem> &item)
 
 } // namespace
 
-TEST_F(SsTest, ASharedFileHasOneHistoryInEveryProject)
+TEST_P(ProjectOpsTest, ASharedFileHasOneHistoryInEveryProject)
 {
     auto db = open();
     auto root = db->LookUpItem(QStringLiteral("$/"));
@@ -42,7 +44,7 @@ TEST_F(SsTest, ASharedFileHasOneHistoryInEveryProject)
     EXPECT_EQ(expectError([&] { b->ShareInto(inA, QString(), 0); }).code(), ESS_EXISTS);
 }
 
-TEST_F(SsTest, AProjectSharedRecursivelyTakesItsSubProjectsAndOneLevelOnlyItsFiles)
+TEST_P(ProjectOpsTest, AProjectSharedRecursivelyTakesItsSubProjectsAndOneLevelOnlyItsFiles)
 {
     auto db = open();
     auto root = db->LookUpItem(QStringLiteral("$/"));
@@ -69,7 +71,7 @@ TEST_F(SsTest, AProjectSharedRecursivelyTakesItsSubProjectsAndOneLevelOnlyItsFil
     EXPECT_EQ(db->LookUpItem(QStringLiteral("$/Deep/A/top.pas"))->LatestVersion(), 2);
 }
 
-TEST_F(SsTest, LabelsShowInHistoryIncludingThoseOfParentProjects)
+TEST_P(ProjectOpsTest, LabelsShowInHistoryIncludingThoseOfParentProjects)
 {
     auto db = open();
     auto p = db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
@@ -109,7 +111,7 @@ TEST_F(SsTest, HistoryKeepsTheOrderOfMakingForEntriesOfOneMillisecond)
         (QStringList{QStringLiteral("Labeled Release 1"), QStringLiteral("Labeled Beta"), QStringLiteral("Created")}));
 }
 
-TEST_F(SsTest, DeleteRecoverAndDestroy)
+TEST_P(ProjectOpsTest, DeleteRecoverAndDestroy)
 {
     auto db = open();
     auto p = db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
@@ -135,7 +137,7 @@ TEST_F(SsTest, DeleteRecoverAndDestroy)
     addFile(db, QStringLiteral("$/P"), QStringLiteral("f.txt"), "new");
 }
 
-TEST_F(SsTest, WorkingFoldersAreInheritedPerUser)
+TEST_P(ProjectOpsTest, WorkingFoldersAreInheritedPerUser)
 {
     addUser(QStringLiteral("joe"));
     auto db = open();
@@ -153,7 +155,7 @@ TEST_F(SsTest, WorkingFoldersAreInheritedPerUser)
     EXPECT_EQ(f->ShortName(), QStringLiteral("f.txt"));
 }
 
-TEST_F(SsTest, GetOfAProjectFetchesItsFilesRecursivelyWhenAsked)
+TEST_P(ProjectOpsTest, GetOfAProjectFetchesItsFilesRecursivelyWhenAsked)
 {
     auto db = open();
     auto p = db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
@@ -169,7 +171,7 @@ TEST_F(SsTest, GetOfAProjectFetchesItsFilesRecursivelyWhenAsked)
     EXPECT_EQ(readFile(work(QStringLiteral("deep/Sub/b.txt"))), QByteArray("b"));
 }
 
-TEST_F(SsTest, OnlyAdminAdministersAndReadOnlyUsersCannotChange)
+TEST_P(ProjectOpsTest, OnlyAdminAdministersAndReadOnlyUsersCannotChange)
 {
     auto admin = open();
     admin->AddUser(QStringLiteral("reader"), QString(), true);
@@ -190,5 +192,7 @@ TEST_F(SsTest, OnlyAdminAdministersAndReadOnlyUsersCannotChange)
     admin->DeleteUser(QStringLiteral("joe"));
     EXPECT_EQ(expectError([&] { open(QStringLiteral("joe"), QStringLiteral("new")); }).code(), ESS_BAD_LOGIN);
 }
+
+QGT_ACROSS_STORES(ProjectOpsTest);
 
 } // namespace qgt::ss::test

@@ -4,9 +4,120 @@
 
 namespace qgt::ss {
 
-void createSchema(Connection &c, long long nowMs)
+namespace {
+
+// The same tables on a server. Names compare without letter case as
+// SQLite's NOCASE does (citext under the "C" collation folds ASCII letters
+// only); every text sorts by its bytes as in SQLite. Column names the server
+// reserves ("user", "binary") are quoted; the engine's statements get the
+// same quotes from the store. entries keeps a rowid (insertion order), as
+// lookups and checks order by it; so does versions (history orders by it). qgt_writes is the row every writer bumps
+// (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's typeof() and
+// the engine's fold function do.
+void createServerSchema(Connection &c)
 {
     c.exec(R"SQL(
+CREATE EXTENSION IF NOT EXISTS citext;
+CREATE TABLE meta(key TEXT COLLATE "C" PRIMARY KEY, value TEXT COLLATE "C" NOT NULL);
+CREATE TABLE qgt_writes(n BIGINT NOT NULL);
+INSERT INTO qgt_writes VALUES (0);
+CREATE TABLE users(
+  id BIGSERIAL PRIMARY KEY,
+  name CITEXT COLLATE "C" NOT NULL UNIQUE,
+  pwhash TEXT COLLATE "C" NOT NULL,
+  readonly BIGINT NOT NULL DEFAULT 0,
+  active_project TEXT COLLATE "C" NOT NULL DEFAULT '$/');
+CREATE TABLE items(
+  id BIGSERIAL PRIMARY KEY,
+  kind BIGINT NOT NULL,
+  "binary" BIGINT NOT NULL DEFAULT 0,
+  latest BIGINT NOT NULL DEFAULT 1);
+CREATE TABLE entries(
+  project BIGINT NOT NULL REFERENCES items(id),
+  name CITEXT COLLATE "C" NOT NULL,
+  item BIGINT NOT NULL REFERENCES items(id),
+  deleted BIGINT NOT NULL DEFAULT 0,
+  folded TEXT COLLATE "C" NOT NULL DEFAULT '',
+  rowid BIGSERIAL NOT NULL,
+  PRIMARY KEY(project, name));
+CREATE INDEX entries_item ON entries(item);
+CREATE INDEX entries_folded ON entries(project, folded);
+CREATE TABLE chunks(
+  id BIGSERIAL PRIMARY KEY,
+  hash BYTEA NOT NULL UNIQUE,
+  size BIGINT NOT NULL,
+  data BYTEA NOT NULL);
+ALTER TABLE chunks ALTER COLUMN data SET STORAGE EXTERNAL;
+CREATE TABLE contents(
+  id BIGSERIAL PRIMARY KEY,
+  hash BYTEA NOT NULL UNIQUE,
+  size BIGINT NOT NULL,
+  "binary" BIGINT NOT NULL);
+CREATE TABLE content_chunks(
+  content BIGINT NOT NULL REFERENCES contents(id),
+  seq BIGINT NOT NULL,
+  chunk BIGINT NOT NULL REFERENCES chunks(id),
+  PRIMARY KEY(content, seq));
+CREATE INDEX content_chunks_chunk ON content_chunks(chunk);
+CREATE TABLE versions(
+  item BIGINT NOT NULL REFERENCES items(id),
+  version BIGINT NOT NULL,
+  "user" TEXT COLLATE "C" NOT NULL,
+  date BIGINT NOT NULL,
+  action TEXT COLLATE "C" NOT NULL,
+  comment TEXT COLLATE "C" NOT NULL DEFAULT '',
+  label TEXT COLLATE "C" NOT NULL DEFAULT '',
+  label_comment TEXT COLLATE "C" NOT NULL DEFAULT '',
+  content BIGINT REFERENCES contents(id),
+  file_time BIGINT,
+  rowid BIGSERIAL NOT NULL,
+  PRIMARY KEY(item, version));
+CREATE INDEX versions_content ON versions(content);
+CREATE TABLE checkouts(
+  item BIGINT NOT NULL REFERENCES items(id),
+  "user" CITEXT COLLATE "C" NOT NULL,
+  date BIGINT NOT NULL,
+  local_path TEXT COLLATE "C" NOT NULL,
+  machine TEXT COLLATE "C" NOT NULL,
+  project TEXT COLLATE "C" NOT NULL,
+  version BIGINT NOT NULL,
+  comment TEXT COLLATE "C" NOT NULL DEFAULT '',
+  exclusive BIGINT NOT NULL,
+  PRIMARY KEY(item, "user"));
+CREATE TABLE working_folders(
+  "user" CITEXT COLLATE "C" NOT NULL,
+  project BIGINT NOT NULL REFERENCES items(id),
+  path TEXT COLLATE "C" NOT NULL,
+  PRIMARY KEY("user", project));
+CREATE TABLE got_files(
+  "user" CITEXT COLLATE "C" NOT NULL,
+  local_path TEXT COLLATE "C" NOT NULL,
+  size BIGINT NOT NULL,
+  mtime_ns BIGINT NOT NULL,
+  ctime_ns BIGINT NOT NULL,
+  hash BYTEA NOT NULL,
+  inode BIGINT NOT NULL DEFAULT -1,
+  settled_ns BIGINT NOT NULL DEFAULT 0,
+  PRIMARY KEY("user", local_path));
+CREATE FUNCTION qgt_typeof(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $1 IS NULL THEN 'null'
+              WHEN pg_typeof($1) IN ('bigint'::regtype, 'integer'::regtype, 'smallint'::regtype) THEN 'integer'
+              WHEN pg_typeof($1) = 'bytea'::regtype THEN 'blob'
+              WHEN pg_typeof($1) IN ('double precision'::regtype, 'real'::regtype, 'numeric'::regtype) THEN 'real'
+              ELSE 'text' END $$;
+CREATE FUNCTION qgt_fold(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT lower($1) $$;
+INSERT INTO items(kind, latest) VALUES (0, 1);
+)SQL");
+}
+
+} // namespace
+
+void createSchema(Connection &c, long long nowMs)
+{
+    if (c.dialect() == Connection::Dialect::Postgres) {
+        createServerSchema(c);
+    } else {
+        c.exec(R"SQL(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE users(
   id INTEGER PRIMARY KEY,
@@ -84,11 +195,12 @@ CREATE TABLE got_files(
   settled_ns INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(user, local_path)) WITHOUT ROWID;
 )SQL");
+        c.exec("INSERT INTO items(id, kind, latest) VALUES (1, 0, 1)");
+    }
     auto q = c.query("INSERT INTO meta(key, value) VALUES (?, ?)");
     q->bind(1, QStringLiteral("schema")).bind(2, QString::number(SchemaVersion)).run();
     q->reset();
     q->bind(1, QStringLiteral("multiple_checkouts")).bind(2, QStringLiteral("0")).run();
-    c.exec("INSERT INTO items(id, kind, latest) VALUES (1, 0, 1)");
     auto v = c.query("INSERT INTO versions(item, version, user, date, action) VALUES (1, 1, 'Admin', ?, 'Created')");
     v->bind(1, static_cast<std::int64_t>(nowMs)).run();
 }
@@ -138,9 +250,15 @@ bool hasSchema(Connection &c)
 
 int schemaVersionOf(Connection &c)
 {
-    auto tables = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
-    if (!tables->step())
-        return 0;
+    if (c.dialect() == Connection::Dialect::Postgres) {
+        auto tables = c.query("SELECT 1 WHERE to_regclass('meta') IS NOT NULL");
+        if (!tables->step())
+            return 0;
+    } else {
+        auto tables = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+        if (!tables->step())
+            return 0;
+    }
     return storedVersion(c);
 }
 

@@ -1,12 +1,17 @@
+#include "PgTestServer.h"
 #include "SsTestFixture.h"
 
 #include "registry/Registry.h"
 #include "win/ComServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace qgt::ss::test {
+
+class AdminAcrossStores : public AcrossStores<SsTest> {};
 
 TEST_F(SsTest, RegisteredServerCreatesAWorkingDatabaseObject)
 {
@@ -59,7 +64,7 @@ TEST_F(SsTest, MkssCreatesRegistersAndMakesCurrent)
     EXPECT_TRUE(p.readAllStandardError().contains("already holds"));
 }
 
-TEST_F(SsTest, SsadminManagesUsersAndChecksTheDatabase)
+TEST_P(AdminAcrossStores, SsadminManagesUsersAndChecksTheDatabase)
 {
     auto run = [&](QStringList args) {
         QProcess p;
@@ -77,6 +82,45 @@ TEST_F(SsTest, SsadminManagesUsersAndChecksTheDatabase)
     auto check = run({QStringLiteral("check")});
     EXPECT_EQ(check.first, 0) << check.second.toStdString();
     EXPECT_EQ(run({QStringLiteral("-y"), QStringLiteral("joe,bad"), QStringLiteral("users")}).first, 50);
+}
+
+QGT_ACROSS_STORES(AdminAcrossStores);
+
+TEST_F(SsTest, MkssCreatesADatabaseOnAServerAndRefusesAnAddressWithAPassword)
+{
+    PgTestServer *server = PgTestServer::instance();
+    if (!server)
+        GTEST_SKIP() << "PostgreSQL store not tested: " << PgTestServer::reason().toStdString();
+    const QString address = server->newDatabase();
+    const auto mkss = [&](const QStringList &args) {
+        QProcess p;
+        p.start(qgt::test::programPath(QStringLiteral("mkss")), args);
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+    };
+    const QString folder = dir.filePath(QStringLiteral("team"));
+    const auto made =
+        mkss({folder, QStringLiteral("--server"), address, QStringLiteral("-password"), QStringLiteral("team-pw")});
+    ASSERT_EQ(made.first, 0) << made.second.toStdString();
+    QFile ini(folder + QStringLiteral("/srcsafe.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains(("Server = " + address).toUtf8()));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/data"))) << "the data is on the server";
+    auto db = CreateVSSDatabaseObject();
+    db->OpenDatabase(folder + QStringLiteral("/srcsafe.ini"), QStringLiteral("Admin"), QStringLiteral("team-pw"));
+    EXPECT_EQ(db->LoggedUser(), QStringLiteral("Admin"));
+
+    const auto again = mkss({dir.filePath(QStringLiteral("second")), QStringLiteral("--server"), address});
+    EXPECT_EQ(again.first, 100);
+    EXPECT_TRUE(again.second.contains(QStringLiteral("already holds SourceSafe data"))) << again.second.toStdString();
+
+    const auto withPassword = mkss({dir.filePath(QStringLiteral("third")), QStringLiteral("--server"),
+                                    QStringLiteral("postgresql://joe:hunter2@localhost/vss")});
+    EXPECT_EQ(withPassword.first, 100);
+    EXPECT_TRUE(withPassword.second.contains(QStringLiteral("carries a password")))
+        << withPassword.second.toStdString();
+    EXPECT_FALSE(withPassword.second.contains(QStringLiteral("hunter2")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("third"))));
 }
 
 } // namespace qgt::ss::test

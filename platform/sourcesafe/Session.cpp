@@ -7,7 +7,6 @@
 #include "Schema.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 #include <QDir>
 #include <memory>
 
@@ -19,8 +18,12 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
     auto s = std::make_shared<Session>();
     s->location = locateDatabase(iniPath);
     checkDataFileHeader(s->location);
+    const bool onServer = !s->location.server.isEmpty();
     try {
-        s->db = std::make_unique<Connection>(s->location.dataFile, false);
+        if (onServer)
+            s->db = Connection::openServer(s->location.server);
+        else
+            s->db = std::make_unique<Connection>(s->location.dataFile, false);
         const int version = schemaVersionOf(*s->db);
         if (version > SchemaVersion)
             failUnreadable(s->location.folder, QStringLiteral("it was made by a later version of SourceSafe "
@@ -33,6 +36,9 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
         s->db.reset();
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        if (onServer)
+            failUnreadable(s->location.folder,
+                           QStringLiteral("its database server can not be used (%1)").arg(e.reason()));
         failUnreadable(s->location.folder, QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
     }
     try {
@@ -77,8 +83,7 @@ void Session::rehash(Connection &db, const QString &user, const QString &oldHash
     // row changes only if the stored hash is still the one verified, so a
     // password changed meanwhile is kept.
     const QString fresh = hashPassword(password);
-    sqlite3 *handle = db.handle();
-    sqlite3_busy_timeout(handle, 0);
+    db.setBusyTimeout(0);
     try {
         Transaction t(db, Transaction::Write);
         auto q = db.query("UPDATE users SET pwhash = ? WHERE name = ? AND pwhash = ?");

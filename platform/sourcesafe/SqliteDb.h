@@ -1,34 +1,38 @@
-// A small RAII layer over SQLite's C API, just what the engine needs:
-// a connection with the settings every database user must share, prepared
-// statements cached per connection, and transactions that roll back unless
-// committed.
+// The engine's store: a connection, prepared statements cached per
+// connection (bind / step / columns), and transactions that roll back unless
+// committed. Two stores implement it (StoreBackend.h): SQLite in the
+// database folder (the default, one machine) and a PostgreSQL server named
+// in srcsafe.ini (a team on several machines). Engine code writes its SQL
+// once, in SQLite's words; the server store translates the few differences
+// (placeholders, INSERT OR REPLACE, last insert id, reserved column names)
+// once per statement, never with values in the text (every value is bound).
 //
-// Settings (applied on every open; the WAL journal once the file is known to
-// be a database of ours, see useWriteAheadLog): WAL journal, so readers never block the
-// writer and the writer never blocks readers; synchronous=FULL, so a
-// reported check-in survives a power loss; busy_timeout, so concurrent
-// writers (the IDE, SS, another user) wait for each other instead of failing;
-// foreign keys on. Writers use BEGIN IMMEDIATE: they take the write lock
-// first, so two writers never deadlock upgrading read locks.
+// SQLite settings (applied on every open; the WAL journal once the file is
+// known to be a database of ours, see useWriteAheadLog): WAL journal, so
+// readers never block the writer and the writer never blocks readers;
+// synchronous=FULL, so a reported check-in survives a power loss;
+// busy_timeout, so concurrent writers (the IDE, SS, another user) wait for
+// each other instead of failing; foreign keys on. Writers use BEGIN
+// IMMEDIATE: they take the write lock first, so two writers never deadlock
+// upgrading read locks. The server store keeps the same rules with a
+// transaction-wide lock every writer takes first (PgStore.cpp).
 //
 // One connection per database object (an opened IVSSDatabase); never used
 // across fork() and never shared between threads.
 //
-// Errors: SqliteError (message names the failing statement's error).
+// Errors: SqliteError (message names the failing statement's error; the
+// server store raises the same type, busy for lock waits and serialisation
+// failures).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace qgt::ss {
 
@@ -40,7 +44,7 @@ public:
     }
     int code() const { return m_code; }
     bool isBusy() const;
-    // SQLite's own words for the failure, without the statement.
+    // The store's own words for the failure, without the statement.
     QString reason() const { return QString::fromStdString(m_reason); }
 
 private:
@@ -48,32 +52,29 @@ private:
     std::string m_reason;
 };
 
+// A prepared statement of either store.
 class Statement {
 public:
-    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    virtual ~Statement() = default;
     // Binding (1-based, as SQLite).
-    Statement &bind(int index, std::int64_t value);
+    virtual Statement &bind(int index, std::int64_t value) = 0;
     Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement &bind(int index, const QString &value);
-    Statement &bind(int index, const QByteArray &blob);
-    Statement &bindNull(int index);
+    virtual Statement &bind(int index, const QString &value) = 0;
+    virtual Statement &bind(int index, const QByteArray &blob) = 0;
+    virtual Statement &bindNull(int index) = 0;
     // Steps once: true while a row is available.
-    bool step();
+    virtual bool step() = 0;
     void run(); // steps to completion, for statements without rows
-    std::int64_t int64(int column) const;
+    virtual std::int64_t int64(int column) const = 0;
     // An int column; throws SqliteError (SQLITE_RANGE) when the stored
     // number does not fit, as only a damaged database can hold.
     int integer(int column) const;
-    QString text(int column) const;
-    QByteArray blob(int column) const;
+    virtual QString text(int column) const = 0;
+    virtual QByteArray blob(int column) const = 0;
     // A blob without copying it: valid until the next step or reset.
-    const char *blobData(int column, std::int64_t &size) const;
-    bool isNull(int column) const;
-    void reset(); // clears bindings too
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt;
+    virtual const char *blobData(int column, std::int64_t &size) const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual void reset() = 0; // clears bindings too
 };
 
 // A use of a cached statement: resets it when the scope ends.
@@ -90,23 +91,42 @@ private:
     Statement &m_s;
 };
 
+class StoreBackend;
+
 class Connection {
 public:
-    // Opens (create = also creates the file) and applies the settings above.
+    enum class Dialect { Sqlite, Postgres };
+    enum class TxKind { Read, Write };
+
+    // Opens an SQLite file (create = also creates the file) and applies the
+    // settings above.
     Connection(const QString &path, bool create);
+    // Connects to a PostgreSQL server (a postgresql:// address without a
+    // password; see PgStore.h).
+    static std::unique_ptr<Connection> openServer(const QString &url);
+    explicit Connection(std::unique_ptr<StoreBackend> backend);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Switches the file to the write-ahead log (the mode every user of a
-    // database shares) unless it is in it already.
+    Dialect dialect() const;
+    // Switches an SQLite file to the write-ahead log (the mode every user of
+    // a database shares) unless it is in it already. Nothing for a server.
     void useWriteAheadLog();
-    void exec(const char *sql);   // one or more statements, no results
+    void exec(const char *sql);   // one or more statements, no results, no values
     Query query(const char *sql); // cached prepared statement
     std::int64_t lastInsertId() const;
     int changes() const;
     bool inTransaction() const;
-    sqlite3 *handle() const { return m_db; }
+    // Transactions as Transaction, ReadScope and WriteBatch use them.
+    void begin(TxKind kind);
+    void commit();
+    void rollback();
+    void savepoint(TxKind kind);
+    void releaseSavepoint();
+    void rollbackToSavepoint();
+    // How long a writer waits for another before failing busy; 0 = not at all.
+    void setBusyTimeout(int ms);
     // Back to waiting for other writers as every open connection does.
     void restoreBusyTimeout();
 
@@ -115,15 +135,13 @@ public:
     // process, and with every restart of the log. Reading it takes no lock
     // and no system call, so comparing it tells cheaply whether anything was
     // committed since. Empty when it can not be read consistently now (no
-    // shared index, or a writer is updating it): the caller assumes a change.
+    // shared index, a writer is updating it, or a server store): the caller
+    // assumes a change.
     using WalMark = std::array<std::uint32_t, 12>;
     std::optional<WalMark> walMark() const;
 
 private:
-    sqlite3 *m_db = nullptr;
-    // Keyed by the literal's address; hashed, since status looks a statement up per call.
-    std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
-    std::unordered_map<const char *, sqlite3_stmt *> m_raw;
+    std::unique_ptr<StoreBackend> m_b;
 };
 
 // BEGIN IMMEDIATE (write) or BEGIN DEFERRED (read snapshot); rolls back in the

@@ -1,5 +1,6 @@
 #include "SsTestFixture.h"
 
+#include "PgTestServer.h"
 #include "ssengine/DatabaseFolder.h"
 
 #include <QDir>
@@ -15,7 +16,19 @@ void SsTest::SetUp()
     dbFolder = dir.filePath(QStringLiteral("db"));
     workFolder = dir.filePath(QStringLiteral("work"));
     QDir().mkpath(workFolder);
-    createDatabase(dbFolder, QString());
+    if (store() == Store::Sqlite) {
+        createDatabase(dbFolder, QString());
+        return;
+    }
+    PgTestServer *server = PgTestServer::instance();
+    if (!server)
+        GTEST_SKIP() << "PostgreSQL store not tested: " << PgTestServer::reason().toStdString();
+    createServerDatabase(dbFolder, server->newDatabase(), QString());
+}
+
+std::string storeName(const ::testing::TestParamInfo<Store> &param)
+{
+    return param.param == Store::Sqlite ? "Sqlite" : "Postgres";
 }
 
 std::shared_ptr<IVSSDatabase> SsTest::open(const QString &user, const QString &password)

@@ -12,9 +12,14 @@
 
 namespace qgt::ss::test {
 
+// Where the test database lives: the SQLite file in its folder, or a
+// database on the tests' own PostgreSQL server (PgTestServer.h).
+enum class Store { Sqlite, Postgres };
+
 class SsTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    virtual Store store() const { return Store::Sqlite; }
 
     // Opens the test database as `user` (Admin by default, empty password).
     std::shared_ptr<IVSSDatabase> open(const QString &user = QStringLiteral("Admin"), const QString &password = {});
@@ -54,6 +59,8 @@ protected:
     void SetUp() override
     {
         SsTest::SetUp();
+        if (IsSkipped())
+            return;
         db = open();
         db->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("P"), QString());
         db->LookUpItem(QStringLiteral("$/P"))->SetWorkingFilePath(work(QStringLiteral("p")));
@@ -65,6 +72,21 @@ protected:
     std::shared_ptr<IVSSDatabase> db;
     std::shared_ptr<IVSSItem> file;
 };
+
+// A fixture run once against each store: TEST_P tests, instantiated with
+// QGT_ACROSS_STORES(Fixture).
+template <typename Fixture>
+class AcrossStores : public Fixture, public ::testing::WithParamInterface<Store> {
+protected:
+    Store store() const override { return this->GetParam(); }
+};
+
+std::string storeName(const ::testing::TestParamInfo<Store> &param);
+
+#define QGT_ACROSS_STORES(Fixture)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Stores, Fixture,                                                                     \
+                             ::testing::Values(::qgt::ss::test::Store::Sqlite, ::qgt::ss::test::Store::Postgres), \
+                             ::qgt::ss::test::storeName)
 
 // Files in `folder` (recursively) whose names start with ".~ss": temporary
 // files of working-file writes.

@@ -25,6 +25,8 @@ protected:
     QString dataFile() const { return locateDatabase(dbFolder).dataFile; }
 };
 
+class StatusAcrossStoresTest : public AcrossStores<StatusTest> {};
+
 struct timespec mtimeOf(const QString &path)
 {
     struct stat st {};
@@ -52,7 +54,7 @@ struct ClockAhead {
 // Each edit keeps the size; some also put the old modification time back or
 // replace the file by another one. None may go unnoticed, however soon after
 // the get it happens.
-TEST_F(StatusTest, AnEditRightAfterAGetIsSeenWhateverItKeeps)
+TEST_P(StatusAcrossStoresTest, AnEditRightAfterAGetIsSeenWhateverItKeeps)
 {
     struct Case {
         const char *name;
@@ -104,7 +106,7 @@ TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
     EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
 }
 
-TEST_F(StatusTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
+TEST_P(StatusAcrossStoresTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
 {
     addUser(QStringLiteral("joe"));
     auto joe = open(QStringLiteral("joe"))->LookUpItem(QStringLiteral("$/P/a.txt"));
@@ -126,7 +128,7 @@ TEST_F(StatusTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
     EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
 }
 
-TEST_F(StatusTest, MyOwnCheckOutAndUndoShowAtOnce)
+TEST_P(StatusAcrossStoresTest, MyOwnCheckOutAndUndoShowAtOnce)
 {
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
     file->CheckOutFile(QString(), local(), 0);
@@ -194,5 +196,7 @@ TEST_F(StatusTest, ADatabaseOfALaterVersionIsRefused)
     }
     EXPECT_EQ(expectError([&] { open(); }).code(), ESS_BAD_DATABASE);
 }
+
+QGT_ACROSS_STORES(StatusAcrossStoresTest);
 
 } // namespace qgt::ss::test

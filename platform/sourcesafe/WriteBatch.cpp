@@ -11,7 +11,7 @@ WriteBatch::~WriteBatch()
 {
     if (m_open && m_s.db->inTransaction()) {
         try {
-            m_s.db->exec("ROLLBACK");
+            m_s.db->rollback();
         } catch (...) {
             // SQLite ended it itself.
         }
@@ -20,7 +20,7 @@ WriteBatch::~WriteBatch()
 
 void WriteBatch::begin()
 {
-    guard([&] { m_s.db->exec("BEGIN IMMEDIATE"); });
+    guard([&] { m_s.db->begin(Connection::TxKind::Write); });
     m_open = true;
     m_operations = 0;
     m_age.start();
@@ -54,7 +54,7 @@ void WriteBatch::commit(bool last)
     requireOpen();
     if (!m_open)
         return;
-    guard([&] { m_s.db->exec("COMMIT"); });
+    guard([&] { m_s.db->commit(); });
     m_open = false;
     const auto done = std::move(m_pending);
     m_pending.clear();

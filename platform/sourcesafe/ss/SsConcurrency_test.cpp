@@ -6,9 +6,18 @@
 
 namespace {
 
-class SsConcurrency : public SsTestDatabase {};
+// Run against the database folder's own SQLite file, and against a server
+// (the two clients then stand for two machines).
+class SsConcurrency : public SsTestDatabase, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            moveDatabaseToServer();
+    }
+};
 
-TEST_F(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
+TEST_P(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
 {
     {
         auto admin = openAs(QStringLiteral("Admin"), m_adminPassword);
@@ -57,5 +66,9 @@ TEST_F(SsConcurrency, OfTwoSimultaneousExclusiveCheckoutsExactlyOneSucceeds)
                   0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, SsConcurrency, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &param) {
+    return param.param ? "Postgres" : "Sqlite";
+});
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SsTestDatabase.h"
 
+#include "PgTestServer.h"
 #include "ssengine/DatabaseFolder.h"
 
 #include <QDir>
@@ -12,6 +13,15 @@ SsTestDatabase::SsTestDatabase()
     m_databaseFolder = QDir(m_dir.path()).filePath(QStringLiteral("db"));
     qgt::ss::createDatabase(m_databaseFolder, m_adminPassword);
     QDir(m_dir.path()).mkpath(QStringLiteral("work"));
+}
+
+void SsTestDatabase::moveDatabaseToServer()
+{
+    auto *server = qgt::ss::test::PgTestServer::instance();
+    if (!server)
+        GTEST_SKIP() << "PostgreSQL store not tested: " << qgt::ss::test::PgTestServer::reason().toStdString();
+    QDir(m_databaseFolder).removeRecursively();
+    qgt::ss::createServerDatabase(m_databaseFolder, server->newDatabase(), m_adminPassword);
 }
 
 QProcessEnvironment SsTestDatabase::environment() const

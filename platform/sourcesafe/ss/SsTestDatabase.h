@@ -31,6 +31,10 @@ protected:
     QProcessEnvironment environment() const; // SSDIR, SSUSER=Admin, SSPWD
     QProcess *startSs(const QStringList &args, const QProcessEnvironment &env, const QString &workDir = {});
 
+    // Makes the test database anew on the tests' PostgreSQL server (the
+    // folder's srcsafe.ini then names it); skips the test where PostgreSQL
+    // is not installed (the caller returns when IsSkipped()).
+    void moveDatabaseToServer();
     std::shared_ptr<IVSSDatabase> openAs(const QString &user, const QString &password);
     QString work(const QString &name = {}) const; // path in the work folder
     void writeFile(const QString &path, const QByteArray &bytes);

@@ -1,6 +1,9 @@
 // A database on disk: a folder holding "srcsafe.ini" and a "data" folder with
 // the SQLite file. The ini names the data folder ("Data_Path") as
 // SourceSafe's does, so a database can be identified by its ini path alone.
+// A team's database on a PostgreSQL server has an ini naming the server
+// instead ("Server = postgresql://host[:port]/dbname"); the ini never holds
+// a password (libpq finds one in ~/.pgpass or PGPASSWORD).
 //
 // Errors: EVSSAutomationError (ESS_BAD_DATABASE) with a message naming the
 // path, for a missing or unreadable ini, an ini without a data path, a data
@@ -16,7 +19,8 @@ namespace qgt::ss {
 struct DatabaseLocation {
     QString iniPath;  // as found on disk (the file name may differ in case from the one asked for)
     QString folder;   // folder of the ini
-    QString dataFile; // the SQLite file
+    QString dataFile; // the SQLite file (empty for a server's database)
+    QString server;   // the server's address, when the database is on one
     QString name;     // the folder's name, shown as the database name
 };
 
@@ -30,6 +34,11 @@ DatabaseLocation locateDatabase(const QString &iniPathOrFolder);
 // the group, closed to everyone else) whatever the umask. Returns the
 // location.
 DatabaseLocation createDatabase(const QString &folder, const QString &adminPassword);
+
+// Creates a database on the PostgreSQL server at `serverUrl` (a database that
+// holds no SourceSafe data yet) and a folder whose srcsafe.ini names it, with
+// the same rules for the folder as above.
+DatabaseLocation createServerDatabase(const QString &folder, const QString &serverUrl, const QString &adminPassword);
 
 // Refuses, before SQLite may touch it, a data file that is not an intact
 // SQLite file in write-ahead-log mode (cut short, damaged header, not a

@@ -1,0 +1,675 @@
+// The PostgreSQL store.
+//
+// Writers keep SQLite's rule of one writer at a time: every write
+// transaction takes one transaction-wide advisory lock first (waiting at most
+// the busy timeout) and then works at READ COMMITTED, so it sees everything
+// committed before it got the lock; of two exclusive check-outs of one file
+// the second sees the first and is refused. Read scopes are REPEATABLE READ
+// snapshots. A read scope that starts writing (a savepoint inside it) takes
+// the lock and bumps the one row of qgt_writes, which every writer bumps:
+// when anyone committed since the snapshot was taken the server refuses that
+// update (a serialisation failure), reported busy, as SQLite refuses to
+// upgrade a stale snapshot. A killed client's transaction is rolled back by
+// the server; a commit returns once the server has flushed it
+// (synchronous_commit stays on). Stored chunks are read through a cursor,
+// a few at a time, so a large file streams as it does from the file store.
+#include "PgStore.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <unordered_map>
+#include <vector>
+
+namespace qgt::ss {
+
+namespace {
+
+// The key of the writers' lock (any number; one lock per database).
+constexpr long long WriterLockKey = 0x5147415445;
+
+constexpr Oid ByteaOid = 17;
+constexpr Oid BoolOid = 16;
+
+bool isWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+[[noreturn]] void failResult(PGconn *conn, const PGresult *res, const std::string &what)
+{
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string reason = primary ? primary : PQerrorMessage(conn);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    int code = SQLITE_ERROR;
+    const std::string s = state ? state : "";
+    if (s == "40001" || s == "40P01" || s == "55P03" || s == "57014")
+        code = SQLITE_BUSY; // serialisation failure, deadlock, lock or statement timeout
+    else if (s.rfind("23", 0) == 0)
+        code = SQLITE_CONSTRAINT;
+    else if (PQstatus(conn) != CONNECTION_OK)
+        code = SQLITE_IOERR;
+    throw SqliteError(code, what + ": " + reason, reason);
+}
+
+// A result that must have succeeded; cleared when the scope ends.
+class Result {
+public:
+    Result(PGconn *conn, PGresult *res, const std::string &what) : m_res(res)
+    {
+        const auto status = PQresultStatus(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            try {
+                failResult(conn, res, what);
+            } catch (...) {
+                PQclear(res);
+                throw;
+            }
+        }
+    }
+    ~Result() { PQclear(m_res); }
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
+    PGresult *get() const { return m_res; }
+
+private:
+    PGresult *m_res;
+};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// bytea in the server's hex output ("\x0a1b...").
+QByteArray decodeBytea(const char *text, int length)
+{
+    if (length < 2 || text[0] != '\\' || text[1] != 'x')
+        return QByteArray(text, length); // not hex output: taken as it is
+    QByteArray out((length - 2) / 2, Qt::Uninitialized);
+    char *dst = out.data();
+    for (int i = 2; i + 1 < length; i += 2) {
+        const int hi = hexValue(text[i]);
+        const int lo = hexValue(text[i + 1]);
+        if (hi < 0 || lo < 0)
+            throw SqliteError(SQLITE_CORRUPT, "the server sent damaged binary data");
+        *dst++ = static_cast<char>((hi << 4) | lo);
+    }
+    return out;
+}
+
+class PgStore;
+
+class PgStatement : public Statement {
+public:
+    PgStatement(PgStore &store, std::string name, std::string sql, int params, bool returnsId)
+        : m_store(store), m_name(std::move(name)), m_sql(std::move(sql)), m_returnsId(returnsId),
+          m_streamed(readsStoredChunks(m_sql)), m_values(size_t(params)), m_null(size_t(params), true),
+          m_formats(size_t(params), 0), m_lengths(size_t(params), 0)
+    {
+    }
+    ~PgStatement() override { clearResult(); }
+    PgStatement(const PgStatement &) = delete;
+    PgStatement &operator=(const PgStatement &) = delete;
+
+    using Statement::bind;
+    Statement &bind(int index, std::int64_t value) override { return set(index, std::to_string(value), 0); }
+    Statement &bind(int index, const QString &value) override { return set(index, value.toStdString(), 0); }
+    Statement &bind(int index, const QByteArray &blob) override { return set(index, blob.toStdString(), 1); }
+    Statement &bindNull(int index) override
+    {
+        slot(index);
+        m_null[size_t(index - 1)] = true;
+        return *this;
+    }
+    bool step() override;
+    std::int64_t int64(int column) const override
+    {
+        if (PQgetisnull(m_res, m_row, column))
+            return 0;
+        const char *v = PQgetvalue(m_res, m_row, column);
+        if (PQftype(m_res, column) == BoolOid)
+            return v[0] == 't' ? 1 : 0;
+        return std::strtoll(v, nullptr, 10);
+    }
+    QString text(int column) const override
+    {
+        if (PQgetisnull(m_res, m_row, column))
+            return QString();
+        return QString::fromUtf8(PQgetvalue(m_res, m_row, column), PQgetlength(m_res, m_row, column));
+    }
+    QByteArray blob(int column) const override
+    {
+        if (PQgetisnull(m_res, m_row, column))
+            return QByteArray();
+        const char *v = PQgetvalue(m_res, m_row, column);
+        const int length = PQgetlength(m_res, m_row, column);
+        return PQftype(m_res, column) == ByteaOid ? decodeBytea(v, length) : QByteArray(v, length);
+    }
+    const char *blobData(int column, std::int64_t &size) const override
+    {
+        if (m_decoded.size() <= size_t(column))
+            m_decoded.resize(size_t(column) + 1);
+        m_decoded[size_t(column)] = blob(column);
+        size = m_decoded[size_t(column)].size();
+        return m_decoded[size_t(column)].constData();
+    }
+    bool isNull(int column) const override { return PQgetisnull(m_res, m_row, column); }
+    void reset() override
+    {
+        clearResult();
+        std::fill(m_null.begin(), m_null.end(), true);
+    }
+
+private:
+    void slot(int index)
+    {
+        if (index < 1 || size_t(index) > m_values.size())
+            throw SqliteError(SQLITE_RANGE, "bind: column index out of range");
+    }
+    Statement &set(int index, std::string value, int format)
+    {
+        slot(index);
+        const size_t i = size_t(index - 1);
+        m_values[i] = std::move(value);
+        m_null[i] = false;
+        m_formats[i] = format;
+        m_lengths[i] = int(m_values[i].size());
+        return *this;
+    }
+    void clearResult();
+    // Rows of stored chunks (up to 1 MiB each) come through a cursor a few
+    // at a time inside a transaction, so reading a large file never holds
+    // all of it in memory; other statements come in one answer.
+    static bool readsStoredChunks(const std::string &sql)
+    {
+        return sql.rfind("SELECT", 0) == 0 && sql.find("JOIN chunks") != std::string::npos;
+    }
+    void execute(const std::vector<const char *> &values);
+    void openCursor(const std::vector<const char *> &values);
+    bool fetchMore();
+
+    PgStore &m_store;
+    std::string m_name;
+    std::string m_sql;
+    bool m_returnsId;
+    bool m_streamed;
+    bool m_cursorOpen = false;
+    bool m_cursorAtEnd = false;
+    bool m_closePending = false;
+    std::uint64_t m_cursorTransaction = 0; // the store's transaction the cursor lives in
+    std::vector<std::string> m_values;
+    std::vector<bool> m_null;
+    std::vector<int> m_formats;
+    std::vector<int> m_lengths;
+    PGresult *m_res = nullptr;
+    bool m_executed = false;
+    int m_row = -1;
+    mutable std::vector<QByteArray> m_decoded;
+};
+
+class PgStore : public StoreBackend {
+public:
+    explicit PgStore(const QString &url)
+    {
+        checkServerAddress(url);
+        const QByteArray address = url.toUtf8();
+        const char *keys[] = {"dbname", "client_encoding", "application_name", nullptr};
+        const char *values[] = {address.constData(), "UTF8", "Quillgate", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+            std::string reason = m_conn ? PQerrorMessage(m_conn) : "out of memory";
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+                reason.pop_back();
+            throw SqliteError(SQLITE_CANTOPEN, "The database server can not be reached: " + reason, reason);
+        }
+        setBusyTimeout(BusyTimeoutMs);
+        // A database being created has no qgt_writes yet; its creation is
+        // the only writer.
+        Result r(m_conn, PQexec(m_conn, "SELECT to_regclass('qgt_writes') IS NOT NULL"), "open");
+        m_hasWriteMark = PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
+    }
+    ~PgStore() override
+    {
+        m_cache.clear();
+        PQfinish(m_conn);
+    }
+
+    PGconn *conn() const { return m_conn; }
+    void noteChanges(PGresult *res)
+    {
+        const char *n = PQcmdTuples(res);
+        m_changes = n && *n ? std::atoi(n) : 0;
+    }
+    void noteInsertId(std::int64_t id) { m_lastId = id; }
+    // Counts transactions begun, so a cursor is closed only in its own.
+    std::uint64_t transactionNumber() const { return m_transactions; }
+    bool inHealthyTransaction() const { return PQtransactionStatus(m_conn) == PQTRANS_INTRANS; }
+
+    Connection::Dialect dialect() const override { return Connection::Dialect::Postgres; }
+
+    void exec(const char *sql) override
+    {
+        bool returnsId = false;
+        const std::string text = translateForPostgres(sql, returnsId);
+        Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
+        noteChanges(r.get());
+        if (returnsId && PQntuples(r.get()) > 0)
+            noteInsertId(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+    }
+
+    Statement &prepare(const char *sql) override
+    {
+        auto it = m_cache.find(sql);
+        if (it != m_cache.end())
+            return *it->second;
+        bool returnsId = false;
+        std::string text = translateForPostgres(sql, returnsId);
+        const int params = countParameters(text);
+        std::string name = "qgt" + std::to_string(m_cache.size() + 1);
+        Result r(m_conn, PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr), sql);
+        auto statement = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), params, returnsId);
+        return *m_cache.emplace(sql, std::move(statement)).first->second;
+    }
+
+    std::int64_t lastInsertId() const override { return m_lastId; }
+    int changes() const override { return m_changes; }
+    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+
+    void begin(Connection::TxKind kind) override
+    {
+        ++m_transactions;
+        if (kind == Connection::TxKind::Read) {
+            run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+            return;
+        }
+        run("BEGIN ISOLATION LEVEL READ COMMITTED");
+        try {
+            takeWriterLock();
+        } catch (...) {
+            abandon();
+            throw;
+        }
+    }
+    void commit() override
+    {
+        m_writer = false;
+        Result r(m_conn, PQexec(m_conn, "COMMIT"), "COMMIT");
+        // A transaction that failed earlier ends in a rollback, which the
+        // server reports as a successful COMMIT command.
+        if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
+            throw SqliteError(SQLITE_ABORT, "COMMIT: the transaction failed earlier and was rolled back",
+                              "the transaction failed earlier and was rolled back");
+    }
+    void rollback() override
+    {
+        m_writer = false;
+        run("ROLLBACK");
+    }
+    void savepoint(Connection::TxKind kind) override
+    {
+        if (kind == Connection::TxKind::Write && !m_writer)
+            takeWriterLock();
+        run("SAVEPOINT operation");
+    }
+    void releaseSavepoint() override { run("RELEASE SAVEPOINT operation"); }
+    void rollbackToSavepoint() override { run("ROLLBACK TO SAVEPOINT operation; RELEASE SAVEPOINT operation"); }
+    void setBusyTimeout(int ms) override
+    {
+        // 0 means "no limit" to the server; not waiting at all is 1 ms.
+        const std::string sql = "SET lock_timeout = " + std::to_string(ms > 0 ? ms : 1);
+        run(sql.c_str());
+    }
+
+private:
+    static int countParameters(const std::string &text)
+    {
+        int highest = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                highest = std::max(highest, std::atoi(text.c_str() + i + 1));
+        }
+        return highest;
+    }
+    void run(const char *sql)
+    {
+        Result r(m_conn, PQexec(m_conn, sql), sql);
+        noteChanges(r.get());
+    }
+    void takeWriterLock()
+    {
+        static const std::string lock = "SELECT pg_advisory_xact_lock(" + std::to_string(WriterLockKey) + ")";
+        static const std::string lockAndMark = lock + "; UPDATE qgt_writes SET n = n + 1";
+        run(m_hasWriteMark ? lockAndMark.c_str() : lock.c_str());
+        m_writer = true;
+    }
+    void abandon()
+    {
+        m_writer = false;
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+
+    PGconn *m_conn = nullptr;
+    std::unordered_map<const char *, std::unique_ptr<PgStatement>> m_cache;
+    std::int64_t m_lastId = 0;
+    int m_changes = 0;
+    bool m_writer = false; // holds the writers' lock in this transaction
+    bool m_hasWriteMark = false;
+    std::uint64_t m_transactions = 0;
+};
+
+namespace {
+
+// Chunks per answer of a cursor: a few MiB at most in memory.
+constexpr int CursorPage = 4;
+
+void check(PGconn *conn, PGresult *&res, const std::string &what)
+{
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    PGresult *failed = res;
+    res = nullptr;
+    try {
+        failResult(conn, failed, what);
+    } catch (...) {
+        PQclear(failed);
+        throw;
+    }
+}
+
+} // namespace
+
+void PgStatement::clearResult()
+{
+    if (m_res)
+        PQclear(m_res);
+    m_res = nullptr;
+    // The cursor is closed with the next use of the statement, in the same
+    // round trip; the transaction's end closes it otherwise.
+    if (m_cursorOpen)
+        m_closePending = true;
+    m_cursorOpen = false;
+    m_cursorAtEnd = false;
+    m_executed = false;
+    m_row = -1;
+    m_decoded.clear();
+}
+
+void PgStatement::execute(const std::vector<const char *> &values)
+{
+    m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
+                           m_formats.data(), 0);
+    check(m_store.conn(), m_res, m_sql);
+}
+
+// Closing the last cursor, declaring the new one and fetching its first
+// page go to the server together (libpq's pipeline): one round trip per
+// content, as a plain statement takes.
+void PgStatement::openCursor(const std::vector<const char *> &values)
+{
+    PGconn *conn = m_store.conn();
+    const bool close = m_closePending && m_store.transactionNumber() == m_cursorTransaction;
+    m_closePending = false;
+    const std::string cursor = m_name + "c";
+    const std::string closing = "CLOSE " + cursor;
+    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + m_sql;
+    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + cursor;
+    if (!PQenterPipelineMode(conn))
+        failResult(conn, nullptr, m_sql);
+    bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent
+           && PQsendQueryParams(conn, declare.c_str(), int(values.size()), nullptr, values.data(), m_lengths.data(),
+                                m_formats.data(), 0);
+    sent = sent && PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(conn);
+    // Every answer up to the sync is read, whatever failed; the first
+    // failure is raised, the last answer (the fetch's) kept.
+    PGresult *failed = nullptr;
+    PGresult *rows = nullptr;
+    for (;;) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            if (!sent || PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue; // the end of one query's answers
+        }
+        const auto status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = res;
+            continue;
+        }
+        if (status == PGRES_TUPLES_OK) {
+            if (rows)
+                PQclear(rows);
+            rows = res;
+            continue;
+        }
+        PQclear(res);
+    }
+    PQexitPipelineMode(conn);
+    if (failed || !sent || !rows) {
+        if (rows)
+            PQclear(rows);
+        try {
+            failResult(conn, failed, m_sql);
+        } catch (...) {
+            PQclear(failed);
+            throw;
+        }
+    }
+    m_cursorOpen = true;
+    m_cursorTransaction = m_store.transactionNumber();
+    m_res = rows;
+    m_row = -1;
+    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
+}
+
+bool PgStatement::fetchMore()
+{
+    if (m_res)
+        PQclear(m_res);
+    m_res = nullptr;
+    m_row = -1;
+    if (m_cursorAtEnd)
+        return false;
+    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + m_name + "c";
+    m_res = PQexec(m_store.conn(), fetch.c_str());
+    check(m_store.conn(), m_res, m_sql);
+    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
+    return PQntuples(m_res) > 0;
+}
+
+bool PgStatement::step()
+{
+    if (!m_executed) {
+        std::vector<const char *> values(m_values.size());
+        for (size_t i = 0; i < m_values.size(); ++i)
+            values[i] = m_null[i] ? nullptr : m_values[i].data();
+        if (m_streamed && m_store.inHealthyTransaction())
+            openCursor(values);
+        else
+            execute(values);
+        m_executed = true;
+        m_row = -1;
+        m_store.noteChanges(m_res);
+        if (m_returnsId) {
+            if (PQntuples(m_res) > 0)
+                m_store.noteInsertId(std::strtoll(PQgetvalue(m_res, 0, 0), nullptr, 10));
+            return false; // the engine's insert has no rows of its own
+        }
+    }
+    if (m_returnsId || !m_res)
+        return false;
+    m_decoded.clear();
+    ++m_row;
+    if (m_row < PQntuples(m_res))
+        return true;
+    if (!m_cursorOpen || !fetchMore())
+        return false;
+    m_row = 0;
+    return true;
+}
+
+// Tables whose rows an INSERT OR REPLACE replaces, by their key.
+const std::unordered_map<std::string, std::vector<std::string>> &replaceKeys()
+{
+    static const std::unordered_map<std::string, std::vector<std::string>> keys = {
+        {"meta", {"key"}},
+        {"got_files", {"user", "local_path"}},
+        {"working_folders", {"user", "project"}},
+    };
+    return keys;
+}
+
+bool hasIdColumn(const std::string &table)
+{
+    return table == "items" || table == "chunks" || table == "contents" || table == "users";
+}
+
+std::string quoteIfReserved(const std::string &word)
+{
+    if (word == "user" || word == "binary")
+        return '"' + word + '"';
+    if (word == "typeof")
+        return "qgt_typeof";
+    if (word == "group_concat")
+        return "string_agg";
+    return word;
+}
+
+} // namespace
+
+void checkServerAddress(const QString &url)
+{
+    const auto refuse = [](const std::string &reason) {
+        throw SqliteError(SQLITE_MISUSE, "The database server address is not usable: " + reason, reason);
+    };
+    if (!url.startsWith(u"postgresql://") && !url.startsWith(u"postgres://"))
+        refuse("it must start with postgresql://");
+    // It is written into srcsafe.ini as one line.
+    if (std::any_of(url.begin(), url.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+        refuse("it holds a control character");
+    char *error = nullptr;
+    const QByteArray address = url.toUtf8();
+    PQconninfoOption *options = PQconninfoParse(address.constData(), &error);
+    if (!options) {
+        std::string reason = error ? error : "it can not be read";
+        PQfreemem(error);
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        refuse(reason);
+    }
+    bool hasPassword = false;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            hasPassword = true;
+    }
+    PQconninfoFree(options);
+    if (hasPassword)
+        refuse("it carries a password. A password is never written into srcsafe.ini: give it through "
+               "~/.pgpass or PGPASSWORD");
+}
+
+std::unique_ptr<StoreBackend> openPgStore(const QString &url) { return std::make_unique<PgStore>(url); }
+
+std::string translateForPostgres(const char *sql, bool &returnsId)
+{
+    std::string in(sql);
+    returnsId = false;
+    // Records of got files are written without waiting for the disk (see
+    // LocalFiles.cpp); the server's equivalent of SQLite's setting.
+    if (in == "PRAGMA synchronous=NORMAL")
+        return "SET synchronous_commit = off";
+    if (in == "PRAGMA synchronous=FULL")
+        return "SET synchronous_commit = on";
+    std::string upsert;
+    static const std::regex replaceInto(R"(^\s*INSERT OR (REPLACE|IGNORE) INTO (\w+)\s*\(([^)]*)\))");
+    static const std::regex insertInto(R"(^\s*INSERT INTO (\w+)\s*\()");
+    std::smatch m;
+    if (std::regex_search(in, m, replaceInto)) {
+        const std::string table = m[2];
+        if (m[1] == "IGNORE") {
+            upsert = " ON CONFLICT DO NOTHING";
+        } else {
+            const auto key = replaceKeys().find(table);
+            if (key == replaceKeys().end())
+                throw SqliteError(SQLITE_ERROR, "no key known for replacing rows of " + table);
+            std::vector<std::string> columns;
+            const std::string list = m[3];
+            static const std::regex word(R"(\w+)");
+            for (auto w = std::sregex_iterator(list.begin(), list.end(), word); w != std::sregex_iterator(); ++w)
+                columns.push_back(w->str());
+            std::string target, sets;
+            for (const std::string &k : key->second)
+                target += (target.empty() ? "" : ", ") + quoteIfReserved(k);
+            for (const std::string &c : columns) {
+                if (std::find(key->second.begin(), key->second.end(), c) != key->second.end())
+                    continue;
+                sets += (sets.empty() ? "" : ", ") + quoteIfReserved(c) + " = EXCLUDED." + quoteIfReserved(c);
+            }
+            upsert = " ON CONFLICT (" + target + ") " + (sets.empty() ? "DO NOTHING" : "DO UPDATE SET " + sets);
+        }
+        in = "INSERT INTO " + table + "(" + std::string(m[3]) + ")" + m.suffix().str();
+    } else if (std::regex_search(in, m, insertInto) && hasIdColumn(m[1])) {
+        returnsId = true;
+    }
+    // Placeholders, reserved words and SQLite-only spellings, outside quotes.
+    std::string out;
+    int next = 0;
+    for (size_t i = 0; i < in.size();) {
+        const char ch = in[i];
+        if (ch == '\'' || ch == '"') {
+            const size_t end = in.find(ch, i + 1);
+            const size_t stop = end == std::string::npos ? in.size() : end + 1;
+            out.append(in, i, stop - i);
+            i = stop;
+        } else if (ch == '?') {
+            size_t j = i + 1;
+            while (j < in.size() && std::isdigit(static_cast<unsigned char>(in[j])))
+                ++j;
+            out += '$' + (j > i + 1 ? in.substr(i + 1, j - i - 1) : std::to_string(++next));
+            i = j;
+        } else if (isWordChar(ch) && (i == 0 || !isWordChar(in[i - 1]))) {
+            size_t j = i;
+            while (j < in.size() && isWordChar(in[j]))
+                ++j;
+            const std::string word = in.substr(i, j - i);
+            if (word == "COLLATE" && in.compare(j, 7, " NOCASE") == 0) {
+                j += 7; // the columns compare without case themselves
+                while (!out.empty() && out.back() == ' ')
+                    out.pop_back();
+            } else {
+                out += quoteIfReserved(word);
+            }
+            i = j;
+        } else {
+            out += ch;
+            ++i;
+        }
+    }
+    // The trailing ";" of a multi-statement text stays where it is.
+    if (!upsert.empty())
+        out += upsert;
+    if (returnsId)
+        out += " RETURNING id";
+    return out;
+}
+
+} // namespace qgt::ss

@@ -1,0 +1,206 @@
+// The server store's own rules: how the engine's statements are read by the
+// server, which addresses are accepted, and the guarantees between two
+// connections to one server database.
+#include "BlobStore.h"
+#include "Errors.h"
+#include "Integrity.h"
+#include "PgStore.h"
+#include "PgTestServer.h"
+#include "Schema.h"
+#include "SqliteDb.h"
+#include "SsTestFixture.h"
+#include "ssengine/DatabaseFolder.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qgt::ss::test {
+
+namespace {
+
+struct Translation {
+    const char *engine;
+    const char *server;
+    bool returnsId;
+};
+
+TEST(PgStoreTest, TheEngineStatementsAreTranslatedOnceWithValuesLeftBound)
+{
+    const Translation cases[] = {
+        {"SELECT id FROM chunks WHERE hash = ?", "SELECT id FROM chunks WHERE hash = $1", false},
+        {"SELECT a FROM t WHERE x = ?1 AND y = ?2 ORDER BY n = ?1",
+         "SELECT a FROM t WHERE x = $1 AND y = $2 ORDER BY n = $1", false},
+        {"SELECT '?', user FROM t WHERE v = ?", "SELECT '?', \"user\" FROM t WHERE v = $1", false},
+        {"SELECT name FROM users ORDER BY name COLLATE NOCASE", "SELECT name FROM users ORDER BY name", false},
+        {"SELECT binary FROM items WHERE id = ?", "SELECT \"binary\" FROM items WHERE id = $1", false},
+        {"SELECT typeof(size), group_concat(name, ', ') FROM c",
+         "SELECT qgt_typeof(size), string_agg(name, ', ') FROM c", false},
+        {"INSERT INTO items(kind, binary, latest) VALUES (1, ?, 0)",
+         "INSERT INTO items(kind, \"binary\", latest) VALUES (1, $1, 0) RETURNING id", true},
+        {"INSERT INTO entries(project, name, item, folded) VALUES (?, ?, ?, ?)",
+         "INSERT INTO entries(project, name, item, folded) VALUES ($1, $2, $3, $4)", false},
+        {"INSERT OR REPLACE INTO meta(key, value) VALUES ('multiple_checkouts', ?)",
+         "INSERT INTO meta(key, value) VALUES ('multiple_checkouts', $1) ON CONFLICT (key) DO UPDATE SET value = "
+         "EXCLUDED.value",
+         false},
+        {"INSERT OR REPLACE INTO working_folders(user, project, path) VALUES (?, ?, ?)",
+         "INSERT INTO working_folders(\"user\", project, path) VALUES ($1, $2, $3) ON CONFLICT (\"user\", project) DO "
+         "UPDATE SET path = EXCLUDED.path",
+         false},
+        {"PRAGMA synchronous=NORMAL", "SET synchronous_commit = off", false},
+    };
+    for (const Translation &c : cases) {
+        bool returnsId = false;
+        EXPECT_EQ(translateForPostgres(c.engine, returnsId), c.server) << c.engine;
+        EXPECT_EQ(returnsId, c.returnsId) << c.engine;
+    }
+}
+
+TEST(PgStoreTest, AServerAddressCarryingAPasswordOrAnotherSchemeIsRefused)
+{
+    const struct {
+        const char *address;
+        const char *reason;
+    } refused[] = {
+        {"postgresql://joe:hunter2@db.example/vss", "carries a password"},
+        {"postgresql://db.example/vss?password=hunter2", "carries a password"},
+        {"mysql://db.example/vss", "must start with postgresql://"},
+        {"postgresql://db.example/vss?nosuchoption=1", "nosuchoption"},
+        {"postgresql://db.example/vss\nData_Path = elsewhere", "control character"},
+    };
+    for (const auto &r : refused) {
+        try {
+            checkServerAddress(QString::fromLatin1(r.address));
+            ADD_FAILURE() << r.address << " was accepted";
+        } catch (const SqliteError &e) {
+            EXPECT_TRUE(e.reason().contains(QLatin1String(r.reason))) << e.what();
+            EXPECT_FALSE(e.reason().contains(QLatin1String("hunter2"))) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(checkServerAddress(QStringLiteral("postgresql://db.example:5433/vss")));
+    EXPECT_NO_THROW(checkServerAddress(QStringLiteral("postgresql://%2Ftmp%2Fsock/vss?user=joe")));
+}
+
+TEST(PgStoreTest, AnIniNamingAServerWithAPasswordIsRefusedWithoutShowingIt)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("srcsafe.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("Server = postgresql://joe:hunter2@db.example/vss\n");
+    ini.close();
+    try {
+        locateDatabase(dir.path());
+        ADD_FAILURE() << "the ini was accepted";
+    } catch (const EVSSAutomationError &e) {
+        EXPECT_EQ(e.code(), ESS_BAD_DATABASE);
+        EXPECT_TRUE(e.message().contains(QLatin1String("carries a password"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("hunter2")));
+    }
+}
+
+// Two connections to one server database, as two users' programs.
+class PgPairTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PgTestServer *server = PgTestServer::instance();
+        if (!server)
+            GTEST_SKIP() << "PostgreSQL store not tested: " << PgTestServer::reason().toStdString();
+        const QString url = server->newDatabase();
+        createServerDatabase(dir.filePath(QStringLiteral("db")), url, QString());
+        first = Connection::openServer(url);
+        second = Connection::openServer(url);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Connection> first, second;
+};
+
+TEST_F(PgPairTest, AWriterWaitsForTheOtherAndFailsBusyWhenItMustNotWait)
+{
+    Transaction writing(*first, Transaction::Write);
+    second->setBusyTimeout(0);
+    try {
+        Transaction t(*second, Transaction::Write);
+        ADD_FAILURE() << "two writers at once";
+    } catch (const SqliteError &e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+    }
+    EXPECT_FALSE(second->inTransaction()) << "a failed begin leaves no transaction open";
+    writing.commit();
+    Transaction t(*second, Transaction::Write);
+    t.commit();
+}
+
+TEST_F(PgPairTest, AReadSnapshotThatStartsWritingAfterAnotherCommitFailsBusy)
+{
+    ReadScope reading(*first);
+    {
+        auto q = first->query("SELECT latest FROM items WHERE id = 1");
+        ASSERT_TRUE(q->step());
+    }
+    {
+        Transaction t(*second, Transaction::Write);
+        second->query("UPDATE items SET latest = latest WHERE id = 1")->run();
+        t.commit();
+    }
+    try {
+        Transaction upgrade(*first, Transaction::Write);
+        ADD_FAILURE() << "a stale snapshot was written to";
+    } catch (const SqliteError &e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+    }
+}
+
+TEST_F(PgPairTest, ACommitAfterAFailedStatementIsReportedAsAFailure)
+{
+    first->begin(Connection::TxKind::Write);
+    EXPECT_THROW(first->query("INSERT INTO meta(key, value) VALUES ('schema', 'x')")->run(), SqliteError);
+    EXPECT_THROW(first->commit(), SqliteError);
+    EXPECT_FALSE(first->inTransaction());
+    auto q = second->query("SELECT value FROM meta WHERE key = 'schema'");
+    ASSERT_TRUE(q->step());
+    EXPECT_EQ(q->text(0), QString::number(SchemaVersion));
+}
+
+TEST_F(PgPairTest, ALargeContentIsReadInPagesBesideOtherStatementsAndComesOutWhole)
+{
+    // 11 chunks of random bytes: more than two pages of the cursor.
+    const QString source = dir.filePath(QStringLiteral("large.bin"));
+    ASSERT_TRUE(writeRandomFile(source, 11));
+    StoredContent stored;
+    {
+        Transaction t(*first, Transaction::Write);
+        stored = storeFile(*first, source);
+        t.commit();
+    }
+    const QString copy = dir.filePath(QStringLiteral("copy.bin"));
+    {
+        Transaction t(*second, Transaction::Read);
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        writeContent(*second, stored.id, fd, copy, [] { return QStringLiteral("large.bin"); });
+        ::close(fd);
+        // The statement is used again in the same transaction, and other
+        // statements run while it is open.
+        EXPECT_EQ(contentHash(*second, stored.id), stored.hash);
+        const QString again = dir.filePath(QStringLiteral("again.bin"));
+        const int fd2 = ::open(QFile::encodeName(again).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        writeContent(*second, stored.id, fd2, again, [] { return QStringLiteral("large.bin"); });
+        ::close(fd2);
+        EXPECT_EQ(hashFile(again), stored.hash);
+        t.commit();
+    }
+    EXPECT_EQ(hashFile(copy), hashFile(source));
+    // Outside a transaction it comes in one answer, the same bytes.
+    const QString plain = dir.filePath(QStringLiteral("plain.bin"));
+    const int fd = ::open(QFile::encodeName(plain).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    writeContent(*second, stored.id, fd, plain, [] { return QStringLiteral("large.bin"); });
+    ::close(fd);
+    EXPECT_EQ(hashFile(plain), hashFile(source));
+    EXPECT_EQ(checkIntegrity(*second), QStringList());
+}
+
+} // namespace
+
+} // namespace qgt::ss::test

@@ -1,0 +1,238 @@
+// The SQLite store: the database file in the database folder.
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+#include <tuple>
+#include <unordered_map>
+
+namespace qgt::ss {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, int rc, const char *what)
+{
+    const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw SqliteError(rc, std::string(what) + ": " + reason, reason);
+}
+
+// qgt_fold(text): the text case-folded for every letter, as names are
+// compared (SQLite's own NOCASE folds ASCII letters only).
+void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(text ? text : "", sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    Statement &bind(int index, std::int64_t value) override
+    {
+        check(sqlite3_bind_int64(m_stmt, index, value));
+        return *this;
+    }
+    using Statement::bind;
+    Statement &bind(int index, const QString &value) override
+    {
+        QByteArray utf8 = value.toUtf8();
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(int index, const QByteArray &blob) override
+    {
+        // An empty blob stays a blob (zero length), not NULL.
+        check(sqlite3_bind_blob(m_stmt, index, blob.constData() ? blob.constData() : "", int(blob.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bindNull(int index) override
+    {
+        sqlite3_bind_null(m_stmt, index);
+        return *this;
+    }
+    bool step() override
+    {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(m_db, rc, sqlite3_sql(m_stmt));
+    }
+    std::int64_t int64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const override
+    {
+        auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    QByteArray blob(int column) const override
+    {
+        auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+    }
+    const char *blobData(int column, std::int64_t &size) const override
+    {
+        auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        size = sqlite3_column_bytes(m_stmt, column);
+        return p;
+    }
+    bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    void reset() override
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(m_db, rc, "bind");
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+};
+
+class SqliteStore : public StoreBackend {
+public:
+    SqliteStore(const QString &path, bool create)
+    {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw SqliteError(rc, message);
+        }
+        try {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_create_function_v2(m_db, "qgt_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                                       nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+            // The journal mode is set by useWriteAheadLog(): on a file in another
+            // mode it is a write, not made before the file is known to be ours.
+            exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+            // Reads of stored contents through a read-only memory map instead of a
+            // read() per page: a get reads every chunk of a project. SQLite maps
+            // read-only, so a stray write can not reach the file; the database is
+            // always on a local disk (network file systems are refused).
+            exec("PRAGMA mmap_size=1073741824;");
+        } catch (...) {
+            // A damaged file can fail the first statement: no destructor runs
+            // for a half-made connection, so it is closed here.
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw;
+        }
+    }
+
+    ~SqliteStore() override
+    {
+        m_cache.clear(); // finalises every statement before the close
+        sqlite3_close(m_db);
+    }
+
+    Connection::Dialect dialect() const override { return Connection::Dialect::Sqlite; }
+
+    void useWriteAheadLog() override
+    {
+        Query q(prepare("PRAGMA journal_mode"));
+        if (q->step() && q->text(0).compare(u"wal", Qt::CaseInsensitive) == 0)
+            return;
+        q->reset();
+        exec("PRAGMA journal_mode=WAL");
+    }
+
+    void exec(const char *sql) override
+    {
+        char *error = nullptr;
+        int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errstr(rc);
+            sqlite3_free(error);
+            throw SqliteError(rc, message);
+        }
+    }
+
+    Statement &prepare(const char *sql) override
+    {
+        auto it = m_cache.find(sql);
+        if (it == m_cache.end()) {
+            sqlite3_stmt *stmt = nullptr;
+            int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK)
+                fail(m_db, rc, sql);
+            it = m_cache.emplace(sql, std::make_unique<SqliteStatement>(m_db, stmt)).first;
+        }
+        return *it->second;
+    }
+
+    std::int64_t lastInsertId() const override { return sqlite3_last_insert_rowid(m_db); }
+    int changes() const override { return sqlite3_changes(m_db); }
+    bool inTransaction() const override { return !sqlite3_get_autocommit(m_db); }
+    void begin(Connection::TxKind kind) override
+    {
+        if (kind == Connection::TxKind::Write)
+            Query(prepare("BEGIN IMMEDIATE"))->run();
+        else
+            Query(prepare("BEGIN DEFERRED"))->run();
+    }
+    void commit() override { Query(prepare("COMMIT"))->run(); }
+    void rollback() override { exec("ROLLBACK"); }
+    void savepoint(Connection::TxKind) override { Query(prepare("SAVEPOINT operation"))->run(); }
+    void releaseSavepoint() override { Query(prepare("RELEASE operation"))->run(); }
+    void rollbackToSavepoint() override { exec("ROLLBACK TO operation; RELEASE operation"); }
+    void setBusyTimeout(int ms) override { sqlite3_busy_timeout(m_db, ms); }
+
+    std::optional<Connection::WalMark> walMark() const override
+    {
+        // The index lives in the shared-memory regions the VFS maps for the
+        // database file; region 0 starts with two copies of the 48-byte header
+        // (SQLite's documented WAL-index format). A writer updates the second
+        // copy, then the first; a reader that finds both equal and initialised
+        // has read one whole header, as SQLite's own readers check.
+        using WalMark = Connection::WalMark;
+        constexpr int RegionSize = 32768;
+        constexpr int Words = std::tuple_size_v<WalMark>;
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap
+            || !file->pMethods->xShmBarrier)
+            return std::nullopt;
+        void volatile *region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, RegionSize, 0, &region) != SQLITE_OK || !region)
+            return std::nullopt;
+        auto words = static_cast<const volatile std::uint32_t *>(region);
+        WalMark first{}, second{};
+        for (int i = 0; i < Words; ++i)
+            first[size_t(i)] = words[i];
+        file->pMethods->xShmBarrier(file);
+        for (int i = 0; i < Words; ++i)
+            second[size_t(i)] = words[Words + i];
+        const bool initialised = reinterpret_cast<const unsigned char *>(first.data())[12] != 0; // isInit
+        if (first != second || !initialised)
+            return std::nullopt;
+        return first;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    // Keyed by the literal's address; hashed, since status looks a statement up per call.
+    std::unordered_map<const char *, std::unique_ptr<SqliteStatement>> m_cache;
+};
+
+} // namespace
+
+std::unique_ptr<StoreBackend> openSqliteStore(const QString &path, bool create)
+{
+    return std::make_unique<SqliteStore>(path, create);
+}
+
+} // namespace qgt::ss
