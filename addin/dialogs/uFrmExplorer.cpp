@@ -72,6 +72,13 @@ QPointer<TFrmExplorer> &theExplorer()
     return explorer;
 }
 
+// A closed explorer until the event loop has deleted it.
+QPointer<TFrmExplorer> &closedExplorer()
+{
+    static QPointer<TFrmExplorer> explorer;
+    return explorer;
+}
+
 bool askYesNo(const QString &question)
 {
     return qgt::vcl::messageBox(question, QGTGlobals().ProductName, qgt::vcl::MB_YESNO | qgt::vcl::MB_ICONQUESTION)
@@ -142,6 +149,17 @@ TFrmExplorer *TQGTFormFactory::CreateExplorer(const std::shared_ptr<IVSSDatabase
 }
 
 TFrmExplorer *TFrmExplorer::Current() { return theExplorer().data(); }
+
+void TFrmExplorer::CloseExplorer()
+{
+    if (TFrmExplorer *open = theExplorer().data()) {
+        theExplorer() = nullptr;
+        open->BeforeDestruction();
+        delete open;
+    }
+    // A closed one must not wait for an event loop that outlives its code.
+    delete closedExplorer().data();
+}
 
 TFrmExplorer::TFrmExplorer(QWidget *owner, const std::shared_ptr<IVSSDatabase> &database) : TFrmTree(owner, database)
 {
@@ -539,6 +557,7 @@ void TFrmExplorer::closeEvent(QCloseEvent *event)
     event->accept();
     if (theExplorer().data() == this)
         theExplorer() = nullptr;
+    closedExplorer() = this;
     Release();
 }
 

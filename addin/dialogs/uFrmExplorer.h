@@ -62,6 +62,9 @@ public:
 
     // The explorer alive now, if any (the process keeps at most one).
     static TFrmExplorer *Current();
+    // Frees the explorer at once, open or closed and not yet deleted: its
+    // code goes when the add-in library is unloaded.
+    static void CloseExplorer();
 
     // "Checked In", "Checked Out to", "Checked Out" or "Deleted".
     static QString StatusText(int status);

@@ -130,6 +130,18 @@ TEST_F(Explorer, ClosingItFreesTheWindowAndTheNextCallMakesANewOne)
     EXPECT_EQ(TFrmExplorer::Current(), next);
 }
 
+TEST_F(Explorer, CloseExplorerFreesTheOpenWindowAndAClosedOneAtOnce)
+{
+    QPointer<TFrmExplorer> closed = open();
+    closed->close();
+    QPointer<TFrmExplorer> opened = open();
+    ASSERT_NE(closed.data(), opened.data());
+    TFrmExplorer::CloseExplorer();
+    EXPECT_TRUE(closed.isNull()) << "not left to an event loop that may outlive the library";
+    EXPECT_TRUE(opened.isNull());
+    EXPECT_EQ(TFrmExplorer::Current(), nullptr);
+}
+
 TEST_F(Explorer, TheFileListShowsEachFilesStateWithTheFirstCheckOutsDetails)
 {
     addFile(db, QStringLiteral("$/Alpha"), QStringLiteral("c.pas"), "unit c;");
