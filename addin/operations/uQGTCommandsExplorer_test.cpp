@@ -29,7 +29,9 @@ protected:
         m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
         QDir().mkpath(path("tmp"));
         qputenv("TMPDIR", QFile::encodeName(path("tmp")));
-        // The Explorer logs in by itself, as Admin.
+        // The Explorer runs off screen and logs in by itself, as Admin.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("SSUSER", "Admin");
         qputenv("SSPWD", "");
         title = QGTGlobals().ExplorerTitle;

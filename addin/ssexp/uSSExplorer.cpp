@@ -125,6 +125,7 @@ int RunSSExplorer(const QStringList &arguments)
     qgt::vcl::Application::instance().setMainForm(window);
     raise(window);
     const int status = QApplication::exec();
+    TFrmExplorer::CloseExplorer();
     FinalizeSingletons();
     return status;
 }
