@@ -38,6 +38,9 @@ protected:
         addUser(QStringLiteral("Joe"), QString());
         joe = CreateVSSDatabaseObject();
         joe->OpenDatabase(iniPath, QStringLiteral("Joe"), QString());
+        // Another database from the File menu is opened by the login, as Admin.
+        qputenv("SSUSER", "Admin");
+        qputenv("SSPWD", "");
     }
 
     void TearDown() override
