@@ -179,6 +179,12 @@ TFrmExplorer::TFrmExplorer(QWidget *owner, const std::shared_ptr<IVSSDatabase> &
 
 TFrmExplorer::~TFrmExplorer()
 {
+    // The controls go after this part of the form: what they report while
+    // going must not reach it.
+    m_commandsUpdate = false;
+    disconnect(m_focusWatch);
+    lvFileList->disconnect(this);
+    tvProjects->disconnect(this);
     if (theExplorer().data() == this)
         theExplorer() = nullptr;
 }
@@ -272,7 +278,7 @@ void TFrmExplorer::buildControls()
     connect(lvFileList->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
     connect(lvFileList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommands(); });
     connect(lvFileList, &QTreeWidget::itemDoubleClicked, this, [this] { ViewClick(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *before, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *before, QWidget *now) {
         if (before == tvProjects || before == lvFileList || now == tvProjects || now == lvFileList)
             UpdateCommands();
     });
