@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QProcess>
@@ -97,16 +98,39 @@ protected:
     }
 
     // What SourceSafe's command line says, as Admin.
-    static QString ss(const QStringList &arguments)
+    QString ss(const QStringList &arguments)
     {
         QProcess process;
-        process.start(qgt::test::programPath(QStringLiteral("SS")), arguments);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SSDIR"), QFileInfo(iniPath).absolutePath());
+        env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
+        env.insert(QStringLiteral("SSPWD"), QString());
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(qgt::test::programPath(QStringLiteral("SS")), QStringList(arguments) << QStringLiteral("-I-"));
         EXPECT_TRUE(process.waitForFinished(30000));
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        const QString out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString() << ": " << out.toStdString();
+        return out;
+    }
+
+    // The next `times` modal windows are operation logs of failures: their
+    // lines are kept in `failures`.
+    void collectFailures(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            ui.answerWith([this](const UiRequest &request) {
+                if (request.dialog)
+                    if (auto *log = request.dialog->findChild<QListWidget *>(QStringLiteral("lbLog")))
+                        for (int row = 0; row < log->count(); ++row)
+                            failures << log->item(row)->text();
+                return UiAnswer{qgt::vcl::mrOk, {}, {}};
+            });
     }
 
     QString work;
     std::shared_ptr<IVSSDatabase> joe;
+    QStringList failures;
 };
 
 TEST_F(Explorer, CreatingItTwiceGivesOneWindowRebuiltWithTheSecondRoot)
@@ -233,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Explorer, FileOperationsChangeTheDatabaseAsSourceSafesCommandLineShows)
 {
     TFrmExplorer *form = open();
+    collectFailures(5);
     selectFiles(*form, {"a.pas"});
     form->RunFileOperation(TFrmExplorer::foCheckOut);
     EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked Out");
@@ -253,7 +278,7 @@ TEST_F(Explorer, FileOperationsChangeTheDatabaseAsSourceSafesCommandLineShows)
     form->RunFileOperation(TFrmExplorer::foUndoCheckOut);
     EXPECT_FALSE(ss({"Status", "$/Alpha"}).contains("b.pas"));
     EXPECT_EQ(db->LookUpItem("$/Alpha/b.pas")->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
-    EXPECT_EQ(ui.unexpectedCount(), 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
 }
 
 TEST_F(Explorer, DeleteAsksThenDeletesRecoverBringsBackAndPurgeAsksItsOwnQuestion)
@@ -290,8 +315,10 @@ TEST_F(Explorer, DeleteAsksThenDeletesRecoverBringsBackAndPurgeAsksItsOwnQuestio
 TEST_F(Explorer, GetLatestWithNoRowSelectedGetsEveryFileOfTheProject)
 {
     TFrmExplorer *form = open();
+    collectFailures(1);
     selectFiles(*form, {});
     form->mnuGetLatest->trigger();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(work + "/Alpha/a.pas"));
     EXPECT_TRUE(QFileInfo::exists(work + "/Alpha/b.pas"));
 }
@@ -407,7 +434,8 @@ TEST_F(Explorer, ARowsHintShowsTheCommentOfItsLatestVersion)
 {
     TFrmExplorer *form = open();
     db->LookUpItem("$/Alpha/b.pas")->CheckOutFile(QString(), QString(), 0);
-    db->LookUpItem("$/Alpha/b.pas")->CheckInFile(QStringLiteral("   "), QString(), 0);
+    const QString changed = writeFile("work/Alpha/b.pas", "unit b; { changed }");
+    db->LookUpItem("$/Alpha/b.pas")->CheckInFile(QStringLiteral("   "), changed, 0);
     auto hintFor = [&](const QString &name) {
         QTreeWidgetItem *row = form->lvFileList->topLevelItem(rowOf(*form, name));
         qgt::vcl::HintInfo info;
@@ -453,6 +481,9 @@ TEST_F(Explorer, F5InTheFileListShowsWhatChangedMeanwhile)
     TFrmExplorer *form = open();
     joe->LookUpItem(QStringLiteral("$/Alpha/a.pas"))->CheckOutFile(QString(), path(QStringLiteral("joe/a.pas")), 0);
     EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked In");
+    EXPECT_EQ(db->LookUpItem("$/Alpha/a.pas")->CheckoutStatus(), VSSFILE_CHECKEDOUT) << "debug";
+    form->FillFileList();
+    EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked Out to") << "debug fill";
     pressKey(form->lvFileList, Qt::Key_F5);
     EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked Out to");
 }
