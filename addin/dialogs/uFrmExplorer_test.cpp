@@ -35,6 +35,7 @@ protected:
         makeSampleTree();
         work = path(QStringLiteral("work"));
         db->LookUpItem(QStringLiteral("$/"))->SetWorkingFilePath(work);
+        QDir().mkpath(work + QStringLiteral("/Alpha"));
         db->SetAllowMultipleCheckouts(true);
         addUser(QStringLiteral("Joe"), QString());
         joe = CreateVSSDatabaseObject();
@@ -254,14 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandStateCase{"TreeFocused", {}, true, true, true, false, true, false, false, true, true}),
     [](const ::testing::TestParamInfo<CommandStateCase> &entry) { return std::string(entry.param.name); });
 
+// SourceSafe's command line reads the database once all changes are made:
+// the test process and SS share the database file, and what SS sees is read
+// after the explorer's last change.
 TEST_F(Explorer, FileOperationsChangeTheDatabaseAsSourceSafesCommandLineShows)
 {
+    addFile(db, QStringLiteral("$/Alpha"), QStringLiteral("c.pas"), "unit c;");
     TFrmExplorer *form = open();
     collectFailures(5);
-    selectFiles(*form, {"a.pas"});
+    selectFiles(*form, {"a.pas", "b.pas", "c.pas"});
     form->RunFileOperation(TFrmExplorer::foCheckOut);
-    EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked Out");
-    EXPECT_TRUE(ss({"Status", "$/Alpha"}).contains("a.pas"));
+    EXPECT_EQ(column(*form, TFrmExplorer::colStatus), (QStringList{"Checked Out", "Checked Out", "Checked Out"}));
     EXPECT_TRUE(QFileInfo(work + "/Alpha/a.pas").isWritable());
 
     writeFile("work/Alpha/a.pas", "unit a; { changed }");
@@ -269,16 +273,18 @@ TEST_F(Explorer, FileOperationsChangeTheDatabaseAsSourceSafesCommandLineShows)
     form->RunFileOperation(TFrmExplorer::foCheckIn);
     EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked In");
     EXPECT_EQ(db->LookUpItem("$/Alpha/a.pas")->LatestVersion(), 2);
-    EXPECT_FALSE(ss({"Status", "$/Alpha"}).contains("a.pas"));
 
     selectFiles(*form, {"b.pas"});
-    form->RunFileOperation(TFrmExplorer::foCheckOut);
-    EXPECT_TRUE(ss({"Status", "$/Alpha"}).contains("b.pas"));
-    selectFiles(*form, {"b.pas"});
     form->RunFileOperation(TFrmExplorer::foUndoCheckOut);
-    EXPECT_FALSE(ss({"Status", "$/Alpha"}).contains("b.pas"));
-    EXPECT_EQ(db->LookUpItem("$/Alpha/b.pas")->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);
+    EXPECT_EQ(form->RowText(rowOf(*form, "b.pas"), TFrmExplorer::colStatus), "Checked In");
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
+
+    const QString status = ss({"Status", "$/Alpha"});
+    EXPECT_FALSE(status.contains("a.pas")) << status.toStdString();
+    EXPECT_FALSE(status.contains("b.pas")) << status.toStdString();
+    EXPECT_TRUE(status.contains("c.pas")) << status.toStdString();
+    const QString history = ss({"History", "$/Alpha/a.pas"});
+    EXPECT_TRUE(history.contains("*****************  Version 2  *****************")) << history.toStdString();
 }
 
 TEST_F(Explorer, DeleteAsksThenDeletesRecoverBringsBackAndPurgeAsksItsOwnQuestion)
@@ -290,18 +296,16 @@ TEST_F(Explorer, DeleteAsksThenDeletesRecoverBringsBackAndPurgeAsksItsOwnQuestio
     EXPECT_EQ(ui.messageTexts().value(0), "Are you sure you want to delete the selected files?");
     EXPECT_FALSE(db->LookUpItem("$/Alpha/a.pas")->IsMarkedDeleted()) << "No ends the command";
 
-    selectFiles(*form, {"a.pas"});
+    selectFiles(*form, {"a.pas", "b.pas"});
     ui.answer(qgt::vcl::mrYes);
     form->mnuDelete->trigger();
-    EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Deleted");
-    EXPECT_FALSE(ss({"Dir", "$/Alpha"}).contains("a.pas"));
+    EXPECT_EQ(column(*form, TFrmExplorer::colStatus), (QStringList{"Deleted", "Deleted"}));
 
-    selectFiles(*form, {"a.pas"});
+    selectFiles(*form, {"b.pas"});
     EXPECT_FALSE(form->mnuDelete->isEnabled()) << "a deleted file cannot be deleted again";
     EXPECT_TRUE(form->mnuRecover->isEnabled());
     form->mnuRecover->trigger();
-    EXPECT_EQ(form->RowText(rowOf(*form, "a.pas"), TFrmExplorer::colStatus), "Checked In");
-    EXPECT_TRUE(ss({"Dir", "$/Alpha"}).contains("a.pas"));
+    EXPECT_EQ(form->RowText(rowOf(*form, "b.pas"), TFrmExplorer::colStatus), "Checked In");
 
     selectFiles(*form, {"a.pas"});
     ui.answer(qgt::vcl::mrYes);
@@ -310,6 +314,10 @@ TEST_F(Explorer, DeleteAsksThenDeletesRecoverBringsBackAndPurgeAsksItsOwnQuestio
     EXPECT_EQ(rowOf(*form, "a.pas"), -1) << "purged: gone even from the deleted rows";
     EXPECT_THROW(db->LookUpItem("$/Alpha/a.pas", true), EVSSAutomationError);
     EXPECT_EQ(ui.unexpectedCount(), 0);
+
+    const QString listing = ss({"Dir", "$/Alpha"});
+    EXPECT_TRUE(listing.contains("b.pas")) << listing.toStdString();
+    EXPECT_FALSE(listing.contains("a.pas")) << listing.toStdString();
 }
 
 TEST_F(Explorer, GetLatestWithNoRowSelectedGetsEveryFileOfTheProject)
