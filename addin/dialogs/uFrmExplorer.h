@@ -206,7 +206,7 @@ private:
     std::shared_ptr<IVSSItem> SelectedProjectItem();
     std::shared_ptr<IVSSDatabase> switchedDatabase(const std::shared_ptr<IVSSDatabase> &database);
 
-    bool m_commandsUpdate = true; // cleared while the file list is refilled
+    bool m_commandsUpdate = true;         // cleared while the file list is refilled
     QMetaObject::Connection m_focusWatch; // the application's focus changes
     int m_sortColumn = colName;
 };
