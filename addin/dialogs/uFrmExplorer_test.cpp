@@ -497,3 +497,46 @@ TEST_F(Explorer, F5InTheFileListShowsWhatChangedMeanwhile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Explorer, OpenInIdeGetsTheSelectedFilesOpensThemInTheEditorAndHidesTheExplorer)
+{
+    TFrmExplorer *form = open();
+    // A writable local copy is the user's work: it is kept, and still opened.
+    const QString mine = writeFile("work/Alpha/b.pas", "unit b; { mine }");
+    selectFiles(*form, {"a.pas", "b.pas"});
+    form->pmnuOpenInIde->trigger();
+    EXPECT_EQ(ide.openedInEditor, (QStringList{work + "/Alpha/a.pas", mine}));
+    QFile kept(mine);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "unit b; { mine }");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(TFrmExplorer::Current(), form) << "hidden, not closed";
+}
+
+TEST_F(Explorer, ShowHistoryListsTheProjectsFilesWithTheSelectedOneChosen)
+{
+    TFrmExplorer *form = open();
+    selectFiles(*form, {"b.pas"});
+    QString title, selected;
+    QStringList listed;
+    ui.answerWith([&](const UiRequest &request) {
+        if (request.dialog) {
+            title = request.dialog->windowTitle();
+            if (auto *files = request.dialog->findChild<QListWidget *>(QStringLiteral("vlbFileList"))) {
+                for (int row = 0; row < files->count(); ++row)
+                    listed << files->item(row)->text();
+                if (files->currentItem())
+                    selected = files->currentItem()->text();
+            }
+        }
+        return UiAnswer{qgt::vcl::mrCancel, {}, {}};
+    });
+    form->mnuShowHistory->trigger();
+    EXPECT_EQ(title, "Show History");
+    EXPECT_EQ(listed, (QStringList{"a.pas", "b.pas"}));
+    EXPECT_EQ(selected, "b.pas");
+}
+
+} // namespace
