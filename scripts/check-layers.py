@@ -26,7 +26,8 @@ import sys
 LAYERS = [
     ("contracts", 1, ["addin/ide/contract/*", "addin/sourcesafe/contract/*"]),
     ("entry", 7, ["addin/core/uQGTClient.*", "addin/core/uQGTEntry.*", "addin/core/uStartupSubstitutions.*",
-                  "addin/core/uInitialization.cpp", "addin/core/uExports.h", "addin/entry/*"]),
+                  "addin/core/uInitialization.cpp", "addin/core/uExports.h", "addin/entry/*",
+                  "addin/ssexp/*"]),
     ("foundation", 2, ["addin/core/*", "addin/settings/*"]),
     ("dialogs", 5, ["addin/sourcesafe/uFrmLogin.*", "addin/sourcesafe/uLoginFormManager.*"]),
     ("model", 3, ["addin/sourcesafe/*"]),

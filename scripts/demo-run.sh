@@ -15,7 +15,8 @@
 #      synchronize dialog;
 #   4. SourceSafe's own command line on the result: history and differences;
 #   5. a label on the project and the history window of the edited unit;
-#   6. with a display, the IDE stays open on the project for the user.
+#   6. the project explorer on $/Demo, as the SourceSafe menu opens it;
+#   7. with a display, the IDE stays open on the project for the user.
 # Steps that need parts of the product that are not built yet say so.
 set -euo pipefail
 
@@ -316,6 +317,18 @@ menu QGTMnuShowHistory
 close-project
 SCRIPT
 run "$bin/ide-host" --script "$history_script"
+
+step "The project explorer, opened on \$/Demo from the SourceSafe menu"
+explorer_script="$data/explorer.script"
+cat > "$explorer_script" <<SCRIPT
+echo -- Project Explorer: the files of \$/Demo with their states, the other projects beside them
+open-project $work/Demo.dpr
+poll
+menu QGTMnuProjectExplorer
+screenshot "Project Explorer" $shots/14-explorer.png
+close-project
+SCRIPT
+run "$bin/ide-host" --script "$explorer_script"
 printf '\nScreenshots: %s\n' "$shots"
 
 if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then

@@ -3,6 +3,7 @@
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "diagnostics/uQGTExceptionHandler.h"
+#include "dialogs/uFrmExplorer.h"
 #include "dialogs/uFrmSplash.h"
 #include "ide/uIDEHook.h"
 #include "ide/uQGTCommandsFactory.h"
@@ -46,9 +47,10 @@ TQGTClient::~TQGTClient()
     IdeHook.reset();
     ActiveFiles.reset();
     ActiveProjects.reset();
-    // The splash belongs to the IDE's main window, but its code goes with
-    // this library.
+    // The splash belongs to the IDE's main window and the explorer is a
+    // window of its own, but the code of both goes with this library.
     TFrmSplash::CloseSplash();
+    TFrmExplorer::CloseExplorer();
 }
 
 QString TQGTClient::QueryIdent() { return Ident(); }

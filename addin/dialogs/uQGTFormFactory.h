@@ -27,6 +27,7 @@ class IVSSDatabase;
 class TFrmOtherFiles;
 class TFrmAddProject;
 class TFrmOpenFromVCS;
+class TFrmExplorer;
 class TFrmExecuteLog;
 class TFrmFileDiff;
 class TFrmHistory;
@@ -85,6 +86,12 @@ public:
     virtual TQGTFormPtr<TFrmOtherFiles> CreateOtherFiles(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmAddProject> CreateAddProject(const std::shared_ptr<IVSSDatabase> &database);
     virtual TQGTFormPtr<TFrmOpenFromVCS> CreateOpenFromVCS(const std::shared_ptr<IVSSDatabase> &database);
+    // The project explorer (uFrmExplorer) of `database`, its tree rooted at
+    // `projectPath`. The process keeps at most one: the first call makes it,
+    // every call hands it the database and rebuilds its tree, and answers
+    // the same window. The caller shows it modelessly and never frees it;
+    // the window frees itself when closed, and the next call makes a new one.
+    virtual TFrmExplorer *CreateExplorer(const std::shared_ptr<IVSSDatabase> &database, const QString &projectPath);
 
     // The share dialog (uFrmShare), made under the hourglass with the tree
     // filled from "/", and its confirmation (uFrmShareConfirm) asking `text`

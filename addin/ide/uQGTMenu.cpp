@@ -218,7 +218,9 @@ void TQGTMenuD3::BuildItems()
         AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
     QGTMnuShowDiff = AddItem(
         TopItem, top, [this] { ShowDifferencesClick(); }, u"QGTMnuShowDiff"_qs, u"Show Di&fferences..."_qs);
-    QGTMnuProjectExplorer = AddItem(TopItem, top, nullptr, u"QGTMnuProjectExplorer"_qs, u"Project E&xplorer..."_qs);
+    QGTMnuProjectExplorer = AddItem(
+        TopItem, top, [this] { ProjectCommands->ShowExplorer(CurrentProject()); }, u"QGTMnuProjectExplorer"_qs,
+        u"Project E&xplorer..."_qs);
     QGTMnuProjectDiff = AddItem(TopItem, top, nullptr, u"QGTMnuProjectDiff"_qs, u"Pro&ject Difference..."_qs);
     QGTMnuProjectDiff->setVisible(false);
     QGTMnuShare = AddItem(

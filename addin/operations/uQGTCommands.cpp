@@ -9,11 +9,25 @@
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegQGT.h"
+#include "settings/uRegVSS.h"
 #include "win/FileNames.h"
 #include "vcl/Ui.h"
 #include "win/Processes.h"
+#include "win/TitledWindow.h"
+#include "vcl/Hourglass.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+// How long a running Explorer has to answer, and how often a starting one
+// is looked for.
+constexpr int kExplorerAnswerMs = 1000;
+constexpr unsigned long kExplorerPollMs = 20;
+
+} // namespace
 
 void TQGTCommands::ShowOptions()
 {
@@ -68,6 +82,28 @@ void TQGTCommands::ShowHelp()
 
 void TQGTCommands::RunSourceSafeExplorer()
 {
-    qgt::vcl::messageBox(QStringLiteral("The SourceSafe Explorer is not available yet."), QGTGlobals().ProductName,
-                         qgt::vcl::MB_ICONINFORMATION);
+    qgt::vcl::HourglassGuard hourglass;
+    const QString title = QGTGlobals().ExplorerTitle;
+    // A running Explorer of this user comes to the front; only when none
+    // answers is another one started.
+    if (qgt::win::raiseTitledWindow(title, kExplorerAnswerMs) != 0)
+        return;
+    const QString folder = QGTRegFactory().CreateSourceSafeSettings()->SourceSafeDir();
+    // Without SourceSafe's folder the bare name would run whatever the search
+    // path finds first; as any start failure, that is not reported.
+    if (folder.isEmpty())
+        return;
+    const QString program = qgt::win::joinPath(folder, qgt::win::programFileName(QGTGlobals().ExplorerExe));
+    qint64 pid = 0;
+    try {
+        pid = qgt::win::startProgram(program, {});
+    } catch (const qgt::win::ProcessStartError &) {
+        return;
+    }
+    // Ready for the user once it listens for requests; it may also end
+    // (another one took over) or take longer than the wait limit.
+    const QDeadlineTimer deadline(QGTGlobals().IdleWaitMs);
+    while (!deadline.hasExpired() && qgt::win::processRunning(pid)
+           && !qgt::win::titledWindowListening(title, kExplorerAnswerMs))
+        QThread::msleep(kExplorerPollMs);
 }

@@ -2,7 +2,7 @@
 // product itself rather than files or projects.
 //
 // Errors: a program that cannot be started raises EQGTException, except the
-// manual's viewer, whose failure is not reported; failures of the windows
+// manual's viewer and SourceSafe's Explorer, whose failures are not reported; failures of the windows
 // reach the caller unchanged.
 #pragma once
 
@@ -29,7 +29,10 @@ public:
     // Opens the manual, Quill.html beside the add-in (the install folder,
     // "PATH"), with the desktop's default viewer.
     virtual void ShowHelp();
-    // SourceSafe's Explorer does not exist here yet: says so.
+    // Brings SourceSafe's Explorer (SSEXP) of this user to the front, or,
+    // when none answers, starts it from SourceSafe's program folder and
+    // waits until it is ready (at most the idle wait). A start failure is
+    // not reported.
     virtual void RunSourceSafeExplorer();
 
     // The manual's full name.

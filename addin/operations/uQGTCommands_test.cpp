@@ -168,12 +168,10 @@ TEST_F(HelpCommandTest, AViewerThatCannotStartIsNotReported)
     EXPECT_TRUE(responder.requests().empty());
 }
 
-TEST_F(HelpCommandTest, TheSourceSafeExplorerSaysItIsNotAvailable)
+TEST_F(HelpCommandTest, WithoutSourceSafesFolderTheExplorerCommandStartsNothingAndSaysNothing)
 {
     QGTCommandsFactory().CreateCommands()->RunSourceSafeExplorer();
-    ASSERT_EQ(responder.messageTexts().size(), 1);
-    EXPECT_EQ(responder.messageTexts()[0], QStringLiteral("The SourceSafe Explorer is not available yet."));
-    EXPECT_EQ(responder.requests()[0].flags, qgt::vcl::MB_ICONINFORMATION);
+    EXPECT_TRUE(responder.requests().empty());
 }
 
 } // namespace

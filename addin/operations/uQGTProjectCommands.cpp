@@ -2,6 +2,7 @@
 
 #include "core/uQGTFactory.h"
 #include "dialogs/uFrmAddProject.h"
+#include "dialogs/uFrmExplorer.h"
 #include "dialogs/uFrmOpenFromVCS.h"
 #include "dialogs/uFrmShare.h"
 #include "dialogs/uQGTFormFactory.h"
@@ -77,4 +78,30 @@ void TQGTProjectCommands::OpenFromSourceSafe(TQGTProject *project)
         return;
     TQGTFormPtr<TFrmOpenFromVCS> dialog = Forms->CreateOpenFromVCS(database);
     dialog->ShowModal();
+}
+
+void TQGTProjectCommands::ShowExplorer(TQGTProject *project)
+{
+    std::shared_ptr<IVSSDatabase> database;
+    QString startPath = QStringLiteral("/");
+    {
+        qgt::vcl::HourglassGuard hourglass;
+        if (project)
+            database = project->GetProjectDatabase();
+        if (database) {
+            if (std::shared_ptr<IVSSItem> item = project->GetProjectItem())
+                startPath = item->ItemPath();
+        } else {
+            database = LoginToCurrentDatabase();
+        }
+    }
+    if (!database)
+        return;
+    TFrmExplorer *explorer = Forms->CreateExplorer(database, startPath);
+    if (explorer->isMinimized())
+        explorer->showNormal();
+    else
+        explorer->show();
+    explorer->raise();
+    explorer->activateWindow();
 }

@@ -30,7 +30,11 @@ public:
     // Offered while the project is bound; nothing without a project.
     virtual void ShareFiles(TQGTProject *project);
     virtual void OpenFromSourceSafe(TQGTProject *project);
-    // ShowExplorer joins here with the project explorer.
+    // Opens the project explorer without waiting: on the project's database
+    // at its SourceSafe project, or, for a project without a database, on a
+    // login to the current database at the root. A minimised explorer is
+    // restored. Nothing happens without a database.
+    virtual void ShowExplorer(TQGTProject *project);
 
 protected:
     // A login to SourceSafe's current database; none when it fails.

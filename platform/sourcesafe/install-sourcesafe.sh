@@ -3,7 +3,7 @@
 #
 #   install-sourcesafe.sh <target folder> [build bin folder]
 #
-# Copies SS, ssadmin, mkss and SSAPI.so (and the project's own shared
+# Copies SS, ssadmin, mkss, SSAPI.so and SSEXP when built (and the project's own shared
 # libraries they load, which sit beside them in the build) into the target
 # folder, then lets the installed ssadmin register that folder: SSAPI.so's
 # DllRegisterServer writes the server class, and "SCCServerPath" under
@@ -33,6 +33,10 @@ files="SS ssadmin mkss SSAPI.so"
 for f in $files; do
     [ -f "$bin/$f" ] || { echo "$0: $bin/$f is missing; build the targets SS, ssadmin, mkss and SSAPI first" >&2; exit 1; }
 done
+
+# SourceSafe's Explorer comes along when it was built (it is made from the
+# add-in's explorer, so a build of the stand-in alone has none).
+if [ -f "$bin/SSEXP" ]; then files="$files SSEXP"; fi
 
 mkdir -p "$target"
 target=$(cd "$target" && pwd)
