@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <sqlite3.h>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -147,17 +150,59 @@ void failUnreadable(const QString &folder, const QString &reason)
                                .arg(QDir::toNativeSeparators(folder), reason));
 }
 
+namespace {
+
+// The first bytes and the size of a data file, read through SQLite's own
+// file layer. Closing any descriptor of a file drops every POSIX lock the
+// process holds on it, the locks of its SQLite connections included: another
+// program closing the database would then take it for unused, fold the
+// write-ahead log back and remove it while this process still writes into
+// it, and those writes would be lost. SQLite's layer knows the connections
+// of the process and keeps the descriptor open until their locks are gone.
+struct DataFileStart {
+    QByteArray bytes;
+    qint64 size = 0;
+};
+
+DataFileStart readDataFileStart(const DatabaseLocation &loc, int count)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        failUnreadable(loc.folder, QStringLiteral("its data file can not be read (no file layer)"));
+    std::vector<char> space(size_t(vfs->szOsFile));
+    auto *file = reinterpret_cast<sqlite3_file *>(space.data());
+    const QByteArray name = QFile::encodeName(loc.dataFile) + QByteArray(4, '\0'); // as SQLite lays names out
+    int flags = 0;
+    int rc = vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    DataFileStart start;
+    if (rc == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        rc = file->pMethods->xFileSize(file, &size);
+        start.size = size;
+        if (rc == SQLITE_OK) {
+            start.bytes.resize(int(std::min<sqlite3_int64>(size, count)));
+            rc = file->pMethods->xRead(file, start.bytes.data(), int(start.bytes.size()), 0);
+        }
+    }
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    if (rc != SQLITE_OK)
+        failUnreadable(loc.folder,
+                       QStringLiteral("its data file can not be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    return start;
+}
+
+} // namespace
+
 void checkDataFileHeader(const DatabaseLocation &loc)
 {
     // Checked before SQLite opens the file: a file cut short or with a
     // damaged header must be refused without being touched.
     if (!loc.server.isEmpty())
         return;
-    QFile file(loc.dataFile);
-    if (!file.open(QIODevice::ReadOnly))
-        failUnreadable(loc.folder, QStringLiteral("its data file can not be read (%1)").arg(file.errorString()));
-    const qint64 size = file.size();
-    const QByteArray header = file.read(100);
+    const DataFileStart start = readDataFileStart(loc, 100);
+    const qint64 size = start.size;
+    const QByteArray &header = start.bytes;
     const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
     const auto word32 = [&](int i) {
         return (quint32(byte(i)) << 24) | (quint32(byte(i + 1)) << 16) | (quint32(byte(i + 2)) << 8) | byte(i + 3);
