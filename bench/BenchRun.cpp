@@ -72,4 +72,22 @@ void removeTree(const QString &path)
         throw std::runtime_error("can not remove " + path.toStdString());
 }
 
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+void say(const QString &line) { out() << line << Qt::endl; }
+
+int positiveNumberAfter(const QStringList &args, int &i)
+{
+    const QString option = args.value(i);
+    bool ok = false;
+    const int n = args.value(++i).toInt(&ok);
+    if (!ok || n < 1)
+        throw std::runtime_error(option.toStdString() + " takes a positive number");
+    return n;
+}
+
 } // namespace qgt::bench

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -31,6 +32,15 @@ double median(std::vector<double> values);
 // "get: 10000 files, SourceSafe 1.23 s, cp -r 0.51 s, ratio 2.41 (target <= 3, met)"
 QString ratioLine(const QString &what, int files, double ours, const QString &referenceName, double reference,
                   double target);
+
+// The report goes to standard output line by line, flushed at once: the
+// benchmarks run for minutes.
+QTextStream &out();
+void say(const QString &line);
+
+// The positive number after the option at args[i], advancing i past it;
+// throws std::runtime_error naming the option otherwise.
+int positiveNumberAfter(const QStringList &args, int &i);
 
 // Removes a folder with everything in it, read-only files included.
 void removeTree(const QString &path);

@@ -74,12 +74,6 @@ Options parseOptions(const QStringList &args)
     return o;
 }
 
-void say(const QString &line)
-{
-    static QTextStream s(stdout);
-    s << line << Qt::endl;
-}
-
 void writeText(const QString &file, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());

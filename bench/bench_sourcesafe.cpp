@@ -47,13 +47,7 @@ Options parseOptions(const QStringList &args)
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
-        auto number = [&]() {
-            bool ok = false;
-            const int n = args.value(++i).toInt(&ok);
-            if (!ok || n < 1)
-                throw std::runtime_error(a.toStdString() + " takes a positive number");
-            return n;
-        };
+        auto number = [&]() { return positiveNumberAfter(args, i); };
         if (a == u"--files")
             o.tree.files = number();
         else if (a == u"--folders")
@@ -71,14 +65,6 @@ Options parseOptions(const QStringList &args)
     o.tree.folders = std::min(o.tree.folders, o.tree.files);
     return o;
 }
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-void say(const QString &line) { out() << line << Qt::endl; }
 
 // Adds every folder as a subproject of $/Bench and every file to it.
 void addTree(IVSSDatabase &db, const Tree &tree)

@@ -56,13 +56,7 @@ Options parseOptions(const QStringList &args)
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
-        auto number = [&]() {
-            bool ok = false;
-            const int n = args.value(++i).toInt(&ok);
-            if (!ok || n < 1)
-                throw std::runtime_error(a.toStdString() + " takes a positive number");
-            return n;
-        };
+        auto number = [&]() { return positiveNumberAfter(args, i); };
         if (a == u"--files")
             o.tree.files = number();
         else if (a == u"--folders")
@@ -81,12 +75,6 @@ Options parseOptions(const QStringList &args)
     }
     o.tree.folders = std::min(o.tree.folders, o.tree.files);
     return o;
-}
-
-void say(const QString &line)
-{
-    static QTextStream s(stdout);
-    s << line << Qt::endl;
 }
 
 QStringList gitArgs(const QString &gitDir, const QString &workTree, const QStringList &command)

@@ -51,15 +51,21 @@ protected:
         ModelTest::TearDown();
     }
 
-    // The running SSEXP programs of the build, by process identifier.
-    static QList<qint64> explorerProcesses()
+    // The running SSEXP programs of the build that this test started (they
+    // inherit its temporary folder; tests running beside it start their
+    // own), by process identifier.
+    QList<qint64> explorerProcesses() const
     {
         const QString program = QFileInfo(qgt::test::programPath(QStringLiteral("SSEXP"))).canonicalFilePath();
+        const QByteArray ownTmp = "TMPDIR=" + QFile::encodeName(path("tmp"));
         QList<qint64> pids;
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool number = false;
             const qint64 pid = entry.toLongLong(&number);
-            if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == program)
+            if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(ownTmp))
                 pids << pid;
         }
         return pids;
