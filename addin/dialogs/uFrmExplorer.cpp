@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -189,6 +190,18 @@ TFrmExplorer::~TFrmExplorer()
         theExplorer() = nullptr;
 }
 
+// The design's 65 pixels fit the status texts in the IDE's small dialog
+// font; here the column starts wide enough for the longest of them, so no
+// row reads "Checked...". A width the user stored still wins.
+int TFrmExplorer::StatusColumnStartWidth(const QFontMetrics &metrics)
+{
+    constexpr int margins = 16; // the view's padding on both sides of a cell
+    int width = kColumnWidths[colStatus];
+    for (int status = rsCheckedIn; status <= rsDeleted; ++status)
+        width = std::max(width, metrics.horizontalAdvance(StatusText(status)) + margins);
+    return width;
+}
+
 QString TFrmExplorer::StatusText(int status)
 {
     switch (status) {
@@ -245,6 +258,7 @@ void TFrmExplorer::buildControls()
     lvFileList->header()->setStretchLastSection(false);
     for (int column = 0; column < ColumnCount; ++column)
         lvFileList->setColumnWidth(column, kColumnWidths[column]);
+    lvFileList->setColumnWidth(colStatus, StatusColumnStartWidth(lvFileList->fontMetrics()));
     lvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
     lvFileList->installEventFilter(this);
     tvProjects->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -26,6 +26,7 @@
 
 class QAction;
 class QActionGroup;
+class QFontMetrics;
 class QMenu;
 class QMenuBar;
 class QSplitter;
@@ -68,6 +69,9 @@ public:
 
     // "Checked In", "Checked Out to", "Checked Out" or "Deleted".
     static QString StatusText(int status);
+    // The status column's width before any stored one: the design's, or the
+    // longest status text in `metrics` if that is wider.
+    static int StatusColumnStartWidth(const QFontMetrics &metrics);
 
     // Title bar: the selected project's path and its working folder.
     void UpdateTitle();

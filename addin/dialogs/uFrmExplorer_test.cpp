@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -472,6 +473,20 @@ TEST_F(Explorer, TheProjectPanelAndColumnWidthsComeBackInTheNextWindow)
     TFrmExplorer *next = open();
     EXPECT_EQ(next->lvFileList->columnWidth(TFrmExplorer::colLocalPath), 222);
     EXPECT_EQ(next->pnlProjects->width(), projectsWidth);
+}
+
+TEST_F(Explorer, TheStatusColumnStartsWideEnoughForEveryStatusAndAStoredWidthWins)
+{
+    TFrmExplorer *form = open();
+    const QFontMetrics metrics = form->lvFileList->fontMetrics();
+    for (int status = TFrmExplorer::rsCheckedIn; status <= TFrmExplorer::rsDeleted; ++status)
+        EXPECT_GT(form->lvFileList->columnWidth(TFrmExplorer::colStatus),
+                  metrics.horizontalAdvance(TFrmExplorer::StatusText(status)))
+            << TFrmExplorer::StatusText(status).toStdString();
+    EXPECT_GE(form->lvFileList->columnWidth(TFrmExplorer::colStatus), 65);
+    form->lvFileList->setColumnWidth(TFrmExplorer::colStatus, 40);
+    closeExplorer();
+    EXPECT_EQ(open()->lvFileList->columnWidth(TFrmExplorer::colStatus), 40);
 }
 
 TEST_F(Explorer, LabelWithOneFileRowLabelsThatFile)
