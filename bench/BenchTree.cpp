@@ -1,7 +1,11 @@
 #include "BenchTree.h"
 
+#include "BenchRun.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +81,32 @@ Tree makeTree(const QString &root, const TreeSpec &spec)
         tree.bytes += text.size();
     }
     return tree;
+}
+
+TreeBenchOptions parseTreeBenchOptions(const QStringList &args, int extras, const char *usage)
+{
+    TreeBenchOptions o;
+    o.scratchParent = QDir::tempPath();
+    o.bin = QCoreApplication::applicationDirPath();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == u"--files")
+            o.tree.files = positiveNumberAfter(args, i);
+        else if (a == u"--folders")
+            o.tree.folders = positiveNumberAfter(args, i);
+        else if (a == u"--runs")
+            o.runs = positiveNumberAfter(args, i);
+        else if (a == u"--dir")
+            o.scratchParent = args.value(++i);
+        else if (a == u"--bin" && (extras & TakesBin))
+            o.bin = args.value(++i);
+        else if (a == u"--keep" && (extras & TakesKeep))
+            o.keep = true;
+        else
+            throw std::runtime_error(usage);
+    }
+    o.tree.folders = std::min(o.tree.folders, o.tree.files);
+    return o;
 }
 
 } // namespace qgt::bench

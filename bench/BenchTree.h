@@ -15,6 +15,22 @@ struct TreeSpec {
     std::uint64_t seed = 20240601;
 };
 
+// The options every benchmark over a generated tree takes.
+struct TreeBenchOptions {
+    TreeSpec tree;
+    int runs = 3;
+    QString scratchParent; // where the scratch folder goes; the system's temporary folder
+    QString bin;           // folder of the programs measured; the benchmark's own
+    bool keep = false;     // leave the scratch folder for a look afterwards
+};
+
+// Which of the optional options a benchmark takes.
+enum TreeBenchExtras { TakesBin = 1, TakesKeep = 2 };
+
+// --files N, --folders N, --runs N, --dir FOLDER, and --bin FOLDER / --keep
+// where `extras` says so; throws std::runtime_error with `usage` otherwise.
+TreeBenchOptions parseTreeBenchOptions(const QStringList &args, int extras, const char *usage);
+
 struct Tree {
     QString root;        // absolute folder holding the folders
     QStringList folders; // folder names, in creation order

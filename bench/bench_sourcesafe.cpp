@@ -35,35 +35,13 @@ constexpr double GetTarget = 3.0;
 constexpr double StatusTarget = 2.0;
 const QString ProjectPath = QStringLiteral("$/Bench");
 
-struct Options {
-    TreeSpec tree;
-    int runs = 3;
-    QString scratchParent = QDir::tempPath();
-    bool keep = false;
-};
+using Options = TreeBenchOptions;
 
 Options parseOptions(const QStringList &args)
 {
-    Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto number = [&]() { return positiveNumberAfter(args, i); };
-        if (a == u"--files")
-            o.tree.files = number();
-        else if (a == u"--folders")
-            o.tree.folders = number();
-        else if (a == u"--runs")
-            o.runs = number();
-        else if (a == u"--dir")
-            o.scratchParent = args.value(++i);
-        else if (a == u"--keep")
-            o.keep = true;
-        else
-            throw std::runtime_error("usage: bench_sourcesafe [--files N] [--folders N] [--runs N] "
-                                     "[--dir <scratch parent>] [--keep]");
-    }
-    o.tree.folders = std::min(o.tree.folders, o.tree.files);
-    return o;
+    return parseTreeBenchOptions(args, TakesKeep,
+                                 "usage: bench_sourcesafe [--files N] [--folders N] [--runs N] "
+                                 "[--dir <scratch parent>] [--keep]");
 }
 
 // Adds every folder as a subproject of $/Bench and every file to it.

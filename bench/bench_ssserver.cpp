@@ -34,35 +34,13 @@ namespace {
 
 const QString ProjectPath = QStringLiteral("$/Bench");
 
-struct Options {
-    TreeSpec tree;
-    int runs = 3;
-    QString scratchParent = QDir::tempPath();
-    QString bin = QCoreApplication::applicationDirPath();
-};
+using Options = TreeBenchOptions;
 
 Options parseOptions(const QStringList &args)
 {
-    Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto number = [&]() { return positiveNumberAfter(args, i); };
-        if (a == u"--files")
-            o.tree.files = number();
-        else if (a == u"--folders")
-            o.tree.folders = number();
-        else if (a == u"--runs")
-            o.runs = number();
-        else if (a == u"--dir")
-            o.scratchParent = args.value(++i);
-        else if (a == u"--bin")
-            o.bin = args.value(++i);
-        else
-            throw std::runtime_error("usage: bench_ssserver [--files N] [--folders N] [--runs N] "
-                                     "[--dir <scratch parent>] [--bin <folder of SS and mkss>]");
-    }
-    o.tree.folders = std::min(o.tree.folders, o.tree.files);
-    return o;
+    return parseTreeBenchOptions(args, TakesBin,
+                                 "usage: bench_ssserver [--files N] [--folders N] [--runs N] "
+                                 "[--dir <scratch parent>] [--bin <folder of SS and mkss>]");
 }
 
 QString ratioOfStores(const QString &what, int files, double server, double sqlite)
