@@ -3,6 +3,7 @@
 // checked out by two users, one by the logged-in user alone, one deleted and
 // the rest checked in.
 #include "Gallery.h"
+#include "GallerySample.h"
 
 #include "ssengine/DatabaseFolder.h"
 #include "dialogs/uFrmExplorer.h"
@@ -18,50 +19,26 @@
 
 namespace {
 
-class ExplorerSample {
+class ExplorerSample : public TGallerySampleDatabase {
 public:
     ExplorerSample()
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("Cannot make a temporary folder for the sample database");
-        const auto location = qgt::ss::createDatabase(m_dir.filePath(QStringLiteral("db")), QString());
-        database = CreateVSSDatabaseObject();
-        database->OpenDatabase(location.iniPath, QStringLiteral("Admin"), QString());
         database->AddUser(QStringLiteral("Joe"), QString(), false);
         database->SetAllowMultipleCheckouts(true);
         auto root = database->LookUpItem(QStringLiteral("$/"));
-        root->SetWorkingFilePath(m_dir.filePath(QStringLiteral("work")));
         auto app = root->CreateSubproject(QStringLiteral("App"), QString());
         app->CreateSubproject(QStringLiteral("Lib"), QString());
         app->CreateSubproject(QStringLiteral("Tests"), QString());
         root->CreateSubproject(QStringLiteral("Docs"), QString());
         for (const char *name : {"About.dfm", "About.pas", "Main.dfm", "Main.pas", "Old.pas", "Project1.dpr"})
-            add(app, QString::fromLatin1(name));
-        auto joe = CreateVSSDatabaseObject();
-        joe->OpenDatabase(location.iniPath, QStringLiteral("Joe"), QString());
-        joe->LookUpItem(QStringLiteral("$/App/Main.pas"))
-            ->CheckOutFile(QString(), m_dir.filePath(QStringLiteral("joe/Main.pas")), 0);
+            Add(app, QString::fromLatin1(name), "sample\n", QStringLiteral("First version"));
+        OpenAs(QStringLiteral("Joe"))
+            ->LookUpItem(QStringLiteral("$/App/Main.pas"))
+            ->CheckOutFile(QString(), path(QStringLiteral("joe/Main.pas")), 0);
         database->LookUpItem(QStringLiteral("$/App/Main.pas"))->CheckOutFile(QString(), QString(), 0);
         database->LookUpItem(QStringLiteral("$/App/About.pas"))->CheckOutFile(QString(), QString(), 0);
         database->LookUpItem(QStringLiteral("$/App/Old.pas"))->MarkDeleted(true);
     }
-
-    std::shared_ptr<IVSSDatabase> database;
-
-private:
-    void add(const std::shared_ptr<IVSSItem> &project, const QString &name)
-    {
-        QDir().mkpath(m_dir.filePath(QStringLiteral("scratch")));
-        const QString file = m_dir.filePath(QStringLiteral("scratch/") + name);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error("Cannot write a sample file");
-        f.write("sample\n");
-        f.close();
-        project->AddWorkingFile(file, QStringLiteral("First version"), 0);
-    }
-
-    QTemporaryDir m_dir;
 };
 
 QImage explorer()

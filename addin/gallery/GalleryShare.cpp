@@ -2,6 +2,7 @@
 // database made for the picture: a project App with files and a sub-project,
 // and the project Client the IDE project is bound to.
 #include "Gallery.h"
+#include "GallerySample.h"
 
 #include "ssengine/DatabaseFolder.h"
 #include "core/uQGTFactory.h"
@@ -20,42 +21,21 @@
 
 namespace {
 
-class ShareSample {
+class ShareSample : public TGallerySampleDatabase {
 public:
     ShareSample()
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("Cannot make a temporary folder for the sample database");
-        const auto location = qgt::ss::createDatabase(m_dir.filePath(QStringLiteral("db")), QString());
-        database = CreateVSSDatabaseObject();
-        database->OpenDatabase(location.iniPath, QStringLiteral("Admin"), QString());
         auto root = database->LookUpItem(QStringLiteral("$/"));
-        root->SetWorkingFilePath(m_dir.filePath(QStringLiteral("work")));
         auto app = root->CreateSubproject(QStringLiteral("App"), QString());
         app->CreateSubproject(QStringLiteral("Common"), QString());
         auto client = root->CreateSubproject(QStringLiteral("Client"), QString());
         root->CreateSubproject(QStringLiteral("Tools"), QString());
         for (const char *name : {"Dates.pas", "Strings.pas", "Registry.pas", "Logging.pas"})
-            add(app, QString::fromLatin1(name));
+            Add(app, QString::fromLatin1(name), "unit sample;\n");
         project = QGTFactory().CreateProjectFromItems(client, database);
     }
 
-    std::shared_ptr<IVSSDatabase> database;
     std::unique_ptr<TQGTProject> project;
-
-private:
-    void add(const std::shared_ptr<IVSSItem> &into, const QString &name)
-    {
-        QDir().mkpath(m_dir.filePath(QStringLiteral("scratch")));
-        QFile file(m_dir.filePath(QStringLiteral("scratch/") + name));
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("Cannot write a sample file");
-        file.write("unit sample;\n");
-        file.close();
-        into->AddWorkingFile(file.fileName(), QString(), 0);
-    }
-
-    QTemporaryDir m_dir;
 };
 
 QImage shareDialog()

@@ -2,6 +2,7 @@
 // for the picture: projects App (with Lib), Docs and Tools, and a few files
 // of App, one checked out by another user and one by the logged-in user.
 #include "Gallery.h"
+#include "GallerySample.h"
 
 #include "ssengine/DatabaseFolder.h"
 #include "core/uQGTFactory.h"
@@ -22,51 +23,28 @@
 
 namespace {
 
-// A sample database in a temporary folder, opened as Admin.
-class SampleDatabase {
+// A sample database with a few projects, two files checked out.
+class SampleDatabase : public TGallerySampleDatabase {
 public:
     SampleDatabase()
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("Cannot make a temporary folder for the sample database");
-        const auto location = qgt::ss::createDatabase(m_dir.filePath(QStringLiteral("db")), QString());
-        database = CreateVSSDatabaseObject();
-        database->OpenDatabase(location.iniPath, QStringLiteral("Admin"), QString());
         database->AddUser(QStringLiteral("Joe"), QString(), false);
-        work = m_dir.filePath(QStringLiteral("work"));
+        work = path(QStringLiteral("work"));
         auto root = database->LookUpItem(QStringLiteral("$/"));
-        root->SetWorkingFilePath(work);
         auto app = root->CreateSubproject(QStringLiteral("App"), QString());
         app->CreateSubproject(QStringLiteral("Lib"), QString());
         root->CreateSubproject(QStringLiteral("Docs"), QString());
         root->CreateSubproject(QStringLiteral("Tools"), QString());
         for (const char *name :
              {"About.pas", "About.dfm", "Main.pas", "Main.dfm", "Project1.dpr", "ReportGeneratorWithAVeryLongName.pas"})
-            add(app, QString::fromLatin1(name));
-        auto joe = CreateVSSDatabaseObject();
-        joe->OpenDatabase(location.iniPath, QStringLiteral("Joe"), QString());
-        joe->LookUpItem(QStringLiteral("$/App/Main.pas"))
-            ->CheckOutFile(QString(), m_dir.filePath(QStringLiteral("joe/Main.pas")), 0);
+            Add(app, QString::fromLatin1(name), "sample\n");
+        OpenAs(QStringLiteral("Joe"))
+            ->LookUpItem(QStringLiteral("$/App/Main.pas"))
+            ->CheckOutFile(QString(), path(QStringLiteral("joe/Main.pas")), 0);
         database->LookUpItem(QStringLiteral("$/App/About.pas"))->CheckOutFile(QString(), QString(), 0);
     }
 
-    std::shared_ptr<IVSSDatabase> database;
     QString work;
-
-private:
-    void add(const std::shared_ptr<IVSSItem> &project, const QString &name)
-    {
-        const QString file = m_dir.filePath(QStringLiteral("scratch/") + name);
-        QDir().mkpath(m_dir.filePath(QStringLiteral("scratch")));
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error("Cannot write a sample file");
-        f.write("sample\n");
-        f.close();
-        project->AddWorkingFile(file, QString(), 0);
-    }
-
-    QTemporaryDir m_dir;
 };
 
 void selectRows(TFrmTreeList &form, const QStringList &names)
