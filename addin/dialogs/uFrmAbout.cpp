@@ -1,4 +1,5 @@
 #include "uFrmAbout.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTGlobals.h"
 #include "dialogs/uQGTFormFactory.h"
@@ -23,12 +24,7 @@ namespace {
 
 const QString Description = QStringLiteral("SourceSafe Integration for Delphi and C++ Builder");
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 QLabel *picture(const char *name, const QString &resource)
 {

@@ -1,4 +1,5 @@
 #include "uFrmAssociate.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTFactory.h"
 #include "sourcesafe/uQGTAssoc.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "uFrmOptions.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTGlobals.h"
 #include "dialogs/QGTHotKey.h"
@@ -62,12 +63,7 @@ constexpr int kSampleRowHeight = 16;
 
 const QString ExeFilter = QStringLiteral("Exe Files (*.exe)|*.exe|All Files (*.*)|*.*");
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 QCheckBox *checkBox(const char *name, const QString &caption, const QString &hint = QString())
 {

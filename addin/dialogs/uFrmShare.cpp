@@ -1,4 +1,5 @@
 #include "uFrmShare.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
@@ -37,12 +38,7 @@ constexpr int kSpecWidth = 320;
 // A count of files leaves this much of the label to " Files from ".
 constexpr int kCountRoom = 50;
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 QLabel *specLabel(const char *name, const QString &hint)
 {

@@ -1,4 +1,5 @@
 #include "uFrmShareConfirm.h"
+#include "vcl/Named.h"
 
 #include "dialogs/uQGTFormFactory.h"
 #include "vcl/Ui.h"
@@ -28,12 +29,7 @@ constexpr int kButtonHeight = 25;
 constexpr int kCheckBoxTop = 76;
 constexpr int kCheckBoxHeight = 17;
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "uFrmTree.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
@@ -27,12 +28,7 @@ constexpr int kDesignWidth = 377;
 constexpr int kDesignHeight = 255;
 constexpr int kNodeDataRole = Qt::UserRole;
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 // The SourceSafe path's root marker goes; the tree works without it.
 QString withoutRoot(const QString &path) { return path.startsWith(u'$') ? path.mid(1) : path; }

@@ -1,4 +1,5 @@
 #include "uFrmLogin.h"
+#include "vcl/Named.h"
 
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
@@ -26,12 +27,7 @@ namespace {
 
 const QString SavePasswordValue = QStringLiteral("SavePass");
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using qgt::vcl::named;
 
 QLabel *labelFor(const char *name, const QString &text, QWidget *buddy)
 {
