@@ -212,8 +212,6 @@ void TQGTMenuD3::BuildItems()
     QGTMnuRemoveFiles = AddItem(QGTMnuRemove, sub, files(&C::RemoveAllFiles), u"QGTMnuRemoveFiles"_qs, u"&Files..."_qs);
 
     AddItem(TopItem, top, nullptr, QString(), u"-"_qs);
-    // The explorer runs a window that joins the add-in with its unit; until
-    // then its item has no command.
     QGTMnuShowHistory =
         AddItem(TopItem, top, current(&C::ShowHistory), u"QGTMnuShowHistory"_qs, u"Show Histor&y..."_qs);
     QGTMnuShowDiff = AddItem(
