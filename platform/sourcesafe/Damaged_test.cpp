@@ -5,6 +5,7 @@
 
 #include "ssengine/DatabaseFolder.h"
 #include "Integrity.h"
+#include "Schema.h"
 #include "Session.h"
 #include "SqliteDb.h"
 
@@ -93,9 +94,11 @@ TEST_F(DamagedTest, AStoredChunkThatDecompressesToOtherBytesOfTheSameSizeIsRefus
     EXPECT_FALSE(QFile::exists(target));
 }
 
-// Older versions stored a chunk as a bare zstd frame, with neither the tag
-// naming its hash nor zstd's checksum: such a chunk still reads back, and
-// is checked against its hash, so another frame of the same size is refused.
+// Older versions (format 3 and before) stored a chunk as a bare zstd frame,
+// with neither the tag naming its hash nor zstd's checksum: such a database
+// is brought to the current format when opened, its chunks still read back
+// and are checked against their hash, so another frame of the same size is
+// refused.
 TEST_F(DamagedTest, ChunksStoredWithoutTagOrChecksumReadBackAndAreCheckedByTheirHash)
 {
     const auto bareFrame = [](const QByteArray &plain) {
@@ -114,12 +117,17 @@ TEST_F(DamagedTest, ChunksStoredWithoutTagOrChecksumReadBackAndAreCheckedByTheir
         {"its own content", "version 1\n", true},
         {"other bytes of the same size", "VERSION 1\n", false},
     };
+    changeDirectly([](Connection &c) { c.exec("UPDATE meta SET value = '3' WHERE key = 'schema'"); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         replaceChunkOfA([&](const QByteArray &) { return bareFrame(c.stored); });
         QString target = work(QStringLiteral("got/a.txt"));
         QFile::remove(target);
         auto session = Session::open(iniPath(), QStringLiteral("Admin"), QString());
+        auto format = session->db->query("SELECT value FROM meta WHERE key = 'schema'");
+        ASSERT_TRUE(format->step());
+        EXPECT_EQ(format->text(0), QString::number(SchemaVersion));
+        format->reset();
         if (c.intact) {
             file->FetchFile(target, 0);
             EXPECT_EQ(readFile(target), QByteArray("version 1\n"));

@@ -29,7 +29,10 @@ class Connection;
 // (settled_ns), so a record is trusted only for a file already settled then.
 // 3: entries keep their name case-folded for every letter (folded), which
 // lookups compare.
-constexpr int SchemaVersion = 3;
+// 4: chunks are stored with a tag naming their hash and with zstd's checksum
+// (see BlobStore.h); the tables are unchanged, but a program of format 3
+// would take such chunks for damage, so it must refuse the database instead.
+constexpr int SchemaVersion = 4;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's
