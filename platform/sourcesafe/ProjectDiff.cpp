@@ -178,10 +178,12 @@ private:
     QSet<std::int64_t> m_seen;
 };
 
-// Every remembered working file of the user below `folder`, by path.
-QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder)
+// Every remembered working file of the user below `folder`, by path;
+// `expected` (the number of files in the tree) sizes the table at once.
+QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder, qsizetype expected)
 {
     QHash<QString, GotRecord> out;
+    out.reserve(expected);
     const QString from = folder.endsWith(u'/') ? folder : folder + u'/';
     QString to = from;
     to.back() = QChar(u'/' + 1); // every path that starts with "<folder>/" sorts below "<folder>0"
@@ -257,7 +259,10 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
             fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(*s.db, project)));
         projectChain(*s.db, project.item); // refuses a project in a damaged tree
         tree.read(project.item, itemPath(*s.db, project), root);
-        records = recordsBelow(s, root);
+        qsizetype files = 0;
+        for (const ProjectNode &node : tree.nodes)
+            files += qsizetype(node.files.size());
+        records = recordsBelow(s, root, files);
         snapshot.commit();
     }
     // Files are hashed outside the snapshot: a large file does not hold the
