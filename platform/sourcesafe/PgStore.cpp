@@ -264,6 +264,7 @@ public:
     {
         bool returnsId = false;
         const std::string text = translateForPostgres(sql, returnsId);
+        ++storeRequests;
         Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
         noteChanges(r.get());
         if (returnsId && PQntuples(r.get()) > 0)
@@ -279,6 +280,7 @@ public:
         std::string text = translateForPostgres(sql, returnsId);
         const int params = countParameters(text);
         std::string name = "qgt" + std::to_string(m_cache.size() + 1);
+        ++storeRequests;
         Result r(m_conn, PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr), sql);
         auto statement = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), params, returnsId);
         return *m_cache.emplace(sql, std::move(statement)).first->second;
@@ -306,6 +308,7 @@ public:
     void commit() override
     {
         m_writer = false;
+        ++storeRequests;
         Result r(m_conn, PQexec(m_conn, "COMMIT"), "COMMIT");
         // A transaction that failed earlier ends in a rollback, which the
         // server reports as a successful COMMIT command.
@@ -345,6 +348,7 @@ private:
     }
     void run(const char *sql)
     {
+        ++storeRequests;
         Result r(m_conn, PQexec(m_conn, sql), sql);
         noteChanges(r.get());
     }
@@ -358,6 +362,7 @@ private:
     void abandon()
     {
         m_writer = false;
+        ++storeRequests;
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 
@@ -410,6 +415,7 @@ void PgStatement::clearResult()
 
 void PgStatement::execute(const std::vector<const char *> &values)
 {
+    ++storeRequests;
     m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
                            m_formats.data(), 0);
     check(m_store.conn(), m_res, m_sql);
@@ -427,6 +433,7 @@ void PgStatement::openCursor(const std::vector<const char *> &values)
     const std::string closing = "CLOSE " + cursor;
     const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + m_sql;
     const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + cursor;
+    ++storeRequests;
     if (!PQenterPipelineMode(conn))
         failResult(conn, nullptr, m_sql);
     bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -490,6 +497,7 @@ bool PgStatement::fetchMore()
     if (m_cursorAtEnd)
         return false;
     const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + m_name + "c";
+    ++storeRequests;
     m_res = PQexec(m_store.conn(), fetch.c_str());
     check(m_store.conn(), m_res, m_sql);
     m_cursorAtEnd = PQntuples(m_res) < CursorPage;

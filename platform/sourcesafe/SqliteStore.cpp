@@ -152,6 +152,7 @@ public:
 
     void exec(const char *sql) override
     {
+        ++storeRequests;
         char *error = nullptr;
         int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
@@ -163,6 +164,7 @@ public:
 
     Statement &prepare(const char *sql) override
     {
+        ++storeRequests; // every use of a statement starts with this
         auto it = m_cache.find(sql);
         if (it == m_cache.end()) {
             sqlite3_stmt *stmt = nullptr;
