@@ -23,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace qgt::ss {
@@ -75,6 +76,14 @@ struct UncheckedContent {
 // there). False, with nothing read, when the content has more chunks: those
 // are streamed by writeContent.
 bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label);
+// Reads many contents of one chunk in one statement: as readSmallContent,
+// for up to SmallContentBatch ids at once (ids of 0 are skipped). A content
+// that passes every check readSmallContent makes is put into `out` under its
+// id; any other (more than one chunk, missing or damaged rows) is left out,
+// for the caller to read alone, which reports the damage it finds.
+constexpr size_t SmallContentBatch = 32;
+void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
+                       std::unordered_map<std::int64_t, UncheckedContent> &out);
 // The hash check that readSmallContent leaves out; true when the content is
 // intact. Uses no connection: safe on any thread.
 bool contentIntact(const UncheckedContent &content);

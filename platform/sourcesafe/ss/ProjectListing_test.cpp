@@ -155,7 +155,7 @@ TEST_P(SsTreeListing, ATreesListingIsWhatTheItemObjectsShowInEveryForm)
     EXPECT_TRUE(missing.err.contains("$/src/sub")) << missing.err.toStdString();
 }
 
-TEST_P(SsTreeListing, ListingsAndStatusOfATreeMakeAsManyRequestsForTwoHundredFilesAsForTen)
+TEST_P(SsTreeListing, ListingsAndStatusOfATreeMakeAsManyRequestsForTwoHundredFilesAsForTenAndAGetOneMorePerFile)
 {
     if (IsSkipped())
         return;
@@ -165,6 +165,7 @@ TEST_P(SsTreeListing, ListingsAndStatusOfATreeMakeAsManyRequestsForTwoHundredFil
     const QList<QStringList> commands = {
         {"Dir", "$/src", "-R"}, {"Dir", "$/src", "-R", "-E"}, {"Status", "$/src", "-R"}, {"Diff", "$/src", "-R"}};
     std::vector<std::uint64_t> small, large;
+    std::uint64_t gets[2] = {};
     for (auto *counts : {&small, &large}) {
         const int files = counts == &small ? 10 : 200;
         const QString top = counts == &small ? QStringLiteral("small") : QStringLiteral("large");
@@ -181,9 +182,15 @@ TEST_P(SsTreeListing, ListingsAndStatusOfATreeMakeAsManyRequestsForTwoHundredFil
         ok({"Diff", "$/src", "-R"});
         for (const QStringList &command : commands)
             counts->push_back(requestsOf(command));
+        gets[counts == &large] = requestsOf({"Get", "$/src", "-R", "-GL" + work(top + "/got")});
     }
     for (qsizetype i = 0; i < commands.size(); ++i)
         EXPECT_EQ(large[size_t(i)], small[size_t(i)]) << commands[i].join(' ').toStdString();
+    // A get remembers each file it wrote (one statement each); the contents
+    // come many to a statement.
+    const std::uint64_t moreFiles = 200 - 10;
+    EXPECT_LE(gets[1] - gets[0], moreFiles + moreFiles / 8) << gets[0] << " requests for 10 files";
+    EXPECT_EQ(readFile(work("large/got/two/three/f2.txt")), "2\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SsTreeListing, ::testing::Values(false, true),
