@@ -16,6 +16,7 @@
 // store. Statements that read binary columns get their results in binary
 // form (no hex text to decode, half the bytes on the wire).
 #include "PgStore.h"
+#include "PgStoreModule.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -69,6 +70,8 @@ std::int64_t binaryInteger(const char *v, int length, Oid type)
         return length == 1 && b[0] != 0 ? 1 : 0;
     return std::strtoll(v, nullptr, 10); // libpq ends every value with a NUL
 }
+
+void checkAddress(const QString &url);
 
 bool isWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
@@ -299,9 +302,9 @@ private:
 
 class PgStore : public StoreBackend {
 public:
-    explicit PgStore(const QString &url)
+    PgStore(const QString &url, std::atomic<std::uint64_t> &requests) : m_requests(requests)
     {
-        checkServerAddress(url);
+        checkAddress(url);
         const QByteArray address = url.toUtf8();
         const char *keys[] = {"dbname", "client_encoding", "application_name", nullptr};
         const char *values[] = {address.constData(), "UTF8", "Quillgate", nullptr};
@@ -329,6 +332,7 @@ public:
     }
 
     PGconn *conn() const { return m_conn; }
+    void countRequest() { ++m_requests; }
     void noteChanges(PGresult *res)
     {
         const char *n = PQcmdTuples(res);
@@ -345,7 +349,7 @@ public:
     {
         bool returnsId = false;
         const std::string text = translateForPostgres(sql, returnsId);
-        ++storeRequests;
+        countRequest();
         Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
         noteChanges(r.get());
         if (returnsId && PQntuples(r.get()) > 0)
@@ -388,7 +392,7 @@ public:
     void commit() override
     {
         m_writer = false;
-        ++storeRequests;
+        countRequest();
         Result r(m_conn, PQexec(m_conn, "COMMIT"), "COMMIT");
         // A transaction that failed earlier ends in a rollback, which the
         // server reports as a successful COMMIT command.
@@ -431,7 +435,7 @@ private:
     }
     void run(const char *sql)
     {
-        ++storeRequests;
+        countRequest();
         Result r(m_conn, PQexec(m_conn, sql), sql);
         noteChanges(r.get());
     }
@@ -445,10 +449,11 @@ private:
     void abandon()
     {
         m_writer = false;
-        ++storeRequests;
+        countRequest();
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 
+    std::atomic<std::uint64_t> &m_requests;
     PGconn *m_conn = nullptr;
     std::unordered_map<const char *, std::unique_ptr<PgStatement>> m_cache;
     std::int64_t m_lastId = 0;
@@ -523,7 +528,7 @@ std::vector<PGresult *> pipelineAnswers(PGconn *conn, bool sent, const std::stri
 
 std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std::string &text, const char *sql)
 {
-    ++storeRequests;
+    countRequest();
     if (!PQenterPipelineMode(m_conn))
         failResult(m_conn, nullptr, sql);
     bool sent = PQsendPrepare(m_conn, name.c_str(), text.c_str(), 0, nullptr);
@@ -558,7 +563,7 @@ void PgStatement::clearResult()
 
 void PgStatement::execute(const std::vector<const char *> &values)
 {
-    ++storeRequests;
+    m_store.countRequest();
     m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
                            m_formats.data(), resultFormat());
     check(m_store.conn(), m_res, m_sql);
@@ -578,7 +583,7 @@ void PgStatement::openCursor(const std::vector<const char *> &values)
     // Nothing is known of this answer's rows yet: a few first.
     m_pageRows = MinCursorPage;
     const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + cursor;
-    ++storeRequests;
+    m_store.countRequest();
     if (!PQenterPipelineMode(conn))
         failResult(conn, nullptr, m_sql);
     bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -631,7 +636,7 @@ bool PgStatement::fetchMore()
     if (m_cursorAtEnd)
         return false;
     const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + m_name + "c";
-    ++storeRequests;
+    m_store.countRequest();
     m_res = PQexecParams(m_store.conn(), fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat());
     check(m_store.conn(), m_res, m_sql);
     pageRead();
@@ -696,9 +701,7 @@ std::string quoteIfReserved(const std::string &word)
     return word;
 }
 
-} // namespace
-
-void checkServerAddress(const QString &url)
+void checkAddress(const QString &url)
 {
     const auto refuse = [](const std::string &reason) {
         throw SqliteError(SQLITE_MISUSE, "The database server address is not usable: " + reason, reason);
@@ -729,7 +732,7 @@ void checkServerAddress(const QString &url)
                "~/.pgpass or PGPASSWORD");
 }
 
-std::unique_ptr<StoreBackend> openPgStore(const QString &url) { return std::make_unique<PgStore>(url); }
+} // namespace
 
 std::string translateForPostgres(const char *sql, bool &returnsId)
 {
@@ -815,3 +818,15 @@ std::string translateForPostgres(const char *sql, bool &returnsId)
 }
 
 } // namespace qgt::ss
+
+// The module's entry points (PgStoreModule.h).
+extern "C" __attribute__((visibility("default"))) qgt::ss::StoreBackend *
+qgt_pgstore_open_v1(const QString &url, std::atomic<std::uint64_t> &requests)
+{
+    return new qgt::ss::PgStore(url, requests);
+}
+
+extern "C" __attribute__((visibility("default"))) void qgt_pgstore_check_address_v1(const QString &url)
+{
+    qgt::ss::checkAddress(url);
+}

@@ -7,6 +7,8 @@
 
 namespace qgt::ss {
 
+std::atomic<std::uint64_t> storeRequests{0};
+
 namespace {
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const char *what)

@@ -33,7 +33,9 @@ public:
 // Requests the stores of this program have made so far: statements run on
 // an SQLite file, round trips to a server. Tests read it to show that an
 // operation's cost does not grow with the number of files.
-inline std::atomic<std::uint64_t> storeRequests{0};
+// (The server store's module is given this counter when it opens a
+// connection.)
+extern std::atomic<std::uint64_t> storeRequests;
 
 // The default wait for another writer: long enough for a large check-in by
 // another process to finish (writers hold the lock for one batch at most).
