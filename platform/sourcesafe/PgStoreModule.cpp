@@ -75,7 +75,7 @@ void checkServerAddress(const QString &url) { module().checkAddress(url); }
 
 std::unique_ptr<StoreBackend> openPgStore(const QString &url)
 {
-    return std::unique_ptr<StoreBackend>(module().open(url, storeRequests));
+    return std::unique_ptr<StoreBackend>(module().open(url, storeRequests()));
 }
 
 } // namespace qgt::ss

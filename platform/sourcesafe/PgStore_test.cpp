@@ -267,9 +267,9 @@ TEST_F(PgPairTest, ManySmallContentsAreReadTogetherAndLargerOnesLeftToBeReadAlon
         if (inTransaction)
             t.emplace(*second, Transaction::Read);
         std::unordered_map<std::int64_t, UncheckedContent> read;
-        const std::uint64_t before = storeRequests;
+        const std::uint64_t before = storeRequests();
         readSmallContents(*second, ids, read);
-        EXPECT_LE(storeRequests - before, 3u);
+        EXPECT_LE(storeRequests() - before, 3u);
         ASSERT_EQ(read.size(), texts.size());
         for (size_t i = 0; i < texts.size(); ++i) {
             ASSERT_TRUE(read.count(ids[i])) << i;

@@ -35,7 +35,7 @@ public:
 // operation's cost does not grow with the number of files.
 // (The server store's module is given this counter when it opens a
 // connection.)
-extern std::atomic<std::uint64_t> storeRequests;
+std::atomic<std::uint64_t> &storeRequests();
 
 // The default wait for another writer: long enough for a large check-in by
 // another process to finish (writers hold the lock for one batch at most).

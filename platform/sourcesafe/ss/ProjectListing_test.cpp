@@ -100,9 +100,9 @@ protected:
         QDir::setCurrent(work());
         QString out, err;
         QTextStream o(&out), e(&err);
-        const std::uint64_t before = qgt::ss::storeRequests;
+        const std::uint64_t before = qgt::ss::storeRequests();
         const int code = qgt::ss::runSs(args, o, e);
-        const std::uint64_t used = qgt::ss::storeRequests - before;
+        const std::uint64_t used = qgt::ss::storeRequests() - before;
         QDir::setCurrent(cwd);
         for (const char *name : {"SSDIR", "SSUSER", "SSPWD"})
             qunsetenv(name);
