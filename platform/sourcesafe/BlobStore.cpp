@@ -84,6 +84,50 @@ QByteArray hashOf(const char *data, std::int64_t size)
     return out;
 }
 
+// The skippable frame before a chunk's content frame, holding the chunk's
+// hash (RFC 8878, 3.1.2): its magic number, the size of what it holds.
+constexpr std::uint32_t TagMagic = 0x184D2A50;
+constexpr int TagBytes = 8 + HashBytes;
+
+void putLittleEndian(char *out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t littleEndianAt(const char *in)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(in[i]);
+    return value;
+}
+
+// What a chunk is stored as (see ChunkCheck): its tag, then one zstd frame
+// of `data` carrying the checksum of its content.
+QByteArray pack(const char *data, std::int64_t size, const QByteArray &hash)
+{
+    // One compression context per thread for every chunk (an add packs
+    // thousands).
+    thread_local std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    if (!context)
+        fail(ESS_GENERIC, QStringLiteral("Out of memory"));
+    ZSTD_CCtx_reset(context.get(), ZSTD_reset_session_and_parameters);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, CompressionLevel);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
+    const auto bound = static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(size)));
+    QByteArray packed(TagBytes + bound, Qt::Uninitialized);
+    putLittleEndian(packed.data(), TagMagic);
+    putLittleEndian(packed.data() + 4, HashBytes);
+    std::memcpy(packed.data() + 8, hash.constData(), HashBytes);
+    const size_t n = ZSTD_compress2(context.get(), packed.data() + TagBytes, static_cast<size_t>(bound), data,
+                                    static_cast<size_t>(size));
+    if (ZSTD_isError(n))
+        fail(ESS_GENERIC, QStringLiteral("Compression failed: %1").arg(QString::fromLatin1(ZSTD_getErrorName(n))));
+    packed.truncate(TagBytes + static_cast<qsizetype>(n));
+    return packed;
+}
+
 std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
 {
     const QByteArray hash = hashOf(data, size);
@@ -93,12 +137,7 @@ std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
         if (q->step())
             return q->int64(0);
     }
-    QByteArray packed(static_cast<qsizetype>(ZSTD_compressBound(static_cast<size_t>(size))), Qt::Uninitialized);
-    size_t n = ZSTD_compress(packed.data(), static_cast<size_t>(packed.size()), data, static_cast<size_t>(size),
-                             CompressionLevel);
-    if (ZSTD_isError(n))
-        fail(ESS_GENERIC, QStringLiteral("Compression failed: %1").arg(QString::fromLatin1(ZSTD_getErrorName(n))));
-    packed.truncate(static_cast<qsizetype>(n));
+    const QByteArray packed = pack(data, size, hash);
     auto q = c.query("INSERT INTO chunks(hash, size, data) VALUES (?, ?, ?)");
     q->bind(1, hash).bind(2, size).bind(3, packed).run();
     return c.lastInsertId();
@@ -151,40 +190,82 @@ StoredContent storeFile(Connection &c, const QString &path)
 
 namespace {
 
+// A stored chunk taken apart: its zstd frame, and the hash its tag holds
+// (null for a chunk stored without one, by an older version).
+struct StoredChunk {
+    const char *frame = nullptr;
+    std::int64_t frameSize = 0;
+    const char *taggedHash = nullptr;
+};
+
+StoredChunk splitStored(const char *packed, std::int64_t packedSize)
+{
+    StoredChunk chunk{packed ? packed : "", packed ? packedSize : 0, nullptr};
+    if (chunk.frameSize >= TagBytes && littleEndianAt(chunk.frame) == TagMagic
+        && littleEndianAt(chunk.frame + 4) == HashBytes) {
+        chunk.taggedHash = chunk.frame + 8;
+        chunk.frame += TagBytes;
+        chunk.frameSize -= TagBytes;
+    }
+    return chunk;
+}
+
+// True when the frame holds a checksum of its content, which the
+// decompression verifies: bit 2 of the frame header descriptor, the byte
+// after the four-byte magic number (RFC 8878, 3.1.1.1.1).
+bool carriesChecksum(const StoredChunk &chunk)
+{
+    return chunk.frameSize > 4 && littleEndianAt(chunk.frame) == ZSTD_MAGICNUMBER && (chunk.frame[4] & 0x04) != 0;
+}
+
 // Checks one stored chunk's recorded size against its frame; false when
 // they disagree (a frame that does not match its row is never unpacked).
-bool frameHolds(std::int64_t size, const char *packed, std::int64_t packedSize)
+bool frameHolds(std::int64_t size, const StoredChunk &chunk)
 {
-    if (size < 0 || size > ChunkSize || packedSize < 0 || (!packed && packedSize > 0))
+    if (size < 0 || size > ChunkSize || chunk.frameSize < 0)
         return false;
-    return ZSTD_getFrameContentSize(packed ? packed : "", size_t(packedSize)) == static_cast<unsigned long long>(size);
+    return ZSTD_getFrameContentSize(chunk.frame, size_t(chunk.frameSize)) == static_cast<unsigned long long>(size);
 }
 
 // Decompresses a chunk that frameHolds() accepted into `plain` (room for
-// `size` bytes); false when the frame is damaged.
-bool decompressInto(char *plain, std::int64_t size, const char *packed, std::int64_t packedSize)
+// `size` bytes); false when the frame is damaged, its checksum included.
+bool decompressInto(char *plain, std::int64_t size, const StoredChunk &chunk)
 {
     // One decompression context per thread for every chunk (a get unpacks
     // thousands).
     thread_local std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context)
         fail(ESS_GENERIC, QStringLiteral("Out of memory"));
-    const size_t n = ZSTD_decompressDCtx(context.get(), plain, static_cast<size_t>(size), packed ? packed : "",
-                                         static_cast<size_t>(packedSize));
+    const size_t n = ZSTD_decompressDCtx(context.get(), plain, static_cast<size_t>(size), chunk.frame,
+                                         static_cast<size_t>(chunk.frameSize));
     return !ZSTD_isError(n) && static_cast<std::int64_t>(n) == size;
+}
+
+// Unpacks `chunk` into `plain` (room for `size` bytes, which frameHolds()
+// accepted) and checks it as `check` says against the chunk's recorded
+// `hash`; false when it is damaged.
+bool unpackChecked(char *plain, std::int64_t size, const StoredChunk &chunk, const QByteArray &hash, ChunkCheck check)
+{
+    if (chunk.taggedHash && std::memcmp(chunk.taggedHash, hash.constData(), HashBytes) != 0)
+        return false; // another chunk's data, or a damaged tag
+    if (!decompressInto(plain, size, chunk))
+        return false;
+    if (check == ChunkCheck::Quick && chunk.taggedHash && carriesChecksum(chunk))
+        return true; // the decompression verified the content
+    initHashing();
+    return hashOf(plain, size) == hash;
 }
 
 } // namespace
 
 bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
-                 std::vector<char> &plain)
+                 std::vector<char> &plain, ChunkCheck check)
 {
-    if (hash.size() != HashBytes || !frameHolds(size, packed, packedSize))
+    const StoredChunk chunk = splitStored(packed, packedSize);
+    if (hash.size() != HashBytes || !frameHolds(size, chunk))
         return false;
     plain.resize(static_cast<size_t>(size));
-    if (!decompressInto(plain.data(), size, packed, packedSize))
-        return false;
-    return hashOf(plain.data(), size) == hash;
+    return unpackChecked(plain.data(), size, chunk, hash, check);
 }
 
 namespace {
@@ -228,8 +309,8 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
                      "WHERE cc.content = ? ORDER BY cc.seq");
     q->bind(1, id);
     std::vector<char> plain;
-    // A content of one chunk (most source files) has its chunk's hash, just
-    // checked: only longer ones are hashed a second time as a whole.
+    // A content of one chunk (most source files) is its chunk, just checked,
+    // so its hash must be the chunk's: only longer ones are hashed as a whole.
     const bool oneChunk = wantedSize <= ChunkSize;
     crypto_generichash_state whole;
     crypto_generichash_init(&whole, nullptr, 0, HashBytes);
@@ -240,7 +321,8 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
         std::int64_t packedSize = 0;
         const char *packed = q->blobData(1, packedSize);
         const QByteArray hash = q->blob(2);
-        if (q->int64(3) != expectedSeq++ || !unpackChunk(q->int64(0), packed, packedSize, hash, plain))
+        if (q->int64(3) != expectedSeq++
+            || !unpackChunk(q->int64(0), packed, packedSize, hash, plain, ChunkCheck::Quick))
             failDamaged(label);
         const auto size = static_cast<std::int64_t>(plain.size());
         if (total > wantedSize - size)
@@ -266,9 +348,8 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
         failDamaged(label);
 }
 
-bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label)
+bool readSmallContent(Connection &c, std::int64_t id, PackedContent &out, const VersionLabel &label)
 {
-    initHashing();
     std::int64_t wantedSize = 0;
     {
         auto q = c.query("SELECT size, hash, typeof(size) FROM contents WHERE id = ?");
@@ -289,15 +370,25 @@ bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, con
     std::int64_t packedSize = 0;
     const char *packed = q->blobData(1, packedSize);
     out.chunkHash = q->blob(2);
-    if (out.chunkHash.size() != HashBytes || q->int64(0) != wantedSize || !frameHolds(wantedSize, packed, packedSize))
+    if (out.chunkHash.size() != HashBytes || q->int64(0) != wantedSize
+        || !frameHolds(wantedSize, splitStored(packed, packedSize)))
         failDamaged(label);
-    // Not zero-filled first: every byte is decompressed into it.
-    out.plain = QByteArray(static_cast<qsizetype>(wantedSize), Qt::Uninitialized);
-    if (!decompressInto(out.plain.data(), wantedSize, packed, packedSize))
-        failDamaged(label);
+    out.size = wantedSize;
+    out.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
     if (q->step())
         failDamaged(label);
     return true;
+}
+
+bool unpackSmallContent(const PackedContent &content, QByteArray &plain)
+{
+    const StoredChunk chunk = splitStored(content.packed.constData(), content.packed.size());
+    if (content.chunkHash.size() != HashBytes || content.wholeHash != content.chunkHash
+        || !frameHolds(content.size, chunk))
+        return false;
+    // Not zero-filled first: every byte is decompressed into it.
+    plain = QByteArray(static_cast<qsizetype>(content.size), Qt::Uninitialized);
+    return unpackChecked(plain.data(), content.size, chunk, content.chunkHash, ChunkCheck::Quick);
 }
 
 namespace {
@@ -320,9 +411,8 @@ const char *smallContentsStatement()
 } // namespace
 
 void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
-                       std::unordered_map<std::int64_t, UncheckedContent> &out)
+                       std::unordered_map<std::int64_t, PackedContent> &out)
 {
-    initHashing();
     if (ids.size() > SmallContentBatch)
         fail(ESS_GENERIC, QStringLiteral("Too many contents for one read"));
     auto q = c.query(smallContentsStatement());
@@ -348,25 +438,18 @@ void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
         const std::int64_t wantedSize = q->int64(1);
         if (q->text(3) != u"integer" || wantedSize > ChunkSize || q->int64(7) != 0 || q->int64(4) != wantedSize)
             continue;
-        UncheckedContent content;
+        PackedContent content;
         content.wholeHash = q->blob(2);
         content.chunkHash = q->blob(6);
         std::int64_t packedSize = 0;
         const char *packed = q->blobData(5, packedSize);
-        if (content.chunkHash.size() != HashBytes || !frameHolds(wantedSize, packed, packedSize))
+        if (content.chunkHash.size() != HashBytes || !frameHolds(wantedSize, splitStored(packed, packedSize)))
             continue;
-        content.plain = QByteArray(static_cast<qsizetype>(wantedSize), Qt::Uninitialized);
-        if (!decompressInto(content.plain.data(), wantedSize, packed, packedSize))
-            continue;
+        content.size = wantedSize;
+        content.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
         out[id] = std::move(content);
         lastGood = true;
     }
-}
-
-bool contentIntact(const UncheckedContent &content)
-{
-    return content.chunkHash.size() == HashBytes && content.wholeHash == content.chunkHash
-           && hashOf(content.plain.data(), static_cast<std::int64_t>(content.plain.size())) == content.chunkHash;
 }
 
 QByteArray hashFile(const QString &path)

@@ -49,33 +49,51 @@ using VersionLabel = std::function<QString()>;
 // Writes content `id` to the open file descriptor `fd`, checking every chunk
 // on the way: its recorded size (never above ChunkSize, so a damaged size
 // can not make a huge allocation), that it decompresses to exactly that
-// size, its BLAKE2b hash, the order of the chunks and the whole content's
-// size and hash. A damaged content raises ESS_BAD_DATABASE ("The stored
+// size, its checksum (ChunkCheck::Quick below), the order of the chunks and
+// the whole content's size, and for a content of several chunks its BLAKE2b
+// hash. A damaged content raises ESS_BAD_DATABASE ("The stored
 // content of <label> is damaged; run `ssadmin check`") before the caller can
 // take what was written as good; `path` names the file in write errors.
 void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, const VersionLabel &label);
 
+// How a chunk read back is checked. A chunk is stored as a tag (a zstd
+// skippable frame holding the chunk's BLAKE2b hash) and one zstd frame of
+// its content carrying zstd's checksum of it (a 32-bit XXH64). Reading for
+// use (a get, a difference) compares the tag with the hash recorded for the
+// chunk, so one chunk's data never passes for another's, and lets the
+// decompression verify the checksum, which with the recorded sizes and
+// zstd's own checks of its frame finds damage on the disk at a small
+// fraction of the cost of BLAKE2b. Chunks stored without tag and checksum
+// (by older versions) are always checked against their BLAKE2b hash, as is
+// every chunk when the whole database is checked.
+enum class ChunkCheck { Quick, Full };
+
 // Unpacks one stored chunk into `plain` and checks it against its recorded
-// size and hash. False when the chunk is damaged (nothing is allocated for
-// a recorded size above ChunkSize).
+// size and as `check` says. False when the chunk is damaged (nothing is
+// allocated for a recorded size above ChunkSize).
 bool unpackChunk(std::int64_t size, const char *packed, std::int64_t packedSize, const QByteArray &hash,
-                 std::vector<char> &plain);
+                 std::vector<char> &plain, ChunkCheck check);
 
 // A content of one chunk (at most ChunkSize bytes: every source file of
-// ordinary size) read and decompressed, its hash not checked yet. A get of
-// many files checks and writes them on a thread of its own while the next
-// ones are read: the hash is about half the work of unpacking.
-struct UncheckedContent {
-    QByteArray plain;
-    QByteArray chunkHash; // as recorded for the chunk
-    QByteArray wholeHash; // as recorded for the content
+// ordinary size) as stored, not unpacked yet. A get of many files unpacks,
+// checks and writes them on threads of their own while the next ones are
+// read: unpacking is most of the work of reading.
+struct PackedContent {
+    QByteArray packed;     // the chunk's zstd frame
+    std::int64_t size = 0; // the recorded size, which the frame declares too
+    QByteArray chunkHash;  // as recorded for the chunk
+    QByteArray wholeHash;  // as recorded for the content
 };
 
-// Reads content `id` into `out` when it is one chunk, with every check of
-// writeContent except the hash (damage found raises ESS_BAD_DATABASE as
-// there). False, with nothing read, when the content has more chunks: those
-// are streamed by writeContent.
-bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, const VersionLabel &label);
+// Reads content `id` into `out` when it is one chunk, checking its rows and
+// that the frame declares the recorded size (damage found raises
+// ESS_BAD_DATABASE as writeContent does). False, with nothing read, when the
+// content has more chunks: those are streamed by writeContent.
+bool readSmallContent(Connection &c, std::int64_t id, PackedContent &out, const VersionLabel &label);
+// Unpacks what readSmallContent read into `plain` and checks it
+// (ChunkCheck::Quick); false when it is damaged. Uses no connection: safe on
+// any thread.
+bool unpackSmallContent(const PackedContent &content, QByteArray &plain);
 // Reads many contents of one chunk in one statement: as readSmallContent,
 // for up to SmallContentBatch ids at once (ids of 0 are skipped). A content
 // that passes every check readSmallContent makes is put into `out` under its
@@ -83,10 +101,7 @@ bool readSmallContent(Connection &c, std::int64_t id, UncheckedContent &out, con
 // for the caller to read alone, which reports the damage it finds.
 constexpr size_t SmallContentBatch = 32;
 void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
-                       std::unordered_map<std::int64_t, UncheckedContent> &out);
-// The hash check that readSmallContent leaves out; true when the content is
-// intact. Uses no connection: safe on any thread.
-bool contentIntact(const UncheckedContent &content);
+                       std::unordered_map<std::int64_t, PackedContent> &out);
 
 // Hash of a local file, computed the way contents are hashed.
 QByteArray hashFile(const QString &path);

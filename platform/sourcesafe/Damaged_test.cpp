@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zstd.h>
 
 namespace qgt::ss::test {
 
@@ -74,7 +75,8 @@ TEST_F(DamagedTest, AFlippedByteInAStoredChunkFailsGetCheckoutAndStatusNamingIte
 
 TEST_F(DamagedTest, AStoredChunkThatDecompressesToOtherBytesOfTheSameSizeIsRefused)
 {
-    // A whole, valid frame of other content: only the hash can tell.
+    // A whole, valid stored chunk of other content: only the hash it names
+    // can tell.
     auto db2 = open();
     addFile(db2, QStringLiteral("$/P"), QStringLiteral("b.txt"), "VERSION 1\n");
     QByteArray otherFrame;
@@ -89,6 +91,45 @@ TEST_F(DamagedTest, AStoredChunkThatDecompressesToOtherBytesOfTheSameSizeIsRefus
     QString target = work(QStringLiteral("got/a.txt"));
     EXPECT_EQ(expectError([&] { file->FetchFile(target, 0); }).message(), DamagedMessage);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// Older versions stored a chunk as a bare zstd frame, with neither the tag
+// naming its hash nor zstd's checksum: such a chunk still reads back, and
+// is checked against its hash, so another frame of the same size is refused.
+TEST_F(DamagedTest, ChunksStoredWithoutTagOrChecksumReadBackAndAreCheckedByTheirHash)
+{
+    const auto bareFrame = [](const QByteArray &plain) {
+        QByteArray packed(qsizetype(ZSTD_compressBound(size_t(plain.size()))), Qt::Uninitialized);
+        const size_t n =
+            ZSTD_compress(packed.data(), size_t(packed.size()), plain.constData(), size_t(plain.size()), 3);
+        EXPECT_FALSE(ZSTD_isError(n));
+        packed.truncate(qsizetype(n));
+        return packed;
+    };
+    struct Case {
+        const char *what;
+        QByteArray stored; // the plain bytes of the bare frame
+        bool intact;
+    } cases[] = {
+        {"its own content", "version 1\n", true},
+        {"other bytes of the same size", "VERSION 1\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceChunkOfA([&](const QByteArray &) { return bareFrame(c.stored); });
+        QString target = work(QStringLiteral("got/a.txt"));
+        QFile::remove(target);
+        auto session = Session::open(iniPath(), QStringLiteral("Admin"), QString());
+        if (c.intact) {
+            file->FetchFile(target, 0);
+            EXPECT_EQ(readFile(target), QByteArray("version 1\n"));
+            EXPECT_EQ(checkIntegrity(*session->db), QStringList());
+        } else {
+            EXPECT_EQ(expectError([&] { file->FetchFile(target, 0); }).message(), DamagedMessage);
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_FALSE(checkIntegrity(*session->db).isEmpty());
+        }
+    }
 }
 
 TEST_F(DamagedTest, ImpossibleStoredSizesAreRefusedWithoutAHugeAllocation)

@@ -137,7 +137,7 @@ void contentChecks(Connection &c, QStringList &problems)
         while (chunks->step()) {
             std::int64_t packedSize = 0;
             const char *packed = chunks->blobData(3, packedSize);
-            if (!unpackChunk(chunks->int64(2), packed, packedSize, chunks->blob(1), plain)) {
+            if (!unpackChunk(chunks->int64(2), packed, packedSize, chunks->blob(1), plain, ChunkCheck::Full)) {
                 problems.append(QStringLiteral("Chunk %1 is damaged").arg(chunks->int64(0)));
                 ok = false;
                 continue;

@@ -31,7 +31,7 @@ QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // with another machine's clock) a change must be 2 s old.
 constexpr std::int64_t UnknownClockSettleNs = 2'000'000'000;
 
-bool stampsWithCoarseClock(const QByteArray &path)
+bool isCoarseClockFileSystem(const struct statfs &fs)
 {
     static const unsigned long localTypes[] = {
         0xEF53,     // ext2/3/4
@@ -43,21 +43,33 @@ bool stampsWithCoarseClock(const QByteArray &path)
         0xF2F52010, // f2fs
         0x2FC12FC1, // zfs
     };
-    struct statfs fs {};
-    if (::statfs(path.constData(), &fs) != 0)
-        return false;
     for (unsigned long type : localTypes)
         if (static_cast<unsigned long>(fs.f_type) == type)
             return true;
     return false;
 }
 
+// The time before which a change made now on a file system of that kind
+// has settled.
+std::int64_t settleLineOn(bool coarseClock)
+{
+    if (coarseClock)
+        return clock::coarseNowNs() - clock::coarseTickNs(); // one tick to spare
+    return clock::nowNs() - UnknownClockSettleNs;
+}
+
 // The time before which a change of the file at `path` had settled, now.
 std::int64_t settleLine(const QString &path)
 {
-    if (stampsWithCoarseClock(QFile::encodeName(path)))
-        return clock::coarseNowNs() - clock::coarseTickNs(); // one tick to spare
-    return clock::nowNs() - UnknownClockSettleNs;
+    struct statfs fs {};
+    return settleLineOn(::statfs(QFile::encodeName(path).constData(), &fs) == 0 && isCoarseClockFileSystem(fs));
+}
+
+// settleLine() for the file open as `fd` (no walk of its path).
+std::int64_t settleLineOf(int fd)
+{
+    struct statfs fs {};
+    return settleLineOn(::fstatfs(fd, &fs) == 0 && isCoarseClockFileSystem(fs));
 }
 
 // Records are a cache: outside a caller's transaction they are written
@@ -268,7 +280,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
     // record of the new file must hold. The settle line is taken before it,
     // so a change within the clock tick of the stat never counts as settled.
     if (settledNs)
-        *settledNs = settleLine(path);
+        *settledNs = settleLineOf(fd);
     struct stat st {};
     const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
     if (::close(fd) != 0)
@@ -284,15 +296,16 @@ void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path
     replaceThroughTemporary(path, readOnly, mtimeMs, [&](int fd) { writeContent(c, contentId, fd, path, label); });
 }
 
-WrittenFile writeCheckedFile(const UncheckedContent &content, const QString &path, bool readOnly, long long mtimeMs,
+WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, bool readOnly, long long mtimeMs,
                              const QString &label)
 {
-    if (!contentIntact(content))
+    QByteArray plain;
+    if (!unpackSmallContent(content, plain))
         fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label));
     WrittenFile w;
     w.state = replaceThroughTemporary(
-        path, readOnly, mtimeMs,
-        [&](int fd) { writeAllTo(fd, content.plain.constData(), size_t(content.plain.size()), path); }, &w.settledNs);
+        path, readOnly, mtimeMs, [&](int fd) { writeAllTo(fd, plain.constData(), size_t(plain.size()), path); },
+        &w.settledNs);
     return w;
 }
 

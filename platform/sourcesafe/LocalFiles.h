@@ -57,11 +57,11 @@ struct WrittenFile {
     LocalState state;
     std::int64_t settledNs = 0;
 };
-// writeWorkingFile for a content read by readSmallContent: checks its hash
-// first (ESS_BAD_DATABASE naming `label`, "$/P/a.txt version 3", when it is
-// damaged; `path` is left as it was), then writes it the same way. Uses no
-// database connection, so a get runs it on a thread of its own.
-WrittenFile writeCheckedFile(const UncheckedContent &content, const QString &path, bool readOnly, long long mtimeMs,
+// writeWorkingFile for a content read by readSmallContent: unpacks and
+// checks it first (ESS_BAD_DATABASE naming `label`, "$/P/a.txt version 3",
+// when it is damaged; `path` is left as it was), then writes it the same
+// way. Uses no database connection, so a get runs it on a thread of its own.
+WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, bool readOnly, long long mtimeMs,
                              const QString &label);
 // Removes the temporary file of `path` when the writer that made it is gone.
 void removeStaleTemporary(const QString &path);

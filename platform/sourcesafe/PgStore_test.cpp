@@ -266,15 +266,16 @@ TEST_F(PgPairTest, ManySmallContentsAreReadTogetherAndLargerOnesLeftToBeReadAlon
         std::optional<Transaction> t;
         if (inTransaction)
             t.emplace(*second, Transaction::Read);
-        std::unordered_map<std::int64_t, UncheckedContent> read;
+        std::unordered_map<std::int64_t, PackedContent> read;
         const std::uint64_t before = storeRequests();
         readSmallContents(*second, ids, read);
         EXPECT_LE(storeRequests() - before, 3u);
         ASSERT_EQ(read.size(), texts.size());
         for (size_t i = 0; i < texts.size(); ++i) {
             ASSERT_TRUE(read.count(ids[i])) << i;
-            EXPECT_EQ(read[ids[i]].plain, texts[i]) << i;
-            EXPECT_TRUE(contentIntact(read[ids[i]])) << i;
+            QByteArray plain;
+            EXPECT_TRUE(unpackSmallContent(read[ids[i]], plain)) << i;
+            EXPECT_EQ(plain, texts[i]) << i;
         }
         EXPECT_FALSE(read.count(large.id)) << "two chunks: read alone";
     }

@@ -1,7 +1,7 @@
 #include "Environment.h"
 
 #include <QDir>
-#include <QHostInfo>
+#include <QSysInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -37,6 +37,6 @@ QString tempDirectory()
     return dir;
 }
 
-QString machineName() { return QHostInfo::localHostName(); }
+QString machineName() { return QSysInfo::machineHostName(); }
 
 } // namespace qgt::win

@@ -29,7 +29,7 @@ struct FileJob {
     QString path;  // absolute local path, clean
     QString shown; // the local path as the command's lines name it
     QString label; // "$/P/a.txt version 3", for a damaged content
-    UncheckedContent content;
+    PackedContent content;
     bool readOnly = true;
     // Filled by the writing thread:
     bool finished = false;
@@ -39,8 +39,8 @@ struct FileJob {
 
 // The writing threads: each takes the oldest job not started; the jobs come
 // back in the order they were submitted. Two threads beside the command's
-// own: checking and writing cost more than reading and decompressing, so
-// one writer would leave the reader waiting.
+// own: unpacking, checking and writing cost far more than reading the
+// stored chunks, so one writer would leave the reader waiting.
 class FileWriters {
 public:
     static constexpr int Threads = 2;
@@ -118,7 +118,7 @@ private:
             } catch (const std::exception &e) {
                 job->error = QString::fromLocal8Bit(e.what());
             }
-            job->content.plain = QByteArray(); // the memory goes back at once
+            job->content.packed = QByteArray(); // the memory goes back at once
             {
                 std::lock_guard lock(m_mutex);
                 job->finished = true;
@@ -174,7 +174,7 @@ public:
     }
 
     // Moves content `id` into `out`; false when it was not read ahead.
-    bool take(Connection &c, std::int64_t id, UncheckedContent &out)
+    bool take(Connection &c, std::int64_t id, PackedContent &out)
     {
         if (id == 0)
             return false;
@@ -209,7 +209,7 @@ private:
 
     std::vector<std::int64_t> m_planned;
     size_t m_next = 0;
-    std::unordered_map<std::int64_t, UncheckedContent> m_ready;
+    std::unordered_map<std::int64_t, PackedContent> m_ready;
 };
 
 class TreeGet {

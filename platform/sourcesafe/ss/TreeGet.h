@@ -1,8 +1,8 @@
-// SS Get of a project tree, fast: the files are read and decompressed on
-// the command's thread while two writing threads check each one's hash and
-// write it (checking is the larger half of a get's work, and a machine has
-// at least two cores). A file is remembered, and its line printed, only
-// after it was renamed into place, so the write batch keeps its crash
+// SS Get of a project tree, fast: the stored files are read on the
+// command's thread while two writing threads unpack, check and write each
+// one (unpacking and writing are most of a get's work, and a machine has at
+// least two cores). A file is remembered, and its line printed, only after
+// it has its name, so the write batch keeps its crash
 // guarantee (see WriteBatch.h): a killed get leaves every file old or new
 // and the database as of its last commit.
 //

@@ -134,8 +134,8 @@ TEST_F(SsTreeGet, ACopyInTheWayIsReportedAndTheFilesAroundItAreStillGot)
     EXPECT_EQ(readFile(got + "/b.txt"), QByteArray("bravo\n"));
 }
 
-// The stored content of b.txt is damaged in two ways: its chunk holds a
-// well-formed frame of other bytes of the same size (found by the hash,
+// The stored content of b.txt is damaged in two ways: its chunk holds
+// another well-formed chunk of the same size (found by the hash it names,
 // which the writing thread checks), or bytes that are no frame at all
 // (found while it is decompressed).
 TEST_F(SsTreeGet, ADamagedContentIsReportedAndNeverWrittenWhileTheOthersAreGot)
