@@ -5,7 +5,8 @@
 //   add:     SS Add <tree> -R into each store (timed once, for information)
 //   get:     SS Get $/Bench -R -GL<empty folder>
 //   status:  SS Diff $/Bench -R against the working folder (every file's
-//            state against the database), and SS Dir $/Bench -R (the listing)
+//            state against the database), SS Dir $/Bench -R (the listing)
+//            and SS Status $/Bench -R (the check-outs)
 //
 // The server is a private one started for the run (initdb in the scratch
 // folder, a unix socket, as the tests use), so the figures show what the
@@ -126,6 +127,8 @@ private:
         } commands[] = {
             {QStringLiteral("status (SS Diff -R)"), {QStringLiteral("Diff"), ProjectPath, QStringLiteral("-R")}},
             {QStringLiteral("listing (SS Dir -R)"), {QStringLiteral("Dir"), ProjectPath, QStringLiteral("-R")}},
+            {QStringLiteral("check-outs (SS Status -R)"),
+             {QStringLiteral("Status"), ProjectPath, QStringLiteral("-R")}},
         };
         for (const auto &c : commands) {
             std::vector<double> times[2];

@@ -391,6 +391,67 @@ bool unpackSmallContent(const PackedContent &content, QByteArray &plain)
     return unpackChecked(plain.data(), content.size, chunk, content.chunkHash, ChunkCheck::Quick);
 }
 
+namespace {
+
+// The batch statement: its text is made once, so its address (the key of
+// the prepared statement) stays the same.
+const char *smallContentsStatement()
+{
+    static const std::string sql = [] {
+        std::string ids;
+        for (size_t i = 1; i <= SmallContentBatch; ++i)
+            ids += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        return "SELECT c.id, c.size, c.hash, typeof(c.size), k.size, k.data, k.hash, cc.seq FROM contents c "
+               "JOIN content_chunks cc ON cc.content = c.id JOIN chunks k ON k.id = cc.chunk WHERE c.id IN ("
+               + ids + ") ORDER BY c.id, cc.seq";
+    }();
+    return sql.c_str();
+}
+
+} // namespace
+
+void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
+                       std::unordered_map<std::int64_t, PackedContent> &out)
+{
+    if (ids.size() > SmallContentBatch)
+        fail(ESS_GENERIC, QStringLiteral("Too many contents for one read"));
+    auto q = c.query(smallContentsStatement());
+    for (size_t i = 0; i < SmallContentBatch; ++i) {
+        if (i < ids.size() && ids[i] != 0)
+            q->bind(int(i + 1), ids[i]);
+        else
+            q->bindNull(int(i + 1));
+    }
+    std::int64_t last = 0;
+    bool lastGood = false;
+    while (q->step()) {
+        const std::int64_t id = q->int64(0);
+        if (id == last) {
+            // A second chunk: not a small content after all (or damaged).
+            if (lastGood)
+                out.erase(id);
+            lastGood = false;
+            continue;
+        }
+        last = id;
+        lastGood = false;
+        const std::int64_t wantedSize = q->int64(1);
+        if (q->text(3) != u"integer" || wantedSize > ChunkSize || q->int64(7) != 0 || q->int64(4) != wantedSize)
+            continue;
+        PackedContent content;
+        content.wholeHash = q->blob(2);
+        content.chunkHash = q->blob(6);
+        std::int64_t packedSize = 0;
+        const char *packed = q->blobData(5, packedSize);
+        if (content.chunkHash.size() != HashBytes || !frameHolds(wantedSize, splitStored(packed, packedSize)))
+            continue;
+        content.size = wantedSize;
+        content.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
+        out[id] = std::move(content);
+        lastGood = true;
+    }
+}
+
 QByteArray hashFile(const QString &path)
 {
     initHashing();

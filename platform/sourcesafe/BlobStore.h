@@ -23,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace qgt::ss {
@@ -93,6 +94,14 @@ bool readSmallContent(Connection &c, std::int64_t id, PackedContent &out, const 
 // (ChunkCheck::Quick); false when it is damaged. Uses no connection: safe on
 // any thread.
 bool unpackSmallContent(const PackedContent &content, QByteArray &plain);
+// Reads many contents of one chunk in one statement: as readSmallContent,
+// for up to SmallContentBatch ids at once (ids of 0 are skipped). A content
+// that passes every check readSmallContent makes is put into `out` under its
+// id; any other (more than one chunk, missing or damaged rows) is left out,
+// for the caller to read alone, which reports the damage it finds.
+constexpr size_t SmallContentBatch = 32;
+void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
+                       std::unordered_map<std::int64_t, PackedContent> &out);
 
 // Hash of a local file, computed the way contents are hashed.
 QByteArray hashFile(const QString &path);

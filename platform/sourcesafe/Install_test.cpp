@@ -1,11 +1,14 @@
 // Installing the stand-in with install-sourcesafe.sh: the programs land in one
 // folder, run from there, and the registry points clients at that folder.
+#include "PgTestServer.h"
 #include "SsTestFixture.h"
+#include "ssengine/DatabaseFolder.h"
 
 #include "registry/Registry.h"
 #include "win/ComServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -50,7 +53,7 @@ TEST_F(SsTest, InstallScriptPutsTheProgramsInOneFolderAndRegistersIt)
     const ProgramRun r = install({target, qgt::test::binDir()});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
 
-    for (const char *name : {"SS", "ssadmin", "mkss", "SSAPI.so"}) {
+    for (const char *name : {"SS", "ssadmin", "mkss", "SSAPI.so", "libqgtpgstore.so"}) {
         const QFileInfo f(QDir(target).filePath(QString::fromLatin1(name)));
         EXPECT_TRUE(f.isFile()) << name;
         EXPECT_EQ(f.size(), QFileInfo(QDir(qgt::test::binDir()).filePath(QString::fromLatin1(name))).size()) << name;
@@ -84,6 +87,64 @@ TEST_F(SsTest, InstalledProgramsRunFromTheirFolder)
     const ProgramRun made =
         runProgram(QDir(target).filePath(QStringLiteral("mkss")), {dir.filePath(QStringLiteral("second"))}, env);
     EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
+}
+
+// libpq and what it pulls in are loaded only for a database on a server, from
+// the server store's module beside the programs.
+TEST_F(SsTest, InstalledProgramsNeedNoServerLibraryForADatabaseInAFolder)
+{
+    const QString target = dir.filePath(QStringLiteral("installed"));
+    ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
+    for (const char *name : {"SS", "ssadmin", "mkss", "SSAPI.so"}) {
+        const ProgramRun ldd = runProgram(QStringLiteral("ldd"), {QDir(target).filePath(QString::fromLatin1(name))});
+        EXPECT_EQ(ldd.exitCode, 0) << name;
+        EXPECT_FALSE(ldd.output.contains(QStringLiteral("libpq"))) << name << "\n" << ldd.output.toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(QDir(target).filePath(QStringLiteral("libqgtpgstore.so"))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSDIR"), dbFolder);
+    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
+    env.insert(QStringLiteral("SSPWD"), QString());
+    const ProgramRun whoami = runProgram(QDir(target).filePath(QStringLiteral("SS")), {QStringLiteral("Whoami")}, env);
+    EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
+    EXPECT_EQ(whoami.output, QStringLiteral("Admin\n"));
+}
+
+TEST_F(SsTest, AServerDatabaseIsOpenedThroughTheModuleBesideTheProgramsAndNamesItWhenMissing)
+{
+    PgTestServer *server = PgTestServer::instance();
+    if (!server)
+        GTEST_SKIP() << "PostgreSQL store not tested: " << PgTestServer::reason().toStdString();
+    const QString serverDb = dir.filePath(QStringLiteral("on-server"));
+    createServerDatabase(serverDb, server->newDatabase(), QString());
+    const QString target = dir.filePath(QStringLiteral("installed"));
+    ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSDIR"), serverDb);
+    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
+    env.insert(QStringLiteral("SSPWD"), QString());
+    const QString ss = QDir(target).filePath(QStringLiteral("SS"));
+    const ProgramRun whoami = runProgram(ss, {QStringLiteral("Whoami")}, env);
+    EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
+    EXPECT_EQ(whoami.output, QStringLiteral("Admin\n"));
+    // The automation server, a library, finds it beside itself too.
+    auto db = std::static_pointer_cast<IVSSDatabase>(qgt::win::createRegisteredObject(CLSID_VSSDatabase.toString()));
+    ASSERT_TRUE(db);
+    db->OpenDatabase(QDir(serverDb).filePath(QStringLiteral("srcsafe.ini")), QStringLiteral("Admin"), QString());
+    EXPECT_EQ(db->LoggedUser(), QStringLiteral("Admin"));
+
+    // Without it the programs say what is missing; a module on the
+    // library path from the environment is never taken instead.
+    ASSERT_TRUE(QFile::remove(QDir(target).filePath(QStringLiteral("libqgtpgstore.so"))));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), qgt::test::binDir());
+    for (const QString &program : {ss, QDir(target).filePath(QStringLiteral("ssadmin"))}) {
+        const ProgramRun r =
+            runProgram(program, {program == ss ? QStringLiteral("Whoami") : QStringLiteral("users")}, env);
+        EXPECT_NE(r.exitCode, 0) << program.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("libqgtpgstore.so is not installed beside the programs in ")
+                                      + QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())))
+            << r.output.toStdString();
+    }
 }
 
 TEST_F(SsTest, InstallingAgainOverTheSameFolderSucceeds)

@@ -12,8 +12,11 @@
 // upgrade a stale snapshot. A killed client's transaction is rolled back by
 // the server; a commit returns once the server has flushed it
 // (synchronous_commit stays on). Stored chunks are read through a cursor,
-// a few at a time, so a large file streams as it does from the file store.
+// a few MiB at a time, so a large file streams as it does from the file
+// store. Statements that read binary columns get their results in binary
+// form (no hex text to decode, half the bytes on the wire).
 #include "PgStore.h"
+#include "PgStoreModule.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -35,6 +38,40 @@ constexpr long long WriterLockKey = 0x5147415445;
 
 constexpr Oid ByteaOid = 17;
 constexpr Oid BoolOid = 16;
+constexpr Oid Int8Oid = 20;
+constexpr Oid Int2Oid = 21;
+constexpr Oid Int4Oid = 23;
+constexpr Oid TextOid = 25;
+constexpr Oid VarcharOid = 1043;
+
+bool isIntegerType(Oid type) { return type == Int8Oid || type == Int4Oid || type == Int2Oid; }
+
+// A column of a binary result as a number: integers come in network byte
+// order, booleans as one byte, text as its digits.
+std::int64_t binaryInteger(const char *v, int length, Oid type)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(v);
+    std::uint64_t n = 0;
+    if (isIntegerType(type)) {
+        for (int i = 0; i < length; ++i)
+            n = (n << 8) | b[i];
+        switch (length) {
+        case 2:
+            return static_cast<std::int16_t>(n);
+        case 4:
+            return static_cast<std::int32_t>(n);
+        case 8:
+            return static_cast<std::int64_t>(n);
+        default:
+            throw SqliteError(SQLITE_CORRUPT, "the server sent a damaged number");
+        }
+    }
+    if (type == BoolOid)
+        return length == 1 && b[0] != 0 ? 1 : 0;
+    return std::strtoll(v, nullptr, 10); // libpq ends every value with a NUL
+}
+
+void checkAddress(const QString &url);
 
 bool isWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
@@ -108,14 +145,26 @@ QByteArray decodeBytea(const char *text, int length)
     return out;
 }
 
+// Rows per answer of a cursor over stored chunks: at least a few, and as
+// many more as fit in a few MiB (a chunk is at most 1 MiB; most source
+// files are a few KiB packed), so a get of small files takes few round
+// trips and a large file never sits whole in memory.
+constexpr int MinCursorPage = 4;
+constexpr int MaxCursorPage = 1024;
+constexpr std::int64_t CursorPageBytes = 4 << 20;
+
 class PgStore;
 
 class PgStatement : public Statement {
 public:
-    PgStatement(PgStore &store, std::string name, std::string sql, int params, bool returnsId)
+    // `columns`: the types of the result's columns, as the server
+    // described the prepared statement.
+    PgStatement(PgStore &store, std::string name, std::string sql, int params, bool returnsId, std::vector<Oid> columns,
+                Oid citext)
         : m_store(store), m_name(std::move(name)), m_sql(std::move(sql)), m_returnsId(returnsId),
-          m_streamed(readsStoredChunks(m_sql)), m_values(size_t(params)), m_null(size_t(params), true),
-          m_formats(size_t(params), 0), m_lengths(size_t(params), 0)
+          m_streamed(readsStoredChunks(m_sql)), m_binary(!returnsId && wantsBinary(columns, citext)),
+          m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0),
+          m_lengths(size_t(params), 0)
     {
     }
     ~PgStatement() override { clearResult(); }
@@ -138,6 +187,8 @@ public:
         if (PQgetisnull(m_res, m_row, column))
             return 0;
         const char *v = PQgetvalue(m_res, m_row, column);
+        if (m_binary)
+            return binaryInteger(v, PQgetlength(m_res, m_row, column), PQftype(m_res, column));
         if (PQftype(m_res, column) == BoolOid)
             return v[0] == 't' ? 1 : 0;
         return std::strtoll(v, nullptr, 10);
@@ -146,6 +197,8 @@ public:
     {
         if (PQgetisnull(m_res, m_row, column))
             return QString();
+        if (m_binary && !isTextual(column))
+            return QString::number(int64(column)); // as the text form spells a number
         return QString::fromUtf8(PQgetvalue(m_res, m_row, column), PQgetlength(m_res, m_row, column));
     }
     QByteArray blob(int column) const override
@@ -154,10 +207,17 @@ public:
             return QByteArray();
         const char *v = PQgetvalue(m_res, m_row, column);
         const int length = PQgetlength(m_res, m_row, column);
+        if (m_binary)
+            return isTextual(column) ? QByteArray(v, length) : text(column).toUtf8();
         return PQftype(m_res, column) == ByteaOid ? decodeBytea(v, length) : QByteArray(v, length);
     }
     const char *blobData(int column, std::int64_t &size) const override
     {
+        if (m_binary && isTextual(column)) {
+            // Straight from the server's answer: valid until the next step.
+            size = PQgetlength(m_res, m_row, column);
+            return PQgetvalue(m_res, m_row, column);
+        }
         if (m_decoded.size() <= size_t(column))
             m_decoded.resize(size_t(column) + 1);
         m_decoded[size_t(column)] = blob(column);
@@ -172,6 +232,24 @@ public:
     }
 
 private:
+    // Results come in binary form when they hold a binary column and every
+    // column is of a type read here in that form; others stay text.
+    static bool wantsBinary(const std::vector<Oid> &columns, Oid citext)
+    {
+        const auto known = [citext](Oid t) {
+            return isIntegerType(t) || t == BoolOid || t == ByteaOid || t == TextOid || t == VarcharOid
+                   || (citext != 0 && t == citext);
+        };
+        return std::any_of(columns.begin(), columns.end(), [](Oid t) { return t == ByteaOid; })
+               && std::all_of(columns.begin(), columns.end(), known);
+    }
+    // Bytes as they are (bytea, text) rather than a number or a boolean.
+    bool isTextual(int column) const
+    {
+        const Oid type = PQftype(m_res, column);
+        return !isIntegerType(type) && type != BoolOid;
+    }
+    int resultFormat() const { return m_binary ? 1 : 0; }
     void slot(int index)
     {
         if (index < 1 || size_t(index) > m_values.size())
@@ -198,12 +276,14 @@ private:
     void execute(const std::vector<const char *> &values);
     void openCursor(const std::vector<const char *> &values);
     bool fetchMore();
+    void pageRead();
 
     PgStore &m_store;
     std::string m_name;
     std::string m_sql;
     bool m_returnsId;
     bool m_streamed;
+    bool m_binary;
     bool m_cursorOpen = false;
     bool m_cursorAtEnd = false;
     bool m_closePending = false;
@@ -215,14 +295,16 @@ private:
     PGresult *m_res = nullptr;
     bool m_executed = false;
     int m_row = -1;
+    // Rows per page of the cursor, after the bytes of the last one.
+    int m_pageRows = MinCursorPage;
     mutable std::vector<QByteArray> m_decoded;
 };
 
 class PgStore : public StoreBackend {
 public:
-    explicit PgStore(const QString &url)
+    PgStore(const QString &url, std::atomic<std::uint64_t> &requests) : m_requests(requests)
     {
-        checkServerAddress(url);
+        checkAddress(url);
         const QByteArray address = url.toUtf8();
         const char *keys[] = {"dbname", "client_encoding", "application_name", nullptr};
         const char *values[] = {address.constData(), "UTF8", "Quillgate", nullptr};
@@ -238,8 +320,10 @@ public:
         setBusyTimeout(BusyTimeoutMs);
         // A database being created has no qgt_writes yet; its creation is
         // the only writer.
-        Result r(m_conn, PQexec(m_conn, "SELECT to_regclass('qgt_writes') IS NOT NULL"), "open");
+        Result r(m_conn, PQexec(m_conn, "SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid"),
+                 "open");
         m_hasWriteMark = PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
+        m_citext = PQntuples(r.get()) == 1 ? Oid(std::strtoul(PQgetvalue(r.get(), 0, 1), nullptr, 10)) : 0;
     }
     ~PgStore() override
     {
@@ -248,6 +332,7 @@ public:
     }
 
     PGconn *conn() const { return m_conn; }
+    void countRequest() { ++m_requests; }
     void noteChanges(PGresult *res)
     {
         const char *n = PQcmdTuples(res);
@@ -264,6 +349,7 @@ public:
     {
         bool returnsId = false;
         const std::string text = translateForPostgres(sql, returnsId);
+        countRequest();
         Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
         noteChanges(r.get());
         if (returnsId && PQntuples(r.get()) > 0)
@@ -279,8 +365,8 @@ public:
         std::string text = translateForPostgres(sql, returnsId);
         const int params = countParameters(text);
         std::string name = "qgt" + std::to_string(m_cache.size() + 1);
-        Result r(m_conn, PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr), sql);
-        auto statement = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), params, returnsId);
+        auto statement = std::make_unique<PgStatement>(*this, name, text, params, returnsId,
+                                                       prepareAndDescribe(name, text, sql), m_citext);
         return *m_cache.emplace(sql, std::move(statement)).first->second;
     }
 
@@ -306,6 +392,7 @@ public:
     void commit() override
     {
         m_writer = false;
+        countRequest();
         Result r(m_conn, PQexec(m_conn, "COMMIT"), "COMMIT");
         // A transaction that failed earlier ends in a rollback, which the
         // server reports as a successful COMMIT command.
@@ -334,6 +421,9 @@ public:
     }
 
 private:
+    // Prepares the statement and asks for its result's column types in
+    // one round trip.
+    std::vector<Oid> prepareAndDescribe(const std::string &name, const std::string &text, const char *sql);
     static int countParameters(const std::string &text)
     {
         int highest = 0;
@@ -345,6 +435,7 @@ private:
     }
     void run(const char *sql)
     {
+        countRequest();
         Result r(m_conn, PQexec(m_conn, sql), sql);
         noteChanges(r.get());
     }
@@ -358,22 +449,22 @@ private:
     void abandon()
     {
         m_writer = false;
+        countRequest();
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 
+    std::atomic<std::uint64_t> &m_requests;
     PGconn *m_conn = nullptr;
     std::unordered_map<const char *, std::unique_ptr<PgStatement>> m_cache;
     std::int64_t m_lastId = 0;
     int m_changes = 0;
     bool m_writer = false; // holds the writers' lock in this transaction
     bool m_hasWriteMark = false;
+    Oid m_citext = 0; // the type of names (0 while a database is being made)
     std::uint64_t m_transactions = 0;
 };
 
 namespace {
-
-// Chunks per answer of a cursor: a few MiB at most in memory.
-constexpr int CursorPage = 4;
 
 void check(PGconn *conn, PGresult *&res, const std::string &what)
 {
@@ -390,7 +481,69 @@ void check(PGconn *conn, PGresult *&res, const std::string &what)
     }
 }
 
+// Reads every answer of a pipeline up to its sync. The first failure is
+// raised (after all were read); otherwise the answers that carry a result
+// come back in order.
+std::vector<PGresult *> pipelineAnswers(PGconn *conn, bool sent, const std::string &what)
+{
+    PGresult *failed = nullptr;
+    std::vector<PGresult *> answers;
+    for (;;) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            if (!sent || PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue; // the end of one query's answers
+        }
+        const auto status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = res;
+            continue;
+        }
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            answers.push_back(res);
+            continue;
+        }
+        PQclear(res);
+    }
+    PQexitPipelineMode(conn);
+    if (failed || !sent) {
+        for (PGresult *res : answers)
+            PQclear(res);
+        try {
+            failResult(conn, failed, what);
+        } catch (...) {
+            PQclear(failed);
+            throw;
+        }
+    }
+    return answers;
+}
+
 } // namespace
+
+std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std::string &text, const char *sql)
+{
+    countRequest();
+    if (!PQenterPipelineMode(m_conn))
+        failResult(m_conn, nullptr, sql);
+    bool sent = PQsendPrepare(m_conn, name.c_str(), text.c_str(), 0, nullptr);
+    sent = sent && PQsendDescribePrepared(m_conn, name.c_str());
+    sent = sent && PQpipelineSync(m_conn);
+    const std::vector<PGresult *> answers = pipelineAnswers(m_conn, sent, sql);
+    std::vector<Oid> columns;
+    if (answers.size() == 2) {
+        for (int i = 0; i < PQnfields(answers[1]); ++i)
+            columns.push_back(PQftype(answers[1], i));
+    }
+    for (PGresult *res : answers)
+        PQclear(res);
+    return columns;
+}
 
 void PgStatement::clearResult()
 {
@@ -410,8 +563,9 @@ void PgStatement::clearResult()
 
 void PgStatement::execute(const std::vector<const char *> &values)
 {
+    m_store.countRequest();
     m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
-                           m_formats.data(), 0);
+                           m_formats.data(), resultFormat());
     check(m_store.conn(), m_res, m_sql);
 }
 
@@ -426,59 +580,51 @@ void PgStatement::openCursor(const std::vector<const char *> &values)
     const std::string cursor = m_name + "c";
     const std::string closing = "CLOSE " + cursor;
     const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + m_sql;
-    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + cursor;
+    // Nothing is known of this answer's rows yet: a few first.
+    m_pageRows = MinCursorPage;
+    const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + cursor;
+    m_store.countRequest();
     if (!PQenterPipelineMode(conn))
         failResult(conn, nullptr, m_sql);
     bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     sent = sent
            && PQsendQueryParams(conn, declare.c_str(), int(values.size()), nullptr, values.data(), m_lengths.data(),
                                 m_formats.data(), 0);
-    sent = sent && PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat());
     sent = sent && PQpipelineSync(conn);
-    // Every answer up to the sync is read, whatever failed; the first
-    // failure is raised, the last answer (the fetch's) kept.
-    PGresult *failed = nullptr;
+    // The last answer is the fetch's rows.
+    std::vector<PGresult *> answers = pipelineAnswers(conn, sent, m_sql);
     PGresult *rows = nullptr;
-    for (;;) {
-        PGresult *res = PQgetResult(conn);
-        if (!res) {
-            if (!sent || PQstatus(conn) != CONNECTION_OK)
-                break;
-            continue; // the end of one query's answers
-        }
-        const auto status = PQresultStatus(res);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(res);
-            break;
-        }
-        if (status == PGRES_FATAL_ERROR && !failed) {
-            failed = res;
-            continue;
-        }
-        if (status == PGRES_TUPLES_OK) {
-            if (rows)
-                PQclear(rows);
-            rows = res;
-            continue;
-        }
-        PQclear(res);
-    }
-    PQexitPipelineMode(conn);
-    if (failed || !sent || !rows) {
+    for (PGresult *res : answers) {
         if (rows)
             PQclear(rows);
-        try {
-            failResult(conn, failed, m_sql);
-        } catch (...) {
-            PQclear(failed);
-            throw;
-        }
+        rows = res;
+    }
+    if (!rows || PQresultStatus(rows) != PGRES_TUPLES_OK) {
+        PQclear(rows);
+        failResult(conn, nullptr, m_sql);
     }
     m_cursorOpen = true;
     m_cursorTransaction = m_store.transactionNumber();
     m_res = rows;
     m_row = -1;
-    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
+    pageRead();
+}
+
+// Whether the cursor is at its end, and the size of the next page after
+// the bytes of this one.
+void PgStatement::pageRead()
+{
+    const int rows = PQntuples(m_res);
+    m_cursorAtEnd = rows < m_pageRows;
+    if (rows == 0)
+        return;
+    std::int64_t bytes = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < PQnfields(m_res); ++c)
+            bytes += PQgetlength(m_res, r, c);
+    const std::int64_t perRow = std::max<std::int64_t>(1, bytes / rows);
+    m_pageRows = int(std::clamp<std::int64_t>(CursorPageBytes / perRow, MinCursorPage, MaxCursorPage));
 }
 
 bool PgStatement::fetchMore()
@@ -489,10 +635,11 @@ bool PgStatement::fetchMore()
     m_row = -1;
     if (m_cursorAtEnd)
         return false;
-    const std::string fetch = "FETCH " + std::to_string(CursorPage) + " FROM " + m_name + "c";
-    m_res = PQexec(m_store.conn(), fetch.c_str());
+    const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + m_name + "c";
+    m_store.countRequest();
+    m_res = PQexecParams(m_store.conn(), fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat());
     check(m_store.conn(), m_res, m_sql);
-    m_cursorAtEnd = PQntuples(m_res) < CursorPage;
+    pageRead();
     return PQntuples(m_res) > 0;
 }
 
@@ -554,9 +701,7 @@ std::string quoteIfReserved(const std::string &word)
     return word;
 }
 
-} // namespace
-
-void checkServerAddress(const QString &url)
+void checkAddress(const QString &url)
 {
     const auto refuse = [](const std::string &reason) {
         throw SqliteError(SQLITE_MISUSE, "The database server address is not usable: " + reason, reason);
@@ -587,7 +732,7 @@ void checkServerAddress(const QString &url)
                "~/.pgpass or PGPASSWORD");
 }
 
-std::unique_ptr<StoreBackend> openPgStore(const QString &url) { return std::make_unique<PgStore>(url); }
+} // namespace
 
 std::string translateForPostgres(const char *sql, bool &returnsId)
 {
@@ -673,3 +818,15 @@ std::string translateForPostgres(const char *sql, bool &returnsId)
 }
 
 } // namespace qgt::ss
+
+// The module's entry points (PgStoreModule.h).
+extern "C" __attribute__((visibility("default"))) qgt::ss::StoreBackend *
+qgt_pgstore_open_v1(const QString &url, std::atomic<std::uint64_t> &requests)
+{
+    return new qgt::ss::PgStore(url, requests);
+}
+
+extern "C" __attribute__((visibility("default"))) void qgt_pgstore_check_address_v1(const QString &url)
+{
+    qgt::ss::checkAddress(url);
+}

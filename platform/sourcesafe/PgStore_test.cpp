@@ -9,9 +9,11 @@
 #include "Schema.h"
 #include "SqliteDb.h"
 #include "SsTestFixture.h"
+#include "StoreBackend.h"
 #include "ssengine/DatabaseFolder.h"
 
 #include <QFile>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -199,6 +201,84 @@ TEST_F(PgPairTest, ALargeContentIsReadInPagesBesideOtherStatementsAndComesOutWho
     ::close(fd);
     EXPECT_EQ(hashFile(plain), hashFile(source));
     EXPECT_EQ(checkIntegrity(*second), QStringList());
+}
+
+TEST_F(PgPairTest, ResultsWithBinaryColumnsComeInBinaryFormAndReadAsTheTextFormDoes)
+{
+    const QByteArray bytes("\0\xff\x01"
+                           "ab\0",
+                           6);
+    // The same columns with a binary one (a binary answer) and without (a
+    // text answer).
+    auto binary = first->query("SELECT CAST(-2 AS smallint), CAST(-70000 AS integer), CAST(-5000000000 AS bigint), "
+                               "1 = 1, 'gr\xc3\xbc\xc3\x9f e', CAST(NULL AS bigint), CAST(? AS bytea)");
+    auto text = first->query("SELECT CAST(-2 AS smallint), CAST(-70000 AS integer), CAST(-5000000000 AS bigint), "
+                             "1 = 1, 'gr\xc3\xbc\xc3\x9f e', CAST(NULL AS bigint)");
+    binary->bind(1, bytes);
+    ASSERT_TRUE(binary->step());
+    ASSERT_TRUE(text->step());
+    for (auto *q : {&binary, &text}) {
+        SCOPED_TRACE(q == &binary ? "binary answer" : "text answer");
+        EXPECT_EQ((*q)->int64(0), -2);
+        EXPECT_EQ((*q)->int64(1), -70000);
+        EXPECT_EQ((*q)->int64(2), -5000000000LL);
+        EXPECT_EQ((*q)->int64(3), 1);
+        EXPECT_EQ((*q)->text(4), QStringLiteral("gr\u00fc\u00df e"));
+        EXPECT_TRUE((*q)->isNull(5));
+        EXPECT_EQ((*q)->int64(5), 0);
+    }
+    for (int column : {0, 1, 2, 4})
+        EXPECT_EQ(binary->text(column), text->text(column)) << column;
+    EXPECT_EQ(binary->blob(6), bytes);
+    std::int64_t size = 0;
+    const char *data = binary->blobData(6, size);
+    EXPECT_EQ(QByteArray(data, qsizetype(size)), bytes);
+    EXPECT_FALSE(binary->step());
+}
+
+TEST_F(PgPairTest, ManySmallContentsAreReadTogetherAndLargerOnesLeftToBeReadAlone)
+{
+    std::vector<std::int64_t> ids;
+    std::vector<QByteArray> texts;
+    StoredContent large;
+    {
+        Transaction t(*first, Transaction::Write);
+        for (size_t i = 0; i < SmallContentBatch - 2; ++i) {
+            texts.push_back(QByteArray("content ") + QByteArray::number(qulonglong(i)).repeated(int(i) * 50 + 1));
+            const QString path = dir.filePath(QStringLiteral("f%1.txt").arg(i));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(texts.back());
+            f.close();
+            ids.push_back(storeFile(*first, path).id);
+        }
+        const QString path = dir.filePath(QStringLiteral("large.bin"));
+        ASSERT_TRUE(writeRandomFile(path, 2));
+        large = storeFile(*first, path);
+        t.commit();
+    }
+    ids.push_back(large.id);
+    ids.push_back(0);
+    // Inside a transaction the rows come through a cursor, outside in one
+    // answer: the same contents either way.
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside");
+        std::optional<Transaction> t;
+        if (inTransaction)
+            t.emplace(*second, Transaction::Read);
+        std::unordered_map<std::int64_t, PackedContent> read;
+        const std::uint64_t before = storeRequests();
+        readSmallContents(*second, ids, read);
+        EXPECT_LE(storeRequests() - before, 3u);
+        ASSERT_EQ(read.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(read.count(ids[i])) << i;
+            QByteArray plain;
+            EXPECT_TRUE(unpackSmallContent(read[ids[i]], plain)) << i;
+            EXPECT_EQ(plain, texts[i]) << i;
+        }
+        EXPECT_FALSE(read.count(large.id)) << "two chunks: read alone";
+    }
 }
 
 } // namespace

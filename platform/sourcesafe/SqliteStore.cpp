@@ -7,6 +7,12 @@
 
 namespace qgt::ss {
 
+std::atomic<std::uint64_t> &storeRequests()
+{
+    static std::atomic<std::uint64_t> count{0};
+    return count;
+}
+
 namespace {
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const char *what)
@@ -152,6 +158,7 @@ public:
 
     void exec(const char *sql) override
     {
+        ++storeRequests();
         char *error = nullptr;
         int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
@@ -163,6 +170,7 @@ public:
 
     Statement &prepare(const char *sql) override
     {
+        ++storeRequests(); // every use of a statement starts with this
         auto it = m_cache.find(sql);
         if (it == m_cache.end()) {
             sqlite3_stmt *stmt = nullptr;

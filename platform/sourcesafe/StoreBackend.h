@@ -4,6 +4,8 @@
 
 #include "SqliteDb.h"
 
+#include <atomic>
+
 namespace qgt::ss {
 
 class StoreBackend {
@@ -27,6 +29,13 @@ public:
     virtual void useWriteAheadLog() {}
     virtual std::optional<Connection::WalMark> walMark() const { return std::nullopt; }
 };
+
+// Requests the stores of this program have made so far: statements run on
+// an SQLite file, round trips to a server. Tests read it to show that an
+// operation's cost does not grow with the number of files.
+// (The server store's module is given this counter when it opens a
+// connection.)
+std::atomic<std::uint64_t> &storeRequests();
 
 // The default wait for another writer: long enough for a large check-in by
 // another process to finish (writers hold the lock for one batch at most).

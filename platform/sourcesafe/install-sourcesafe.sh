@@ -4,7 +4,8 @@
 #   install-sourcesafe.sh <target folder> [build bin folder]
 #
 # Copies SS, ssadmin, mkss, SSAPI.so and SSEXP when built (and the project's own shared
-# libraries they load, which sit beside them in the build) into the target
+# libraries they load, which sit beside them in the build, among them
+# libqgtpgstore.so, which they load only to open a database on a server) into the target
 # folder, then lets the installed ssadmin register that folder: SSAPI.so's
 # DllRegisterServer writes the server class, and "SCCServerPath" under
 # HKEY_LOCAL_MACHINE\Software\Microsoft\SourceSafe names the folder's
@@ -29,9 +30,9 @@ bin=${2:-$source_dir/build/release/bin}
 [ -d "$bin" ] || { echo "$0: build bin folder $bin does not exist" >&2; exit 1; }
 bin=$(cd "$bin" && pwd)
 
-files="SS ssadmin mkss SSAPI.so"
+files="SS ssadmin mkss SSAPI.so libqgtpgstore.so"
 for f in $files; do
-    [ -f "$bin/$f" ] || { echo "$0: $bin/$f is missing; build the targets SS, ssadmin, mkss and SSAPI first" >&2; exit 1; }
+    [ -f "$bin/$f" ] || { echo "$0: $bin/$f is missing; build the targets SS, ssadmin, mkss, SSAPI and qgtpgstore first" >&2; exit 1; }
 done
 
 # SourceSafe's Explorer comes along when it was built (it is made from the

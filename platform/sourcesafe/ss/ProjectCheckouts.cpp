@@ -5,27 +5,13 @@
 
 #include "SSAuto.h"
 
-#include <unordered_map>
-
 namespace qgt::ss {
 
 namespace {
 
 class CheckoutWalk {
 public:
-    CheckoutWalk(Connection &c, bool recursive) : m_c(c), m_recursive(recursive)
-    {
-        auto q = m_c.query("SELECT item, user, date, local_path, version FROM checkouts ORDER BY item, date, user");
-        while (q->step()) {
-            CheckoutRow row;
-            row.item = q->int64(0);
-            row.user = q->text(1);
-            row.date = q->int64(2);
-            row.localPath = q->text(3);
-            row.version = q->integer(4);
-            m_byItem[row.item].push_back(std::move(row));
-        }
-    }
+    CheckoutWalk(Connection &c, bool recursive) : m_c(c), m_recursive(recursive), m_byItem(checkoutsByItem(c)) {}
 
     void project(std::int64_t project, const QString &path)
     {
@@ -53,10 +39,26 @@ public:
 private:
     Connection &m_c;
     bool m_recursive;
-    std::unordered_map<std::int64_t, std::vector<CheckoutRow>> m_byItem;
+    CheckoutsByItem m_byItem;
 };
 
 } // namespace
+
+CheckoutsByItem checkoutsByItem(Connection &c)
+{
+    CheckoutsByItem byItem;
+    auto q = c.query("SELECT item, user, date, local_path, version FROM checkouts ORDER BY item, date, user");
+    while (q->step()) {
+        CheckoutRow row;
+        row.item = q->int64(0);
+        row.user = q->text(1);
+        row.date = q->int64(2);
+        row.localPath = q->text(3);
+        row.version = q->integer(4);
+        byItem[row.item].push_back(std::move(row));
+    }
+    return byItem;
+}
 
 std::vector<ListedCheckout> checkoutsInProject(Session &s, const ItemRef &project, bool recursive)
 {

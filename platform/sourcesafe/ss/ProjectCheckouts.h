@@ -9,6 +9,7 @@
 #include "Tree.h"
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 namespace qgt::ss {
@@ -17,6 +18,11 @@ struct ListedCheckout {
     QString itemPath; // "$/A/b.pas", through the entry the walk found it by
     CheckoutRow row;
 };
+
+// Every check-out of the database by item, each item's by date, then user
+// (the order checkoutsOf gives): one statement.
+using CheckoutsByItem = std::unordered_map<std::int64_t, std::vector<CheckoutRow>>;
+CheckoutsByItem checkoutsByItem(Connection &c);
 
 // The check-outs of the files in `project` (with `recursive`, of its
 // sub-projects too) in the order a walk through the item objects meets

@@ -4,6 +4,7 @@
 
 #include "Guard.h"
 #include "ProjectCheckouts.h"
+#include "ProjectListing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,40 +32,38 @@ QString checkoutSummary(IVSSItem &file)
     return holders.join(QLatin1Char(','));
 }
 
-void listProject(SsContext &c, IVSSItem &project, bool &first)
+// The projects of one operand, read in one snapshot (see ProjectListing.h).
+void listProjectTree(SsContext &c, const QString &path, bool &first)
 {
-    if (!first)
-        c.out << '\n';
-    first = false;
-    c.out << project.ItemPath() << ":\n";
-    auto children = project.ChildItems(false);
-    QList<std::shared_ptr<IVSSItem>> projects;
-    int count = 0;
     const bool extended = c.options.isOn(QLatin1Char('E'));
     const bool files = c.options.value(QLatin1Char('F')) != QLatin1String("-");
-    for (int i = 1; i <= children->EntryCount(); ++i) {
-        auto child = children->EntryAt(i);
-        if (child->ItemKind() == VSSITEM_PROJECT) {
-            c.out << '$' << child->ShortName() << '\n';
-            projects << child;
-            ++count;
+    Session &s = c.session();
+    const auto listed = guard([&] {
+        return listProjects(s, resolve(*s.db, path, false), c.options.isOn(QLatin1Char('R')), extended && files);
+    });
+    for (const ListedProject &project : listed) {
+        if (!first)
+            c.out << '\n';
+        first = false;
+        c.out << project.path << ":\n";
+        int count = 0;
+        for (const ListedChild &child : project.children) {
+            if (child.kind == VSSITEM_PROJECT) {
+                c.out << '$' << child.name << '\n';
+                ++count;
+            }
         }
+        for (const ListedChild &child : project.children) {
+            if (!files || child.kind != VSSITEM_FILE)
+                continue;
+            ++count;
+            if (child.holders.isEmpty())
+                c.out << child.name << '\n';
+            else
+                c.out << child.name.leftJustified(24) << ' ' << child.holders.join(QLatin1Char(',')) << '\n';
+        }
+        c.out << '\n' << count << " item(s)\n";
     }
-    for (int i = 1; files && i <= children->EntryCount(); ++i) {
-        auto child = children->EntryAt(i);
-        if (child->ItemKind() != VSSITEM_FILE)
-            continue;
-        ++count;
-        const QString holders = extended ? checkoutSummary(*child) : QString();
-        if (holders.isEmpty())
-            c.out << child->ShortName() << '\n';
-        else
-            c.out << child->ShortName().leftJustified(24) << ' ' << holders << '\n';
-    }
-    c.out << '\n' << count << " item(s)\n";
-    if (c.options.isOn(QLatin1Char('R')))
-        for (const auto &sub : projects)
-            listProject(c, *sub, first);
 }
 
 // One line of SS Status, after the heading the first one gets.
@@ -180,7 +179,7 @@ int ssDir(SsContext &c)
             c.out << item->ShortName() << (holders.isEmpty() ? QString() : QLatin1Char(' ') + holders) << '\n';
             return;
         }
-        listProject(c, *item, first);
+        listProjectTree(c, item->ItemPath(), first);
     });
 }
 

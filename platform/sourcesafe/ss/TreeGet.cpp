@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -157,6 +158,60 @@ std::unordered_map<std::int64_t, FileVersion> fileVersions(Session &s, std::int6
     return out;
 }
 
+// The contents of a project's files read ahead, many per statement, in the
+// order the walk gets them: at most one batch is held at a time. Contents
+// never change once stored, so one read ahead is as good as one read when
+// its file comes. A content not read ahead (larger than one chunk, or
+// damaged) is read alone as before, which reports what is wrong with it.
+class ContentPrefetch {
+public:
+    // The contents of one project's files, in the order they will be asked for.
+    void plan(std::vector<std::int64_t> contents)
+    {
+        m_planned = std::move(contents);
+        m_next = 0;
+        m_ready.clear();
+    }
+
+    // Moves content `id` into `out`; false when it was not read ahead.
+    bool take(Connection &c, std::int64_t id, PackedContent &out)
+    {
+        if (id == 0)
+            return false;
+        auto found = m_ready.find(id);
+        if (found == m_ready.end()) {
+            // The next batch starts at this content (files got another way
+            // are passed over).
+            const auto at = std::find(m_planned.begin() + std::ptrdiff_t(m_next), m_planned.end(), id);
+            if (at == m_planned.end())
+                return false;
+            m_next = size_t(at - m_planned.begin());
+            readBatch(c);
+            found = m_ready.find(id);
+        }
+        if (found == m_ready.end())
+            return false;
+        out = std::move(found->second);
+        m_ready.erase(found);
+        return true;
+    }
+
+private:
+    void readBatch(Connection &c)
+    {
+        m_ready.clear();
+        const size_t end = std::min(m_planned.size(), m_next + SmallContentBatch);
+        const std::vector<std::int64_t> ids(m_planned.begin() + std::ptrdiff_t(m_next),
+                                            m_planned.begin() + std::ptrdiff_t(end));
+        m_next = end;
+        readSmallContents(c, ids, m_ready);
+    }
+
+    std::vector<std::int64_t> m_planned;
+    size_t m_next = 0;
+    std::unordered_map<std::int64_t, PackedContent> m_ready;
+};
+
 class TreeGet {
 public:
     TreeGet(SsContext &c, WriteBatch &batch, int flags) : m_c(c), m_s(c.session()), m_batch(batch), m_flags(flags) {}
@@ -183,9 +238,15 @@ private:
             versions = fileVersions(m_s, project);
         });
         const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+        bool planned = false;
         for (const Entry &e : entries) {
             const QString local = QDir(folder).filePath(e.name);
             if (e.kind == VSSITEM_FILE) {
+                // The files come after the sub-projects, whose walks have
+                // their own plans.
+                if (!planned)
+                    planContents(entries, versions);
+                planned = true;
                 const auto v = versions.find(e.item);
                 file(prefix + e.name, local, v == versions.end() ? FileVersion{} : v->second);
             } else if (m_c.options.isOn(QLatin1Char('R'))) {
@@ -215,7 +276,10 @@ private:
             job.label = QStringLiteral("%1 version %2").arg(itemPath).arg(v.version);
             job.readOnly = v.mine ? false : wantsReadOnly(m_flags);
             const VersionLabel label = [&job] { return job.label; };
-            const bool small = guard([&] { return readSmallContent(*m_s.db, v.content, job.content, label); });
+            const bool small = guard([&] {
+                return m_prefetch.take(*m_s.db, v.content, job.content)
+                       || readSmallContent(*m_s.db, v.content, job.content, label);
+            });
             if (!small) {
                 fetchThroughItem(itemPath, local);
                 return;
@@ -280,11 +344,24 @@ private:
         m_batch.operationDone([&out = m_c.out, local] { out << "Getting " << native(local) << '\n'; });
     }
 
+    // The contents the walk of a project will ask for, in its order.
+    void planContents(const std::vector<Entry> &entries, const std::unordered_map<std::int64_t, FileVersion> &versions)
+    {
+        std::vector<std::int64_t> contents;
+        for (const Entry &e : entries) {
+            const auto v = e.kind == VSSITEM_FILE ? versions.find(e.item) : versions.end();
+            if (v != versions.end() && v->second.content != 0)
+                contents.push_back(v->second.content);
+        }
+        m_prefetch.plan(std::move(contents));
+    }
+
     SsContext &m_c;
     Session &m_s;
     WriteBatch &m_batch;
     int m_flags;
     bool m_allDone = true;
+    ContentPrefetch m_prefetch;
     FileWriters m_writer;
 };
 
