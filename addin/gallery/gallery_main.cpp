@@ -20,11 +20,16 @@ int main(int argc, char *argv[])
     qputenv("QGT_REGISTRY_DIR", registry.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2 || args.size() > 3) {
-        std::fprintf(stderr, "usage: qgt-gallery <folder> [name filter]\n");
+    const bool askedForHelp = args.size() == 2 && (args[1] == u"--help" || args[1] == u"-h");
+    // An option-like first argument is never taken for the folder (a
+    // mistyped option would otherwise fill a folder of that name).
+    if (askedForHelp || args.size() < 2 || args.size() > 3 || args[1].startsWith(u'-')) {
+        std::fprintf(askedForHelp ? stdout : stderr, "usage: qgt-gallery <folder> [name filter]\n");
         for (const TGalleryEntry &entry : GalleryEntries())
-            std::fprintf(stderr, "  %-16s %s\n", qPrintable(entry.name), qPrintable(entry.description));
-        return 2;
+            std::fprintf(askedForHelp ? stdout : stderr, "  %-16s %s\n", qPrintable(entry.name),
+                         qPrintable(entry.description));
+        FinalizeSingletons();
+        return askedForHelp ? 0 : 2;
     }
     int status = 0;
     try {
