@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/file.h>
@@ -70,6 +71,22 @@ std::int64_t settleLineOf(int fd)
 {
     struct statfs fs {};
     return settleLineOn(::fstatfs(fd, &fs) == 0 && isCoarseClockFileSystem(fs));
+}
+
+// The process's file creation mask. Reading it means setting it (to 0) and
+// back, which must never happen while another thread creates files or
+// reads it the same way: a get writes on two threads, and one of them could
+// read the other's 0, then leave the process with no mask at all (folders
+// made afterwards writable by everyone). So it is read once, and nothing
+// in this program changes it.
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
 }
 
 // Records are a cache: outside a caller's transaction they are written
@@ -257,12 +274,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
         discard();
         throw;
     }
-    const mode_t mask = [] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
-    const mode_t mode = (readOnly ? 0444 : 0666) & ~mask;
+    const mode_t mode = (readOnly ? 0444 : 0666) & ~creationMask();
     ::fchmod(fd, mode);
     if (mtimeMs > 0) {
         struct timespec times[2];
@@ -288,6 +300,53 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
     return written;
 }
 
+// The write of a file that is not there yet: an unnamed file in its folder
+// (O_TMPFILE), filled, given its mode and then linked under its name, so the
+// name appears only with the whole content and a killed writer leaves
+// nothing behind; cheaper than a temporary name, its lock and a rename.
+// Nothing, with nothing made, when the folder's file system can not make
+// unnamed files or the name was taken meanwhile: the caller then replaces
+// through a temporary file.
+template <typename Fill>
+std::optional<LocalState> createThroughUnnamed(const QString &path, bool readOnly, Fill &&fill, std::int64_t *settledNs)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const mode_t mode = (readOnly ? 0444 : 0666) & ~creationMask();
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && errno == ENOENT) {
+        // The folder is missing (in a get, the folder is there for all but
+        // the first file, so it is created only when needed).
+        if (!QDir().mkpath(info.absolutePath()))
+            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    }
+    if (fd < 0)
+        return std::nullopt;
+    try {
+        fill(fd);
+    } catch (...) {
+        ::close(fd); // the unnamed file goes with its descriptor
+        throw;
+    }
+    // Linking a descriptor through its /proc name needs no privilege
+    // (AT_EMPTY_PATH does).
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Linking changed the file's change time: this stat is the one a record
+    // of the new file must hold (see replaceThroughTemporary).
+    if (settledNs)
+        *settledNs = settleLineOf(fd);
+    struct stat st {};
+    const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
+    if (::close(fd) != 0)
+        ioFail(QStringLiteral("Can not write"), path);
+    return written;
+}
+
 } // namespace
 
 void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
@@ -302,10 +361,14 @@ WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, 
     QByteArray plain;
     if (!unpackSmallContent(content, plain))
         fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label));
+    auto fill = [&](int fd) { writeAllTo(fd, plain.constData(), size_t(plain.size()), path); };
     WrittenFile w;
-    w.state = replaceThroughTemporary(
-        path, readOnly, mtimeMs, [&](int fd) { writeAllTo(fd, plain.constData(), size_t(plain.size()), path); },
-        &w.settledNs);
+    if (mtimeMs == 0)
+        if (const auto made = createThroughUnnamed(path, readOnly, fill, &w.settledNs)) {
+            w.state = *made;
+            return w;
+        }
+    w.state = replaceThroughTemporary(path, readOnly, mtimeMs, fill, &w.settledNs);
     return w;
 }
 
@@ -315,13 +378,8 @@ void setReadOnly(const QString &path, bool readOnly)
     const QByteArray p = QFile::encodeName(path);
     if (::stat(p.constData(), &st) != 0)
         return;
-    const mode_t mask = [] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
     mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~mode_t(0222)) : (mode | (0222 & ~mask) | S_IWUSR);
+    mode = readOnly ? (mode & ~mode_t(0222)) : (mode | (0222 & ~creationMask()) | S_IWUSR);
     if (::chmod(p.constData(), mode) != 0)
         ioFail(QStringLiteral("Can not change the attributes of"), path);
 }

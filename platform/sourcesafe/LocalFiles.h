@@ -51,7 +51,7 @@ LocalState statLocalAt(int folderFd, const char *name);
 // (then `path` is left as it was).
 void writeWorkingFile(Connection &c, std::int64_t contentId, const QString &path, bool readOnly, long long mtimeMs,
                       const VersionLabel &label);
-// A file written by writeCheckedFile: its stat right after the rename, and
+// A file written by writeCheckedFile: its stat right after it got its name, and
 // the settle line taken just before (see GotRecord).
 struct WrittenFile {
     LocalState state;
@@ -60,7 +60,9 @@ struct WrittenFile {
 // writeWorkingFile for a content read by readSmallContent: unpacks and
 // checks it first (ESS_BAD_DATABASE naming `label`, "$/P/a.txt version 3",
 // when it is damaged; `path` is left as it was), then writes it the same
-// way. Uses no database connection, so a get runs it on a thread of its own.
+// way (a file not there yet appears under its name only when whole, without
+// a temporary name). Uses no database connection, so a get runs it on a
+// thread of its own.
 WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, bool readOnly, long long mtimeMs,
                              const QString &label);
 // Removes the temporary file of `path` when the writer that made it is gone.

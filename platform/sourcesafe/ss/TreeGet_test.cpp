@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +175,46 @@ TEST_F(SsTreeGet, ADamagedContentIsReportedAndNeverWrittenWhileTheOthersAreGot)
         EXPECT_EQ(r.out.count("Getting "), 2) << r.out.toStdString();
         EXPECT_EQ(filesBelow(got), QStringList({"a.txt", "c.txt"})) << "b.txt never written, no temporary file";
     }
+}
+
+// The copies and the folders made for them get the modes the user's file
+// creation mask allows, though two threads write them: read-only copies,
+// writable ones for the files checked out, folders as mkdir makes them.
+TEST_F(SsTreeGet, CopiesAndFoldersGetTheModesTheUsersMaskAllows)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < 120; ++i)
+        files.push_back(
+            {QStringLiteral("d%1/e%2/f%3.txt").arg(i % 4).arg(i % 3).arg(i), randomBytes(4096, quint32(i))});
+    addTree(files);
+    QStringList checkout{"Checkout"};
+    for (int i = 0; i < 120; i += 10)
+        checkout << QStringLiteral("$/src/") + files[size_t(i)].first;
+    checkout << "-G-"
+             << "-C-";
+    ok(checkout);
+
+    const QString got = work("got");
+    const mode_t before = ::umask(027);
+    const SsRun r = ss({"Get", "$/src", "-R", "-GL" + got});
+    ::umask(before);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    auto modeOf = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(modeOf(got + u'/' + files[i].first), i % 10 == 0 ? 0640u : 0440u) << files[i].first.toStdString();
+    QDirIterator folders(got, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        EXPECT_EQ(modeOf(folder), 0750u) << folder.toStdString();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 4 + 12);
 }
 
 // A get of many files is killed (SIGKILL) once some of them are in place:
