@@ -37,6 +37,17 @@ ProgramRun runProgram(const QString &program, const QStringList &args,
 
 ProgramRun install(const QStringList &args) { return runProgram(QStringLiteral(QGT_INSTALL_SCRIPT), args); }
 
+// The environment of a program run as Admin (no password) on the database in
+// `folder`.
+QProcessEnvironment adminEnvironment(const QString &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSDIR"), folder);
+    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
+    env.insert(QStringLiteral("SSPWD"), QString());
+    return env;
+}
+
 QString sccServerPath()
 {
     qgt::reg::Registry reg(qgt::reg::Hive::LocalMachine);
@@ -73,10 +84,7 @@ TEST_F(SsTest, InstalledProgramsRunFromTheirFolder)
 {
     const QString target = dir.filePath(QStringLiteral("installed"));
     ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SSDIR"), dbFolder);
-    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
-    env.insert(QStringLiteral("SSPWD"), QString());
+    const QProcessEnvironment env = adminEnvironment(dbFolder);
 
     const ProgramRun whoami = runProgram(QDir(target).filePath(QStringLiteral("SS")), {QStringLiteral("Whoami")}, env);
     EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
@@ -101,10 +109,7 @@ TEST_F(SsTest, InstalledProgramsNeedNoServerLibraryForADatabaseInAFolder)
         EXPECT_FALSE(ldd.output.contains(QStringLiteral("libpq"))) << name << "\n" << ldd.output.toStdString();
     }
     ASSERT_TRUE(QFile::remove(QDir(target).filePath(QStringLiteral("libqgtpgstore.so"))));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SSDIR"), dbFolder);
-    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
-    env.insert(QStringLiteral("SSPWD"), QString());
+    const QProcessEnvironment env = adminEnvironment(dbFolder);
     const ProgramRun whoami = runProgram(QDir(target).filePath(QStringLiteral("SS")), {QStringLiteral("Whoami")}, env);
     EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
     EXPECT_EQ(whoami.output, QStringLiteral("Admin\n"));
@@ -119,10 +124,7 @@ TEST_F(SsTest, AServerDatabaseIsOpenedThroughTheModuleBesideTheProgramsAndNamesI
     createServerDatabase(serverDb, server->newDatabase(), QString());
     const QString target = dir.filePath(QStringLiteral("installed"));
     ASSERT_EQ(install({target, qgt::test::binDir()}).exitCode, 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SSDIR"), serverDb);
-    env.insert(QStringLiteral("SSUSER"), QStringLiteral("Admin"));
-    env.insert(QStringLiteral("SSPWD"), QString());
+    QProcessEnvironment env = adminEnvironment(serverDb);
     const QString ss = QDir(target).filePath(QStringLiteral("SS"));
     const ProgramRun whoami = runProgram(ss, {QStringLiteral("Whoami")}, env);
     EXPECT_EQ(whoami.exitCode, 0) << whoami.output.toStdString();
