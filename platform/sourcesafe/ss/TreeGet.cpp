@@ -238,6 +238,11 @@ private:
             versions = fileVersions(m_s, project);
         });
         const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+        // Where the files go, as the engine names them (clean, absolute). In
+        // a folder that is not there yet no file is in the way, so none is
+        // looked for (a get into an empty folder looks for none at all).
+        const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const bool targetThere = QFileInfo::exists(target);
         bool planned = false;
         for (const Entry &e : entries) {
             const QString local = QDir(folder).filePath(e.name);
@@ -248,7 +253,8 @@ private:
                     planContents(entries, versions);
                 planned = true;
                 const auto v = versions.find(e.item);
-                file(prefix + e.name, local, v == versions.end() ? FileVersion{} : v->second);
+                file(prefix + e.name, local, target + u'/' + e.name, targetThere,
+                     v == versions.end() ? FileVersion{} : v->second);
             } else if (m_c.options.isOn(QLatin1Char('R'))) {
                 try {
                     walk(e.item, prefix + e.name, local);
@@ -261,12 +267,13 @@ private:
         }
     }
 
-    void file(const QString &itemPath, const QString &local, const FileVersion &v)
+    // `path` is `local` clean and absolute; `inExistingFolder` says whether
+    // its folder was there when the walk came to it.
+    void file(const QString &itemPath, const QString &local, const QString &path, bool inExistingFolder,
+              const FileVersion &v)
     {
         try {
-            // Where the file goes, as the engine names it (clean, absolute).
-            const QString path = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
-            if (v.content == 0 || timeOption(m_flags) != 0 || statLocal(path).exists) {
+            if (v.content == 0 || timeOption(m_flags) != 0 || (inExistingFolder && statLocal(path).exists)) {
                 fetchThroughItem(itemPath, local);
                 return;
             }
