@@ -348,6 +348,27 @@ void writeContent(Connection &c, std::int64_t id, int fd, const QString &path, c
         failDamaged(label);
 }
 
+namespace {
+
+// Takes the one chunk of a content of `wantedSize` bytes from the row at
+// columns `first`.. (its size, data and hash) into `out`, after checking it
+// can be that content: its recorded size, its hash's length and that its
+// frame declares that size. False when it can not.
+bool takeOnlyChunk(Statement &q, std::int64_t wantedSize, int first, PackedContent &out)
+{
+    std::int64_t packedSize = 0;
+    const char *packed = q.blobData(first + 1, packedSize);
+    out.chunkHash = q.blob(first + 2);
+    if (q.int64(first) != wantedSize || out.chunkHash.size() != HashBytes
+        || !frameHolds(wantedSize, splitStored(packed, packedSize)))
+        return false;
+    out.size = wantedSize;
+    out.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
+    return true;
+}
+
+} // namespace
+
 bool readSmallContent(Connection &c, std::int64_t id, PackedContent &out, const VersionLabel &label)
 {
     std::int64_t wantedSize = 0;
@@ -367,14 +388,8 @@ bool readSmallContent(Connection &c, std::int64_t id, PackedContent &out, const 
     // Exactly one chunk, numbered 0, of the content's recorded size.
     if (!q->step() || q->int64(3) != 0)
         failDamaged(label);
-    std::int64_t packedSize = 0;
-    const char *packed = q->blobData(1, packedSize);
-    out.chunkHash = q->blob(2);
-    if (out.chunkHash.size() != HashBytes || q->int64(0) != wantedSize
-        || !frameHolds(wantedSize, splitStored(packed, packedSize)))
+    if (!takeOnlyChunk(*q, wantedSize, 0, out))
         failDamaged(label);
-    out.size = wantedSize;
-    out.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
     if (q->step())
         failDamaged(label);
     return true;
@@ -436,17 +451,12 @@ void readSmallContents(Connection &c, const std::vector<std::int64_t> &ids,
         last = id;
         lastGood = false;
         const std::int64_t wantedSize = q->int64(1);
-        if (q->text(3) != u"integer" || wantedSize > ChunkSize || q->int64(7) != 0 || q->int64(4) != wantedSize)
+        if (q->text(3) != u"integer" || wantedSize > ChunkSize || q->int64(7) != 0)
             continue;
         PackedContent content;
         content.wholeHash = q->blob(2);
-        content.chunkHash = q->blob(6);
-        std::int64_t packedSize = 0;
-        const char *packed = q->blobData(5, packedSize);
-        if (content.chunkHash.size() != HashBytes || !frameHolds(wantedSize, splitStored(packed, packedSize)))
+        if (!takeOnlyChunk(*q, wantedSize, 4, content))
             continue;
-        content.size = wantedSize;
-        content.packed = QByteArray(packed, static_cast<qsizetype>(packedSize));
         out[id] = std::move(content);
         lastGood = true;
     }

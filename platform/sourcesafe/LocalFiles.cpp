@@ -242,6 +242,42 @@ void writeAllTo(int fd, const char *data, size_t size, const QString &path)
     }
 }
 
+// The mode a written working file gets: read-only or not, as the user's
+// file creation mask allows.
+mode_t writtenMode(bool readOnly) { return (readOnly ? 0444 : 0666) & ~creationMask(); }
+
+// Runs `open` (a creation of a file in the folder of `info`), first making
+// the folder when it is missing: in a get the folder is there for all but
+// the first file, so it is made only when needed. -1 with errno set when the
+// file can not be made.
+template <typename Open>
+int openMakingFolder(const QFileInfo &info, Open &&open)
+{
+    int fd = open();
+    if (fd < 0 && errno == ENOENT) {
+        if (!QDir().mkpath(info.absolutePath()))
+            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
+        fd = open();
+    }
+    return fd;
+}
+
+// Closes a written file that has just got its name and returns its stat,
+// and in `settledNs` (when given) the settle line taken just before it.
+// Naming the file changed its change time: this stat is the one a record of
+// the new file must hold, and a change within the clock tick of the stat
+// never counts as settled.
+LocalState closeNamed(int fd, const QString &path, std::int64_t *settledNs)
+{
+    if (settledNs)
+        *settledNs = settleLineOf(fd);
+    struct stat st {};
+    const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
+    if (::close(fd) != 0)
+        ioFail(QStringLiteral("Can not write"), path);
+    return written;
+}
+
 // The write of a working file through its temporary file: `fill` writes the
 // content into the open temporary (and raises when it can not); then mode,
 // time and the rename. Returns the file's stat after the rename, and in
@@ -252,14 +288,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
 {
     const QFileInfo info(path);
     const QByteArray temp = temporaryNameFor(info);
-    int fd = createLockedTemporary(temp);
-    if (fd < 0 && errno == ENOENT) {
-        // The folder is missing (in a get, the folder is there for all but
-        // the first file, so it is created only when needed).
-        if (!QDir().mkpath(info.absolutePath()))
-            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
-        fd = createLockedTemporary(temp);
-    }
+    const int fd = openMakingFolder(info, [&] { return createLockedTemporary(temp); });
     if (fd < 0)
         ioFail(QStringLiteral("Can not write into the folder of"), path);
     // The descriptor (and with it the lock) is closed only after the rename
@@ -274,8 +303,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
         discard();
         throw;
     }
-    const mode_t mode = (readOnly ? 0444 : 0666) & ~creationMask();
-    ::fchmod(fd, mode);
+    ::fchmod(fd, writtenMode(readOnly));
     if (mtimeMs > 0) {
         struct timespec times[2];
         times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(mtimeMs / 1000);
@@ -288,16 +316,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
         errno = error;
         ioFail(QStringLiteral("Can not replace"), path);
     }
-    // The rename changed the file's change time: this stat is the one a
-    // record of the new file must hold. The settle line is taken before it,
-    // so a change within the clock tick of the stat never counts as settled.
-    if (settledNs)
-        *settledNs = settleLineOf(fd);
-    struct stat st {};
-    const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
-    if (::close(fd) != 0)
-        ioFail(QStringLiteral("Can not write"), path);
-    return written;
+    return closeNamed(fd, path, settledNs);
 }
 
 // The write of a file that is not there yet: an unnamed file in its folder
@@ -312,15 +331,8 @@ std::optional<LocalState> createThroughUnnamed(const QString &path, bool readOnl
 {
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const mode_t mode = (readOnly ? 0444 : 0666) & ~creationMask();
-    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0 && errno == ENOENT) {
-        // The folder is missing (in a get, the folder is there for all but
-        // the first file, so it is created only when needed).
-        if (!QDir().mkpath(info.absolutePath()))
-            fail(ESS_IO, QStringLiteral("The folder %1 can not be created").arg(native(info.absolutePath())));
-        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    }
+    const int fd = openMakingFolder(
+        info, [&] { return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, writtenMode(readOnly)); });
     if (fd < 0)
         return std::nullopt;
     try {
@@ -336,15 +348,7 @@ std::optional<LocalState> createThroughUnnamed(const QString &path, bool readOnl
         ::close(fd);
         return std::nullopt;
     }
-    // Linking changed the file's change time: this stat is the one a record
-    // of the new file must hold (see replaceThroughTemporary).
-    if (settledNs)
-        *settledNs = settleLineOf(fd);
-    struct stat st {};
-    const LocalState written = ::fstat(fd, &st) == 0 ? localStateOf(st) : LocalState{};
-    if (::close(fd) != 0)
-        ioFail(QStringLiteral("Can not write"), path);
-    return written;
+    return closeNamed(fd, path, settledNs);
 }
 
 } // namespace

@@ -255,8 +255,7 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
     QHash<QString, GotRecord> records;
     {
         ReadScope snapshot(*s.db);
-        if (currentEntry(*s.db, project).kind != VSSITEM_PROJECT)
-            fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(*s.db, project)));
+        projectEntry(*s.db, project);
         projectChain(*s.db, project.item); // refuses a project in a damaged tree
         tree.read(project.item, itemPath(*s.db, project), root);
         qsizetype files = 0;

@@ -15,9 +15,7 @@ namespace {
 Entry requireProject(Session &s, const ItemRef &ref)
 {
     s.requireWrite();
-    const Entry e = currentEntry(*s.db, ref);
-    if (e.kind != VSSITEM_PROJECT)
-        fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(*s.db, ref)));
+    const Entry e = projectEntry(*s.db, ref);
     if (e.deleted)
         fail(ESS_DELETED, QStringLiteral("%1 has been deleted").arg(itemPath(*s.db, ref)));
     return e;

@@ -131,6 +131,14 @@ int itemKind(Connection &c, std::int64_t item)
     return q->integer(0);
 }
 
+Entry projectEntry(Connection &c, const ItemRef &ref)
+{
+    Entry e = currentEntry(c, ref);
+    if (e.kind != VSSITEM_PROJECT)
+        fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(c, ref)));
+    return e;
+}
+
 std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includeDeleted)
 {
     auto q = c.query("SELECT e.item, e.name, e.deleted, i.kind FROM entries e JOIN items i ON i.id = e.item "

@@ -60,6 +60,9 @@ std::optional<Entry> findEntry(Connection &c, std::int64_t project, const QStrin
 // The entry an item object refers to, as it is now; throws ESS_ITEM_DESTROYED when gone.
 Entry currentEntry(Connection &c, const ItemRef &ref);
 int itemKind(Connection &c, std::int64_t item); // throws ESS_ITEM_DESTROYED
+// The entry of `ref` (see currentEntry) when it is a project; ESS_WRONG_KIND
+// ("<path> is a file, not a project") when it is a file.
+Entry projectEntry(Connection &c, const ItemRef &ref);
 std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includeDeleted);
 // 0 for the root; ESS_BAD_DATABASE for a project stored in two projects.
 std::int64_t parentProject(Connection &c, std::int64_t project);

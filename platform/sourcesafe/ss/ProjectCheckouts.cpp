@@ -63,8 +63,7 @@ CheckoutsByItem checkoutsByItem(Connection &c)
 std::vector<ListedCheckout> checkoutsInProject(Session &s, const ItemRef &project, bool recursive)
 {
     ReadScope snapshot(*s.db);
-    if (currentEntry(*s.db, project).kind != VSSITEM_PROJECT)
-        fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(*s.db, project)));
+    projectEntry(*s.db, project);
     CheckoutWalk walk(*s.db, recursive);
     walk.project(project.item, itemPath(*s.db, project));
     snapshot.commit();

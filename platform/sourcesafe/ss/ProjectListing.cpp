@@ -60,8 +60,7 @@ private:
 std::vector<ListedProject> listProjects(Session &s, const ItemRef &project, bool recursive, bool holders)
 {
     ReadScope snapshot(*s.db);
-    if (currentEntry(*s.db, project).kind != VSSITEM_PROJECT)
-        fail(ESS_WRONG_KIND, QStringLiteral("%1 is a file, not a project").arg(itemPath(*s.db, project)));
+    projectEntry(*s.db, project);
     projectChain(*s.db, project.item);
     ListingWalk walk(*s.db, recursive, holders);
     walk.project(project.item, itemPath(*s.db, project));

@@ -243,6 +243,7 @@ private:
         // looked for (a get into an empty folder looks for none at all).
         const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         const bool targetThere = QFileInfo::exists(target);
+        const QString targetPrefix = target.endsWith(u'/') ? target : target + u'/'; // "/" stays "/"
         bool planned = false;
         for (const Entry &e : entries) {
             const QString local = QDir(folder).filePath(e.name);
@@ -253,7 +254,7 @@ private:
                     planContents(entries, versions);
                 planned = true;
                 const auto v = versions.find(e.item);
-                file(prefix + e.name, local, target + u'/' + e.name, targetThere,
+                file(prefix + e.name, local, targetPrefix + e.name, targetThere,
                      v == versions.end() ? FileVersion{} : v->second);
             } else if (m_c.options.isOn(QLatin1Char('R'))) {
                 try {
