@@ -1,6 +1,7 @@
 // The tables of a SourceSafe database and their creation.
 //
-//  meta(key, value)            schema version, database options
+//  meta(key, value)            schema version, database options, the
+//                              commit mark (Connection::commitMark)
 //  users                       name (case-insensitive), Argon2id password
 //                              hash, read-only flag, current project
 //  items                       one row per file or project with its own
@@ -32,7 +33,10 @@ class Connection;
 // 4: chunks are stored with a tag naming their hash and with zstd's checksum
 // (see BlobStore.h); the tables are unchanged, but a program of format 3
 // would take such chunks for damage, so it must refuse the database instead.
-constexpr int SchemaVersion = 4;
+// 5: every commit that changes anything renews meta's commit_mark (see
+// Connection::commitMark); a program of format 4 would change the database
+// without it, leaving derived copies that trust the mark stale.
+constexpr int SchemaVersion = 5;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's

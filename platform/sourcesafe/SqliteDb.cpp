@@ -49,6 +49,7 @@ void Connection::rollbackToSavepoint() { m_b->rollbackToSavepoint(); }
 void Connection::setBusyTimeout(int ms) { m_b->setBusyTimeout(ms); }
 void Connection::restoreBusyTimeout() { m_b->setBusyTimeout(BusyTimeoutMs); }
 std::optional<Connection::WalMark> Connection::walMark() const { return m_b->walMark(); }
+std::optional<QString> Connection::commitMark() { return m_b->commitMark(); }
 
 Transaction::Transaction(Connection &c, Kind kind) : m_c(c), m_nested(c.inTransaction())
 {

@@ -140,6 +140,17 @@ public:
     using WalMark = std::array<std::uint32_t, 12>;
     std::optional<WalMark> walMark() const;
 
+    // What the database was after its last commit that changed anything,
+    // kept in the database itself: every such commit, by any program of
+    // this format, gives it a new random value (a statement that changes
+    // rows outside a transaction runs in one of its own for that). Equal
+    // marks read at two times, even in two processes, mean nothing was
+    // changed in between, so a program may keep what it derived from the
+    // database across runs (ProjectDiff's snapshot). Read it inside the
+    // transaction that reads what it stands for. Empty for a server store,
+    // which keeps none.
+    std::optional<QString> commitMark();
+
 private:
     std::unique_ptr<StoreBackend> m_b;
 };

@@ -30,9 +30,27 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+class SqliteStore;
+
+// True for a statement that inserts, updates or deletes rows (not a pragma,
+// a schema change or transaction control).
+bool changesRows(sqlite3_stmt *stmt)
+{
+    if (sqlite3_stmt_readonly(stmt))
+        return false;
+    const QByteArray sql = QByteArray(sqlite3_sql(stmt)).trimmed().left(7).toUpper();
+    for (const char *verb : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
+        if (sql.startsWith(verb))
+            return true;
+    return false;
+}
+
 class SqliteStatement : public Statement {
 public:
-    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteStatement(SqliteStore &store, sqlite3 *db, sqlite3_stmt *stmt)
+        : m_store(store), m_db(db), m_stmt(stmt), m_changesRows(changesRows(stmt))
+    {
+    }
     ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
@@ -61,7 +79,9 @@ public:
         sqlite3_bind_null(m_stmt, index);
         return *this;
     }
-    bool step() override
+    bool step() override;
+    // sqlite3_step, its errors thrown.
+    bool stepHere()
     {
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
@@ -101,8 +121,10 @@ private:
             fail(m_db, rc, "bind");
     }
 
+    SqliteStore &m_store;
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
+    bool m_changesRows;
 };
 
 class SqliteStore : public StoreBackend {
@@ -177,7 +199,7 @@ public:
             int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
             if (rc != SQLITE_OK)
                 fail(m_db, rc, sql);
-            it = m_cache.emplace(sql, std::make_unique<SqliteStatement>(m_db, stmt)).first;
+            it = m_cache.emplace(sql, std::make_unique<SqliteStatement>(*this, m_db, stmt)).first;
         }
         return *it->second;
     }
@@ -191,8 +213,34 @@ public:
             Query(prepare("BEGIN IMMEDIATE"))->run();
         else
             Query(prepare("BEGIN DEFERRED"))->run();
+        m_changesAtBegin = sqlite3_total_changes64(m_db);
     }
-    void commit() override { Query(prepare("COMMIT"))->run(); }
+    void commit() override
+    {
+        if (sqlite3_total_changes64(m_db) != m_changesAtBegin)
+            renewCommitMark();
+        Query(prepare("COMMIT"))->run();
+    }
+    // A statement that changes rows outside a transaction runs in one of its
+    // own, so that its change renews the commit mark as well.
+    bool stepAlone(SqliteStatement &statement)
+    {
+        begin(Connection::TxKind::Write);
+        try {
+            while (statement.stepHere()) {
+            } // statements that change rows return none here
+            commit();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // gone already when COMMIT failed
+            throw;
+        }
+        return false;
+    }
+    std::optional<QString> commitMark() override
+    {
+        Query q(prepare("SELECT value FROM meta WHERE key = 'commit_mark'"));
+        return q->step() ? std::optional(q->text(0)) : std::nullopt;
+    }
     void rollback() override { exec("ROLLBACK"); }
     void savepoint(Connection::TxKind) override { Query(prepare("SAVEPOINT operation"))->run(); }
     void releaseSavepoint() override { Query(prepare("RELEASE operation"))->run(); }
@@ -231,10 +279,28 @@ public:
     }
 
 private:
+    void renewCommitMark()
+    {
+        unsigned char random[16];
+        sqlite3_randomness(sizeof random, random);
+        const QString mark =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex());
+        Query q(prepare("INSERT OR REPLACE INTO meta(key, value) VALUES ('commit_mark', ?)"));
+        q->bind(1, mark).run();
+    }
+
     sqlite3 *m_db = nullptr;
+    sqlite3_int64 m_changesAtBegin = 0;
     // Keyed by the literal's address; hashed, since status looks a statement up per call.
     std::unordered_map<const char *, std::unique_ptr<SqliteStatement>> m_cache;
 };
+
+bool SqliteStatement::step()
+{
+    if (m_changesRows && sqlite3_get_autocommit(m_db))
+        return m_store.stepAlone(*this);
+    return stepHere();
+}
 
 } // namespace
 

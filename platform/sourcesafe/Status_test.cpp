@@ -8,6 +8,8 @@
 #include "SsTestFixture.h"
 
 #include <QFile>
+#include <functional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -155,6 +157,105 @@ TEST_F(StatusTest, TheLogMarkChangesWithEveryCommitOfAnyConnectionOnly)
     mine.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     mine.exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('probe', '2')");
     EXPECT_NE(mine.walMark(), second);
+}
+
+// The commit mark outlives the connections and the log: it is compared
+// across processes, after the log has been folded back and removed.
+TEST_F(StatusTest, TheCommitMarkChangesWithEveryCommitThatChangesSomethingOnly)
+{
+    const auto probe = [](Connection &c, const char *value) {
+        auto q = c.query("INSERT OR REPLACE INTO meta(key, value) VALUES ('probe', ?)");
+        q->bind(1, QString::fromLatin1(value)).run();
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Connection &)> action;
+        bool changes;
+    };
+    const std::vector<Case> cases{
+        {"a read",
+         [](Connection &c) {
+             ReadScope r(c);
+             c.exec("SELECT COUNT(*) FROM items");
+             r.commit();
+         },
+         false},
+        {"a write transaction that writes nothing",
+         [](Connection &c) {
+             Transaction t(c, Transaction::Write);
+             t.commit();
+         },
+         false},
+        {"a write transaction",
+         [&](Connection &c) {
+             Transaction t(c, Transaction::Write);
+             probe(c, "1");
+             t.commit();
+         },
+         true},
+        {"a rolled-back write",
+         [&](Connection &c) {
+             Transaction t(c, Transaction::Write);
+             probe(c, "2");
+         },
+         false},
+        {"a write outside a transaction", [&](Connection &c) { probe(c, "3"); }, true},
+        {"a read that starts writing",
+         [&](Connection &c) {
+             ReadScope r(c);
+             probe(c, "4");
+             r.commit();
+         },
+         true},
+        {"a nested write kept by its transaction",
+         [&](Connection &c) {
+             Transaction t(c, Transaction::Write);
+             Transaction inner(c, Transaction::Write);
+             probe(c, "5");
+             inner.commit();
+             t.commit();
+         },
+         true},
+    };
+    std::optional<QString> before;
+    {
+        Connection c(dataFile(), false);
+        before = c.commitMark();
+    }
+    ASSERT_TRUE(before.has_value()) << "a new database has no mark";
+    EXPECT_EQ(before->size(), 32);
+    for (const Case &k : cases) {
+        {
+            Connection c(dataFile(), false);
+            k.action(c);
+        }
+        Connection reader(dataFile(), false); // another connection, after the log is folded back
+        const auto after = reader.commitMark();
+        ASSERT_TRUE(after.has_value()) << k.name;
+        EXPECT_EQ(*after != *before, k.changes) << k.name;
+        before = after;
+    }
+    Connection c(dataFile(), false);
+    auto q = c.query("SELECT value FROM meta WHERE key = 'probe'");
+    ASSERT_TRUE(q->step());
+    EXPECT_EQ(q->text(0), QStringLiteral("5")) << "the write outside a transaction or the nested one was lost";
+}
+
+TEST_F(StatusTest, ADatabaseWithoutACommitMarkGetsOneWhenOpened)
+{
+    db.reset();
+    file.reset();
+    {
+        Connection c(dataFile(), false);
+        c.exec("DELETE FROM meta WHERE key = 'commit_mark'; UPDATE meta SET value = '4' WHERE key = 'schema';");
+        EXPECT_FALSE(c.commitMark().has_value());
+    }
+    db = open();
+    Connection c(dataFile(), false);
+    EXPECT_TRUE(c.commitMark().has_value());
+    auto q = c.query("SELECT value FROM meta WHERE key = 'schema'");
+    ASSERT_TRUE(q->step());
+    EXPECT_EQ(q->text(0), QString::number(SchemaVersion));
 }
 
 TEST_F(StatusTest, ADatabaseOfTheFirstVersionIsUpgradedWhenOpened)

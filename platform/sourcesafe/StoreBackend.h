@@ -28,6 +28,7 @@ public:
     virtual void setBusyTimeout(int ms) = 0;
     virtual void useWriteAheadLog() {}
     virtual std::optional<Connection::WalMark> walMark() const { return std::nullopt; }
+    virtual std::optional<QString> commitMark() { return std::nullopt; }
 };
 
 // Requests the stores of this program have made so far: statements run on
