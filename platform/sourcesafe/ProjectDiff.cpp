@@ -1,5 +1,6 @@
 #include "ProjectDiff.h"
 
+#include "DiffSnapshot.h"
 #include "Errors.h"
 #include "LocalFiles.h"
 
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
@@ -17,19 +19,6 @@
 namespace qgt::ss {
 
 namespace {
-
-struct StoredFile {
-    QString name;
-    QByteArray hash;
-    std::int64_t size = -1;
-};
-
-// What the snapshot reads of one project.
-struct ProjectNode {
-    QString path;
-    QString folder;
-    std::vector<StoredFile> files;
-};
 
 // A regular file of a working folder, as stat'ed.
 struct LocalFile {
@@ -40,8 +29,9 @@ struct LocalFile {
 // Reads working folders on a thread of its own while the project tree and
 // the remembered records are read from the database: the folders' entries
 // and the stat of each regular file (what git's index preload does, and as
-// much work again as the database's part). Folders are scanned in the order
-// they are added; the results are read after finish().
+// much work again as the database's part). The caller scans the folders
+// still waiting when it calls finish(), so the two share the rest. Results
+// are read after finish().
 class FolderScanner {
 public:
     FolderScanner() : m_thread([this] { work(); }) {}
@@ -54,11 +44,12 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_folders.push_back(folder);
+            m_files.emplace_back();
         }
         m_wake.notify_one();
     }
 
-    // Waits until every folder added is scanned.
+    // Scans on the calling thread too until every folder added is scanned.
     void finish()
     {
         {
@@ -66,6 +57,7 @@ public:
             m_finished = true;
         }
         m_wake.notify_one();
+        work();
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -74,19 +66,22 @@ public:
     const std::vector<LocalFile> &files(size_t index) const { return m_files[index]; }
 
 private:
+    // Scans folders not taken yet; returns once none is left after finish().
     void work()
     {
-        for (size_t next = 0;; ++next) {
+        for (;;) {
             QString folder;
+            std::vector<LocalFile> *out = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_finished || next < m_folders.size(); });
-                if (next >= m_folders.size())
+                m_wake.wait(lock, [&] { return m_finished || m_next < m_folders.size(); });
+                if (m_next >= m_folders.size())
                     return;
-                folder = m_folders[next];
+                folder = m_folders[m_next];
+                out = &m_files[m_next]; // a deque's elements stay where they are as it grows
+                ++m_next;
             }
-            std::vector<LocalFile> files = scan(folder);
-            m_files.push_back(std::move(files)); // read by others only after the join
+            *out = scan(folder); // read by others only after finish()
         }
     }
 
@@ -118,26 +113,32 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<QString> m_folders;
+    std::deque<std::vector<LocalFile>> m_files; // each filled by the thread that took its folder
+    size_t m_next = 0;                          // the next folder to scan
     bool m_finished = false;
-    std::vector<std::vector<LocalFile>> m_files; // the thread's own until it is joined
     std::thread m_thread;
 };
 
+// Reads the project tree into `projects`, the given project first and then
+// its sub-projects depth first in name order, adding each sub-project's
+// folder to the scanner as it is found (the caller adds the first).
 class TreeReader {
 public:
-    TreeReader(Session &s, bool recursive, FolderScanner &scanner) : m_s(s), m_recursive(recursive), m_scanner(scanner)
+    TreeReader(Session &s, bool recursive, FolderScanner &scanner, std::vector<StoredProject> &projects)
+        : m_s(s), m_recursive(recursive), m_scanner(scanner), m_projects(projects)
     {
     }
 
-    void read(std::int64_t project, const QString &path, const QString &folder)
+    void read(std::int64_t project, const QString &path, const QString &folder, int parent = -1)
     {
         if (m_seen.contains(project))
             fail(ESS_BAD_DATABASE,
                  QStringLiteral("%1 holds itself; the database is damaged, run `ssadmin check`").arg(path));
         m_seen.insert(project);
-        const size_t index = nodes.size();
-        nodes.push_back({path, folder, {}});
-        m_scanner.add(folder);
+        const size_t index = m_projects.size();
+        m_projects.push_back({path, folder, parent, {}});
+        if (parent >= 0)
+            m_scanner.add(folder);
         // The project's entries with each file's latest stored hash and size,
         // in one statement (a tree of 10,000 files is read per project).
         std::vector<std::pair<std::int64_t, QString>> subprojects;
@@ -157,7 +158,8 @@ public:
                                                       "run `ssadmin check`")
                                            .arg(path, printableName(name)));
             if (kind == VSSITEM_FILE)
-                nodes[index].files.push_back(StoredFile{name, q->blob(3), q->isNull(4) ? -1 : q->int64(4)});
+                m_projects[index].files.push_back(
+                    StoredFile{name, q->blob(3), q->isNull(4) ? -1 : q->int64(4), std::nullopt});
             else if (m_recursive)
                 subprojects.emplace_back(q->int64(0), name);
         }
@@ -166,15 +168,14 @@ public:
                   [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
         const QString prefix = path.endsWith(u'/') ? path : path + u'/';
         for (const auto &[item, name] : subprojects)
-            read(item, prefix + name, folder + u'/' + name);
+            read(item, prefix + name, folder + u'/' + name, int(index));
     }
-
-    std::vector<ProjectNode> nodes;
 
 private:
     Session &m_s;
     bool m_recursive;
     FolderScanner &m_scanner;
+    std::vector<StoredProject> &m_projects;
     QSet<std::int64_t> m_seen;
 };
 
@@ -204,37 +205,81 @@ QHash<QString, GotRecord> recordsBelow(Session &s, const QString &folder, qsizet
     return out;
 }
 
-bool differs(Session &s, const StoredFile &stored, const LocalState &now, const QString &path,
-             const QHash<QString, GotRecord> &records)
+// Compares what the database says with the working folders; files whose
+// records no longer hold are hashed, and the new hashes remembered.
+class Comparison {
+public:
+    Comparison(Session &s, const QHash<QString, GotRecord> &otherRecords) : m_s(s), m_otherRecords(otherRecords) {}
+
+    FolderDifference compare(const StoredProject &node, const std::vector<LocalFile> &files);
+    // True once a file was hashed (and so the database written).
+    bool hashed() const { return m_hashed; }
+
+private:
+    bool differs(const StoredFile &stored, const LocalFile &file, const QString &prefix);
+
+    Session &m_s;
+    const QHash<QString, GotRecord> &m_otherRecords;
+    bool m_hashed = false;
+};
+
+bool Comparison::differs(const StoredFile &stored, const LocalFile &file, const QString &prefix)
 {
-    if (stored.hash.isEmpty() || now.size != stored.size)
+    const LocalState &now = file.state;
+    if (!now.exists || stored.hash.isEmpty() || now.size != stored.size)
         return true; // a version without content differs from everything
-    const auto record = records.constFind(path);
-    if (record != records.constEnd() && recordHolds(*record, now))
+    const auto path = [&] { return prefix + file.name; };
+    // The record is the stored file's own when the folder spells its name
+    // alike, as it mostly does.
+    const GotRecord *record = nullptr;
+    if (file.name == stored.name)
+        record = stored.record ? &*stored.record : nullptr;
+    else if (const auto other = m_otherRecords.constFind(path()); other != m_otherRecords.constEnd())
+        record = &*other;
+    if (record && recordHolds(*record, now))
         return record->hash != stored.hash;
-    return hashAndRemember(*s.db, s.user, path, now) != stored.hash;
+    m_hashed = true;
+    return hashAndRemember(*m_s.db, m_s.user, path(), now) != stored.hash;
 }
 
-FolderDifference compare(Session &s, const ProjectNode &node, const std::vector<LocalFile> &files,
-                         const QHash<QString, GotRecord> &records)
+FolderDifference Comparison::compare(const StoredProject &node, const std::vector<LocalFile> &files)
 {
     FolderDifference d{node.path, node.folder, {}, {}, {}};
-    // The folder's files by SourceSafe's form of their names.
+    const QString prefix = node.folder + u'/';
+    const auto matched = [&](const StoredFile &f, const LocalFile &file) {
+        if (differs(f, file, prefix))
+            d.different.append(f.name);
+    };
+    // Names are mostly spelt in the folder as in the project: those match as
+    // they are, and only the rest by SourceSafe's form of their names.
     QHash<QString, const LocalFile *> local;
     local.reserve(qsizetype(files.size()));
     for (const LocalFile &file : files)
-        local.insert(foldedName(file.name), &file);
-    const QString prefix = node.folder + u'/';
+        local.insert(file.name, &file);
+    std::vector<const StoredFile *> unmatched;
     for (const StoredFile &f : node.files) {
-        const auto found = local.constFind(foldedName(f.name));
+        const auto found = local.constFind(f.name);
         if (found == local.constEnd()) {
-            d.projectOnly.append(f.name);
+            unmatched.push_back(&f);
             continue;
         }
-        const LocalFile &file = **found;
-        if (!file.state.exists || differs(s, f, file.state, prefix + file.name, records))
-            d.different.append(f.name);
+        matched(f, **found);
         local.erase(found);
+    }
+    if (!unmatched.empty()) {
+        QHash<QString, const LocalFile *> folded;
+        for (const LocalFile *file : std::as_const(local))
+            folded.insert(foldedName(file->name), file);
+        for (const StoredFile *f : unmatched) {
+            const auto found = folded.constFind(foldedName(f->name));
+            if (found == folded.constEnd()) {
+                d.projectOnly.append(f->name);
+                continue;
+            }
+            matched(*f, **found);
+            local.remove((*found)->name);
+            folded.erase(found);
+        }
     }
     for (const LocalFile *file : std::as_const(local))
         d.localOnly.append(file->name);
@@ -244,33 +289,67 @@ FolderDifference compare(Session &s, const ProjectNode &node, const std::vector<
     return d;
 }
 
+// The tree and the records as the database has them now, from the kept
+// snapshot when nothing was committed since it was taken (`fromSnapshot`),
+// else read; the scanner gets every folder but the first.
+TreeSnapshot readTree(Session &s, const ItemRef &project, const SnapshotKey &key, FolderScanner &scanner,
+                      std::optional<QString> &mark, bool &fromSnapshot)
+{
+    ReadScope snapshot(*s.db);
+    projectEntry(*s.db, project);
+    projectChain(*s.db, project.item); // refuses a project in a damaged tree
+    const QString path = itemPath(*s.db, project);
+    mark = key.database.isEmpty() ? std::nullopt : s.db->commitMark();
+    std::optional<TreeSnapshot> kept = mark ? loadSnapshot(key, *mark, path) : std::nullopt;
+    fromSnapshot = kept.has_value();
+    if (kept) {
+        for (size_t i = 1; i < kept->projects.size(); ++i)
+            scanner.add(kept->projects[i].folder);
+        snapshot.commit();
+        return std::move(*kept);
+    }
+    TreeSnapshot tree;
+    TreeReader(s, key.recursive, scanner, tree.projects).read(project.item, path, key.folder);
+    qsizetype files = 0;
+    for (const StoredProject &node : tree.projects)
+        files += qsizetype(node.files.size());
+    tree.otherRecords = recordsBelow(s, key.folder, files);
+    for (StoredProject &node : tree.projects) {
+        const QString prefix = node.folder + u'/';
+        for (StoredFile &f : node.files)
+            if (auto record = tree.otherRecords.constFind(prefix + f.name); record != tree.otherRecords.constEnd()) {
+                f.record = *record;
+                tree.otherRecords.erase(record);
+            }
+    }
+    snapshot.commit();
+    return tree;
+}
+
 } // namespace
 
 std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &project, const QString &folder,
                                                     bool recursive)
 {
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    const SnapshotKey key{s.location.dataFile, s.user, project.item, QDir::cleanPath(QDir(folder).absolutePath()),
+                          recursive};
     FolderScanner scanner;
-    TreeReader tree(s, recursive, scanner);
-    QHash<QString, GotRecord> records;
-    {
-        ReadScope snapshot(*s.db);
-        projectEntry(*s.db, project);
-        projectChain(*s.db, project.item); // refuses a project in a damaged tree
-        tree.read(project.item, itemPath(*s.db, project), root);
-        qsizetype files = 0;
-        for (const ProjectNode &node : tree.nodes)
-            files += qsizetype(node.files.size());
-        records = recordsBelow(s, root, files);
-        snapshot.commit();
-    }
+    scanner.add(key.folder);
+    std::optional<QString> mark;
+    bool fromSnapshot = false;
+    const TreeSnapshot tree = readTree(s, project, key, scanner, mark, fromSnapshot);
     // Files are hashed outside the snapshot: a large file does not hold the
     // database's read lock while it is read.
     scanner.finish();
+    Comparison comparison(s, tree.otherRecords);
     std::vector<FolderDifference> out;
-    out.reserve(tree.nodes.size());
-    for (size_t i = 0; i < tree.nodes.size(); ++i)
-        out.push_back(compare(s, tree.nodes[i], scanner.files(i), records));
+    out.reserve(tree.projects.size());
+    for (size_t i = 0; i < tree.projects.size(); ++i)
+        out.push_back(comparison.compare(tree.projects[i], scanner.files(i)));
+    // A hash remembered just now changed the database: what was read is
+    // kept only when it is still what the mark says.
+    if (mark && !fromSnapshot && !comparison.hashed())
+        saveSnapshot(key, *mark, tree);
     return out;
 }
 

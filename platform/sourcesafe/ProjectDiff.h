@@ -8,7 +8,9 @@
 // remembered working files are read in one snapshot while a second thread
 // lists the working folders and stats their files, and a file is hashed
 // only when its remembered record no longer holds and its size matches the
-// stored version's (see LocalFiles.h); new hashes are remembered.
+// stored version's (see LocalFiles.h); new hashes are remembered. What the
+// database says is kept in a snapshot of the user's cache and read from
+// there while nothing was committed since (DiffSnapshot.h).
 //
 // Names are matched without letter case, as SourceSafe names are. Errors:
 // automation errors of the tree (ESS_WRONG_KIND for a file, damaged trees).

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtEndian>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -295,6 +297,99 @@ TEST_F(SsTree, DiffOfAProjectListsWhatDiffersFromItsFolderInSourceSafesForm)
     ok({"Get", "$/src", "-R", "-GL" + got});
     EXPECT_EQ(ss({"Diff", "$/src", "-R", "-GL" + got}).exitCode, 0);
     EXPECT_TRUE(ok({"Help", "Diff"}).contains("-R")) << "documented";
+}
+
+// SS Diff keeps what it read of the database between runs; whatever is
+// committed since, by any program, must show in the next run.
+TEST_F(SsTree, DiffOfAProjectSeesEveryChangeSinceItsLastRun)
+{
+    makeLocalTree();
+    ok({"Add", "src", "-R", "-C-"});
+    ok({"Workfold", "$/src", work("src")});
+    // The cache of this test's SS runs alone.
+    QProcessEnvironment env = environment();
+    env.insert("XDG_CACHE_HOME", work("cache"));
+    const QString kept = work("cache/quillgate/diff");
+    const auto diff = [&] { return ss({"Diff", "$/src", "-R"}, env); };
+    const auto snapshot = [&]() -> std::pair<QString, ino_t> {
+        const QStringList files = QDir(kept).entryList({"*.snapshot"}, QDir::Files);
+        struct stat st {};
+        if (files.size() != 1 || ::stat(QFile::encodeName(kept + '/' + files[0]).constData(), &st) != 0)
+            return {};
+        return {kept + '/' + files[0], st.st_ino};
+    };
+    // The first run hashes the added files, which changes the database;
+    // the second keeps what it read.
+    const SsRun first = diff();
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(diff().out, first.out);
+    const auto written = snapshot();
+    ASSERT_FALSE(written.first.isEmpty()) << "one snapshot is kept";
+    EXPECT_EQ(diff().out, first.out);
+    EXPECT_EQ(snapshot(), written) << "nothing changed: read, not written again";
+
+    const QString other = work("other");
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+        QString shows;
+    };
+    const std::vector<Change> changes{
+        {"a version checked in from another folder",
+         [&] {
+             ok({"Checkout", "$/src/sub/c.txt", "-C-", "-GL" + other});
+             writeFile(other + "/c.txt", "charlie, changed\n");
+             ok({"Checkin", "$/src/sub/c.txt", "-C-", "-GL" + other});
+         },
+         "Diffing: $/src/sub\nAgainst: %1/sub\n\nSourceSafe files different from local files:\n  c.txt\n"},
+        {"a file added from another folder",
+         [&] {
+             writeFile(other + "/e.txt", "echo\n");
+             ok({"CP", "$/src/sub/deeper"});
+             ok({"Add", other + "/e.txt", "-C-"});
+         },
+         "Against: %1/sub/deeper\n\nSourceSafe files not in the current folder:\n  e.txt\n"},
+        {"a file deleted",
+         [&] {
+             ok({"Delete", "$/src/b.txt"});
+         },
+         "Against: %1\n\nLocal files not in the current project:\n  b.txt\n"},
+    };
+    const QString src = QDir::toNativeSeparators(work("src"));
+    QString out;
+    for (const Change &change : changes) {
+        change.make();
+        const SsRun r = diff();
+        EXPECT_EQ(r.exitCode, 1) << change.name;
+        EXPECT_TRUE(r.out.contains(change.shows.arg(src))) << change.name << "\n" << r.out.toStdString();
+        out = r.out;
+    }
+    EXPECT_NE(snapshot().second, written.second) << "the snapshot was read again";
+
+    // A damaged snapshot is read from the database again, and replaced.
+    writeFile(snapshot().first, "not a snapshot");
+    EXPECT_EQ(diff().out, out);
+    const auto replaced = snapshot();
+    EXPECT_EQ(diff().out, out);
+    EXPECT_EQ(snapshot(), replaced) << "the new one is used";
+}
+
+// A folder may hold names that differ only in letter case; the one spelt as
+// in the project is its file, the other is the folder's own.
+TEST_F(SsTree, DiffOfAProjectMatchesNamesSpeltAsInTheProjectFirst)
+{
+    makeLocalTree();
+    ok({"Add", "src", "-C-"});
+    ok({"Workfold", "$/src", work("src")});
+    writeFile(work("src/A.TXT"), "ALPHA\n");
+    const SsRun r = ss({"Diff", "$/src"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("\n\nLocal files not in the current project:\n  A.TXT\n\n")) << r.out.toStdString();
+    QFile(work("src/a.txt")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(work("src/a.txt"));
+    const QString folded = ss({"Diff", "$/src"}).out;
+    EXPECT_FALSE(folded.contains("A.TXT")) << "matched by SourceSafe's form of its name now";
+    EXPECT_TRUE(folded.contains("SourceSafe files different from local files:\n  a.txt\n")) << folded.toStdString();
 }
 
 } // namespace
