@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace qgt::bench;
 
@@ -81,6 +82,7 @@ public:
                 throw std::runtime_error(program.toStdString() + " is missing: build SS, mkss and ssadmin first");
         // Every registry write of this run stays in the scratch folder.
         qputenv("QGT_REGISTRY_DIR", path(QStringLiteral("registry")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit()); // SS Diff's snapshots
         qputenv("SSUSER", "Admin");
         qputenv("SSPWD", "");
     }
@@ -153,11 +155,15 @@ private:
         QString got;
         for (int r = 0; r < m_o.runs; ++r) {
             const QString copy = path(QStringLiteral("cp-%1").arg(r));
+            // Both sides write 514 MB; each starts with nothing of the other
+            // left to write back, which would take the same cores meanwhile.
+            ::sync();
             copies.push_back(runTimed(QStringLiteral("cp"), {QStringLiteral("-r"), m_tree.root, copy}).seconds);
             removeTree(copy);
             if (!got.isEmpty())
                 removeTree(got);
             got = path(QStringLiteral("get-%1").arg(r));
+            ::sync();
             gets.push_back(
                 ss({QStringLiteral("Get"), ProjectPath, QStringLiteral("-R"), QString(QStringLiteral("-GL") + got)})
                     .seconds);

@@ -64,6 +64,7 @@ public:
             if (!QFileInfo(program).isExecutable())
                 throw std::runtime_error(program.toStdString() + " is missing: build SS and mkss first");
         qputenv("QGT_REGISTRY_DIR", path(QStringLiteral("registry")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit()); // SS Diff's snapshots
         qputenv("SSUSER", "Admin");
         qputenv("SSPWD", "");
     }
