@@ -308,11 +308,18 @@ std::optional<TreeSnapshot> decodeSnapshot(const QByteArray &bytes, const Snapsh
 
 QString snapshotFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillgate/diff");
+    // No cache without a home for it: never a folder relative to wherever
+    // the command runs, nor one at the file system's root.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || QDir::isRelativePath(cache))
+        return {};
+    return cache + QStringLiteral("/quillgate/diff");
 }
 
 std::optional<TreeSnapshot> loadSnapshot(const SnapshotKey &key, const QString &mark, const QString &rootPath)
 {
+    if (snapshotFolder().isEmpty())
+        return std::nullopt;
     QFile file(fileFor(key));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -322,6 +329,8 @@ std::optional<TreeSnapshot> loadSnapshot(const SnapshotKey &key, const QString &
 void saveSnapshot(const SnapshotKey &key, const QString &mark, const TreeSnapshot &tree)
 {
     const QString folder = snapshotFolder();
+    if (folder.isEmpty())
+        return;
     const QFileInfo made(folder);
     if (!made.isDir()
         && (!QDir().mkpath(made.path())

@@ -72,7 +72,8 @@ std::optional<TreeSnapshot> loadSnapshot(const SnapshotKey &key, const QString &
 // Never fails: a snapshot that can not be saved is read from the database
 // again next time.
 void saveSnapshot(const SnapshotKey &key, const QString &mark, const TreeSnapshot &tree);
-// The folder of the cache (not created).
+// The folder of the cache (not created); empty when the user has no cache
+// folder (no home), and then nothing is kept.
 QString snapshotFolder();
 
 } // namespace qgt::ss
