@@ -289,27 +289,13 @@ FolderDifference Comparison::compare(const StoredProject &node, const std::vecto
     return d;
 }
 
-// The tree and the records as the database has them now, from the kept
-// snapshot when nothing was committed since it was taken (`fromSnapshot`),
-// else read; the scanner gets every folder but the first.
-TreeSnapshot readTree(Session &s, const ItemRef &project, const SnapshotKey &key, FolderScanner &scanner,
-                      std::optional<QString> &mark, bool &fromSnapshot)
+// The tree and the records read from the database, within the caller's
+// read snapshot; each file's own record goes with it.
+TreeSnapshot readFromDatabase(Session &s, std::int64_t project, const QString &path, const SnapshotKey &key,
+                              FolderScanner &scanner)
 {
-    ReadScope snapshot(*s.db);
-    projectEntry(*s.db, project);
-    projectChain(*s.db, project.item); // refuses a project in a damaged tree
-    const QString path = itemPath(*s.db, project);
-    mark = key.database.isEmpty() ? std::nullopt : s.db->commitMark();
-    std::optional<TreeSnapshot> kept = mark ? loadSnapshot(key, *mark, path) : std::nullopt;
-    fromSnapshot = kept.has_value();
-    if (kept) {
-        for (size_t i = 1; i < kept->projects.size(); ++i)
-            scanner.add(kept->projects[i].folder);
-        snapshot.commit();
-        return std::move(*kept);
-    }
     TreeSnapshot tree;
-    TreeReader(s, key.recursive, scanner, tree.projects).read(project.item, path, key.folder);
+    TreeReader(s, key.recursive, scanner, tree.projects).read(project, path, key.folder);
     qsizetype files = 0;
     for (const StoredProject &node : tree.projects)
         files += qsizetype(node.files.size());
@@ -322,8 +308,36 @@ TreeSnapshot readTree(Session &s, const ItemRef &project, const SnapshotKey &key
                 tree.otherRecords.erase(record);
             }
     }
-    snapshot.commit();
     return tree;
+}
+
+struct TreeRead {
+    TreeSnapshot tree;
+    std::optional<QString> mark; // the database's, when the tree was read
+    bool fromSnapshot = false;   // taken from the kept snapshot
+};
+
+// The tree and the records as the database has them now: from the kept
+// snapshot when nothing was committed since it was taken, else read. The
+// scanner gets every folder but the first.
+TreeRead readTree(Session &s, const ItemRef &project, const SnapshotKey &key, FolderScanner &scanner)
+{
+    ReadScope snapshot(*s.db);
+    projectEntry(*s.db, project);
+    projectChain(*s.db, project.item); // refuses a project in a damaged tree
+    const QString path = itemPath(*s.db, project);
+    TreeRead read;
+    read.mark = key.database.isEmpty() ? std::nullopt : s.db->commitMark();
+    if (std::optional<TreeSnapshot> kept = read.mark ? loadSnapshot(key, *read.mark, path) : std::nullopt) {
+        for (size_t i = 1; i < kept->projects.size(); ++i)
+            scanner.add(kept->projects[i].folder);
+        read.tree = std::move(*kept);
+        read.fromSnapshot = true;
+    } else {
+        read.tree = readFromDatabase(s, project.item, path, key, scanner);
+    }
+    snapshot.commit();
+    return read;
 }
 
 } // namespace
@@ -335,9 +349,8 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
                           recursive};
     FolderScanner scanner;
     scanner.add(key.folder);
-    std::optional<QString> mark;
-    bool fromSnapshot = false;
-    const TreeSnapshot tree = readTree(s, project, key, scanner, mark, fromSnapshot);
+    const TreeRead read = readTree(s, project, key, scanner);
+    const TreeSnapshot &tree = read.tree;
     // Files are hashed outside the snapshot: a large file does not hold the
     // database's read lock while it is read.
     scanner.finish();
@@ -348,8 +361,8 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
         out.push_back(comparison.compare(tree.projects[i], scanner.files(i)));
     // A hash remembered just now changed the database: what was read is
     // kept only when it is still what the mark says.
-    if (mark && !fromSnapshot && !comparison.hashed())
-        saveSnapshot(key, *mark, tree);
+    if (read.mark && !read.fromSnapshot && !comparison.hashed())
+        saveSnapshot(key, *read.mark, tree);
     return out;
 }
 

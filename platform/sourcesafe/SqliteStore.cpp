@@ -217,6 +217,7 @@ public:
     }
     void commit() override
     {
+        // Rows changed since BEGIN: the database gets a new mark with them.
         if (sqlite3_total_changes64(m_db) != m_changesAtBegin)
             renewCommitMark();
         Query(prepare("COMMIT"))->run();
