@@ -1,6 +1,7 @@
 #include "BlobStore.h"
 
 #include "Errors.h"
+#include "FileIo.h"
 #include "SqliteDb.h"
 
 #include <QDir>
@@ -45,24 +46,6 @@ int openForReading(const QString &path)
         fail(ESS_FILE_MISSING, QStringLiteral("File %1 can not be read: %2")
                                    .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
     return fd;
-}
-
-// Reads up to `size` bytes, retrying short reads; returns the count (0 at end).
-std::int64_t readFully(int fd, char *buffer, std::int64_t size, const QString &path)
-{
-    std::int64_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(ESS_IO, QStringLiteral("File %1 can not be read: %2")
-                             .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
 }
 
 // libsodium picks its fastest BLAKE2b for this processor in sodium_init(),
@@ -274,20 +257,6 @@ namespace {
 {
     fail(ESS_BAD_DATABASE,
          QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label ? label() : QString()));
-}
-
-void writeAll(int fd, const char *data, std::int64_t size, const QString &path)
-{
-    std::int64_t done = 0;
-    while (done < size) {
-        ssize_t w = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            fail(ESS_IO, QStringLiteral("File %1 can not be written: %2")
-                             .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
-        done += w;
-    }
 }
 
 } // namespace

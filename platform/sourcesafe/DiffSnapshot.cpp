@@ -1,5 +1,6 @@
 #include "DiffSnapshot.h"
 
+#include "FileIo.h"
 #include "Tree.h"
 
 #include <QCryptographicHash>
@@ -218,22 +219,6 @@ QString fileFor(const SnapshotKey &key)
     return snapshotFolder() + u'/' + QString::fromLatin1(h.result().toHex().left(32)) + QStringLiteral(".snapshot");
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Removes all but the MaxSnapshots most recently written snapshots, and
 // the temporary files of saves killed more than ten minutes ago.
 void prune(const QString &folder)
@@ -341,7 +326,14 @@ void saveSnapshot(const SnapshotKey &key, const QString &mark, const TreeSnapsho
     const int fd = ::mkstemp(temporary.data()); // 0600
     if (fd < 0)
         return;
-    const bool written = writeAll(fd, encodeSnapshot(key, mark, tree)) && ::fsync(fd) == 0;
+    bool written = false;
+    try {
+        const QByteArray bytes = encodeSnapshot(key, mark, tree);
+        writeAll(fd, bytes.constData(), bytes.size(), target);
+        written = ::fsync(fd) == 0;
+    } catch (...) {
+        // A full disk: no snapshot this time.
+    }
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
         ::unlink(temporary.constData());

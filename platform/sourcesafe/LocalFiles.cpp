@@ -3,6 +3,7 @@
 #include "BlobStore.h"
 #include "Clock.h"
 #include "Errors.h"
+#include "FileIo.h"
 #include "SqliteDb.h"
 
 #include <QDir>
@@ -229,19 +230,6 @@ void removeStaleTemporary(const QString &path)
 
 namespace {
 
-void writeAllTo(int fd, const char *data, size_t size, const QString &path)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            fail(ESS_IO, QStringLiteral("File %1 can not be written: %2").arg(native(path), sysError()));
-        done += size_t(w);
-    }
-}
-
 // The mode a written working file gets: read-only or not, as the user's
 // file creation mask allows.
 mode_t writtenMode(bool readOnly) { return (readOnly ? 0444 : 0666) & ~creationMask(); }
@@ -365,7 +353,7 @@ WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, 
     QByteArray plain;
     if (!unpackSmallContent(content, plain))
         fail(ESS_BAD_DATABASE, QStringLiteral("The stored content of %1 is damaged; run `ssadmin check`").arg(label));
-    auto fill = [&](int fd) { writeAllTo(fd, plain.constData(), size_t(plain.size()), path); };
+    auto fill = [&](int fd) { writeAll(fd, plain.constData(), plain.size(), path); };
     WrittenFile w;
     if (mtimeMs == 0)
         if (const auto made = createThroughUnnamed(path, readOnly, fill, &w.settledNs)) {
