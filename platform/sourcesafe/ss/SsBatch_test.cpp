@@ -311,22 +311,31 @@ TEST_F(SsTree, DiffOfAProjectSeesEveryChangeSinceItsLastRun)
     env.insert("XDG_CACHE_HOME", work("cache"));
     const QString kept = work("cache/quillgate/diff");
     const auto diff = [&] { return ss({"Diff", "$/src", "-R"}, env); };
-    const auto snapshot = [&]() -> std::pair<QString, ino_t> {
+    // The one snapshot kept: its file, its bytes (they hold the database's
+    // mark) and when it was written (a file written anew may get the inode
+    // of the one it replaced, never its modification time).
+    struct Kept {
+        QString path;
+        QByteArray bytes;
+        std::int64_t writtenNs = -1;
+    };
+    const auto snapshot = [&] {
         const QStringList files = QDir(kept).entryList({"*.snapshot"}, QDir::Files);
         struct stat st {};
         if (files.size() != 1 || ::stat(QFile::encodeName(kept + '/' + files[0]).constData(), &st) != 0)
-            return {};
-        return {kept + '/' + files[0], st.st_ino};
+            return Kept{};
+        const QString path = kept + '/' + files[0];
+        return Kept{path, readFile(path), std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
     };
     // The first run hashes the added files, which changes the database;
     // the second keeps what it read.
     const SsRun first = diff();
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(diff().out, first.out);
-    const auto written = snapshot();
-    ASSERT_FALSE(written.first.isEmpty()) << "one snapshot is kept";
+    const Kept written = snapshot();
+    ASSERT_FALSE(written.path.isEmpty()) << "one snapshot is kept";
     EXPECT_EQ(diff().out, first.out);
-    EXPECT_EQ(snapshot(), written) << "nothing changed: read, not written again";
+    EXPECT_EQ(snapshot().writtenNs, written.writtenNs) << "nothing changed: read, not written again";
 
     const QString other = work("other");
     struct Change {
@@ -364,14 +373,15 @@ TEST_F(SsTree, DiffOfAProjectSeesEveryChangeSinceItsLastRun)
         EXPECT_TRUE(r.out.contains(change.shows.arg(src))) << change.name << "\n" << r.out.toStdString();
         out = r.out;
     }
-    EXPECT_NE(snapshot().second, written.second) << "the snapshot was read again";
+    EXPECT_NE(snapshot().bytes, written.bytes) << "the tree was read again, under a new mark";
 
     // A damaged snapshot is read from the database again, and replaced.
-    writeFile(snapshot().first, "not a snapshot");
+    writeFile(snapshot().path, "not a snapshot");
     EXPECT_EQ(diff().out, out);
-    const auto replaced = snapshot();
+    const Kept replaced = snapshot();
+    EXPECT_TRUE(replaced.bytes.startsWith("QGTDIFF1")) << "replaced";
     EXPECT_EQ(diff().out, out);
-    EXPECT_EQ(snapshot(), replaced) << "the new one is used";
+    EXPECT_EQ(snapshot().writtenNs, replaced.writtenNs) << "the new one is used";
 }
 
 // A folder may hold names that differ only in letter case; the one spelt as
