@@ -210,13 +210,14 @@ bool readProject(Reader &r, std::vector<StoredProject> &projects, const QString 
     return true;
 }
 
-QString fileFor(const SnapshotKey &key)
+// The file of `key`'s snapshot in the cache's `folder`.
+QString fileFor(const QString &folder, const SnapshotKey &key)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
     Writer w(256);
     writeKey(w, SnapshotKey{key.database, key.user.toCaseFolded(), key.project, key.folder, key.recursive}, {});
     h.addData(w.take());
-    return snapshotFolder() + u'/' + QString::fromLatin1(h.result().toHex().left(32)) + QStringLiteral(".snapshot");
+    return folder + u'/' + QString::fromLatin1(h.result().toHex().left(32)) + QStringLiteral(".snapshot");
 }
 
 // Removes all but the MaxSnapshots most recently written snapshots, and
@@ -303,9 +304,10 @@ QString snapshotFolder()
 
 std::optional<TreeSnapshot> loadSnapshot(const SnapshotKey &key, const QString &mark, const QString &rootPath)
 {
-    if (snapshotFolder().isEmpty())
+    const QString folder = snapshotFolder();
+    if (folder.isEmpty())
         return std::nullopt;
-    QFile file(fileFor(key));
+    QFile file(fileFor(folder, key));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return decodeSnapshot(file.readAll(), key, mark, rootPath);
@@ -321,7 +323,7 @@ void saveSnapshot(const SnapshotKey &key, const QString &mark, const TreeSnapsho
         && (!QDir().mkpath(made.path())
             || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
         return;
-    const QString target = fileFor(key);
+    const QString target = fileFor(folder, key);
     QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data()); // 0600
     if (fd < 0)
