@@ -57,7 +57,9 @@ public:
     std::shared_ptr<IVSSItem> LookUpItem(const QString &path, bool includeDeleted) override
     {
         return guard([&] {
+            ReadScope snapshot(*s().db); // one lock cycle for the lookups of every name
             const ItemRef ref = resolve(*s().db, path, includeDeleted);
+            snapshot.commit();
             return makeItem(m_s, shared_from_this(), ref);
         });
     }

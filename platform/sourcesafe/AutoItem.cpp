@@ -127,7 +127,22 @@ public:
 
     QString ItemPath() override
     {
-        return guard([&] { return itemPath(c(), m_ref); });
+        return guard([&] {
+            if (m_ref.isRoot())
+                return itemPath(c(), m_ref);
+            // A list asks this of every file: its project's path is kept
+            // while nothing is committed.
+            StatusCache &cache = m_s->statusCache;
+            const bool cacheable = cache.usable(c());
+            ReadScope snapshot(c()); // one lock cycle for the lookups of every level
+            const QString name = currentEntry(c(), m_ref).name;
+            const QString *known = cacheable ? cache.projectPath(m_ref.project) : nullptr;
+            const QString project = known ? *known : projectPath(c(), m_ref.project);
+            snapshot.commit();
+            if (cacheable && !known)
+                cache.putProjectPath(m_ref.project, project);
+            return childPath(project, name);
+        });
     }
     bool IsBinaryFile() override
     {

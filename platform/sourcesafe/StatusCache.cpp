@@ -24,7 +24,16 @@ void StatusCache::clear()
     m_checkouts.clear();
     m_stored.clear();
     m_got.clear();
+    m_projectPaths.clear();
 }
+
+const QString *StatusCache::projectPath(std::int64_t project) const
+{
+    const auto it = m_projectPaths.find(project);
+    return it == m_projectPaths.end() ? nullptr : &it->second;
+}
+
+void StatusCache::putProjectPath(std::int64_t project, const QString &path) { m_projectPaths[project] = path; }
 
 std::optional<int> StatusCache::checkoutStatus(std::int64_t item) const
 {

@@ -1,6 +1,7 @@
 // What status asks of every file (check-out state, the stored version's
-// hash, the remembered record of the working file), kept between calls of
-// one session while the database is unchanged.
+// hash, the remembered record of the working file, the path of its project,
+// which its own path starts with), kept between calls of one session while
+// the database is unchanged.
 //
 // Before each use the cache compares the write-ahead log's shared header
 // with the one seen when it was filled (Connection::walMark): any commit, by
@@ -42,6 +43,10 @@ public:
     const std::optional<GotRecord> *gotRecord(const QString &absolutePath) const;
     void putGotRecord(const QString &absolutePath, const std::optional<GotRecord> &record);
 
+    // "$/A/B" of a project (null when not cached).
+    const QString *projectPath(std::int64_t project) const;
+    void putProjectPath(std::int64_t project, const QString &path);
+
 private:
     void clear();
 
@@ -61,6 +66,7 @@ private:
     std::unordered_map<std::int64_t, int> m_checkouts;
     std::unordered_map<ItemKey, QByteArray, ItemKeyHash> m_stored;
     QHash<QString, std::optional<GotRecord>> m_got;
+    std::unordered_map<std::int64_t, QString> m_projectPaths;
 };
 
 } // namespace qgt::ss

@@ -130,6 +130,28 @@ TEST_P(StatusAcrossStoresTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
     EXPECT_FALSE(file->DiffersFromWorkingFile(local()));
 }
 
+// Items' paths start with their project's, kept while nothing is committed:
+// a project destroyed elsewhere whose number a new project gets must never
+// lend the new one its old path.
+TEST_P(StatusAcrossStoresTest, AnItemsPathFollowsItsProjectWhoeverChangedIt)
+{
+    auto root = db->LookUpItem(QStringLiteral("$/"));
+    root->CreateSubproject(QStringLiteral("A"), QString());
+    auto inA = addFile(db, QStringLiteral("$/A"), QStringLiteral("f.txt"), "f\n");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(inA->ItemPath(), QStringLiteral("$/A/f.txt"));
+        ASSERT_EQ(file->ItemPath(), QStringLiteral("$/P/a.txt"));
+    }
+    {
+        auto other = open();
+        other->LookUpItem(QStringLiteral("$/A"))->DestroyPermanently();
+        other->LookUpItem(QStringLiteral("$/"))->CreateSubproject(QStringLiteral("C"), QString());
+        addFile(other, QStringLiteral("$/C"), QStringLiteral("f.txt"), "f\n");
+    }
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/C/f.txt"))->ItemPath(), QStringLiteral("$/C/f.txt"));
+    EXPECT_EQ(file->ItemPath(), QStringLiteral("$/P/a.txt"));
+}
+
 TEST_P(StatusAcrossStoresTest, MyOwnCheckOutAndUndoShowAtOnce)
 {
     EXPECT_EQ(file->CheckoutStatus(), VSSFILE_NOTCHECKEDOUT);

@@ -209,10 +209,14 @@ QString itemPath(Connection &c, const ItemRef &ref)
     if (ref.isRoot())
         return QStringLiteral("$/");
     const Entry e = currentEntry(c, ref);
-    QString parent = projectPath(c, ref.project);
-    if (!parent.endsWith(u'/'))
-        parent += u'/';
-    return parent + e.name;
+    return childPath(projectPath(c, ref.project), e.name);
+}
+
+QString childPath(const QString &projectPath, const QString &name)
+{
+    if (projectPath.endsWith(u'/'))
+        return projectPath + name;
+    return projectPath + u'/' + name;
 }
 
 ItemRef rootRef() { return ItemRef{0, RootItemId, QStringLiteral("$"), 0}; }

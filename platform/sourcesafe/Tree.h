@@ -68,6 +68,8 @@ std::vector<Entry> childEntries(Connection &c, std::int64_t project, bool includ
 std::int64_t parentProject(Connection &c, std::int64_t project);
 QString projectPath(Connection &c, std::int64_t project); // "$/A/B", "$/" for the root
 QString itemPath(Connection &c, const ItemRef &ref);
+// The path of `name` in the project at `projectPath` ("$/" + "a" = "$/a").
+QString childPath(const QString &projectPath, const QString &name);
 ItemRef resolve(Connection &c, const QString &path, bool includeDeleted); // ESS_NOT_FOUND
 ItemRef rootRef();
 // Projects from the root down to `project` (inclusive). Throws
