@@ -126,27 +126,32 @@ std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
     return c.lastInsertId();
 }
 
+// A chunk's worth of room to read into, not cleared first: every read
+// fills what it is used for, and clearing a megabyte per file cost more
+// than hashing a small file.
+std::unique_ptr<char[]> readBuffer() { return std::make_unique_for_overwrite<char[]>(ChunkSize); }
+
 } // namespace
 
 StoredContent storeFile(Connection &c, const QString &path)
 {
     initHashing();
     Fd fd(openForReading(path));
-    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
+    const auto buffer = readBuffer();
     std::vector<std::int64_t> chunkIds;
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, HashBytes);
     StoredContent result;
     for (;;) {
-        std::int64_t n = readFully(fd.get(), buffer.data(), ChunkSize, path);
+        std::int64_t n = readFully(fd.get(), buffer.get(), ChunkSize, path);
         if (n == 0 && !chunkIds.empty())
             break;
-        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.data()),
+        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.get()),
                                   static_cast<unsigned long long>(n));
         result.size += n;
-        if (!result.binary && std::memchr(buffer.data(), 0, static_cast<size_t>(n)))
+        if (!result.binary && std::memchr(buffer.get(), 0, static_cast<size_t>(n)))
             result.binary = true;
-        chunkIds.push_back(storeChunk(c, buffer.data(), n));
+        chunkIds.push_back(storeChunk(c, buffer.get(), n));
         if (n < ChunkSize)
             break;
     }
@@ -435,12 +440,12 @@ QByteArray hashFile(const QString &path)
 {
     initHashing();
     Fd fd(openForReading(path));
-    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
+    const auto buffer = readBuffer();
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, HashBytes);
     for (;;) {
-        std::int64_t n = readFully(fd.get(), buffer.data(), ChunkSize, path);
-        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.data()),
+        std::int64_t n = readFully(fd.get(), buffer.get(), ChunkSize, path);
+        crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(buffer.get()),
                                   static_cast<unsigned long long>(n));
         if (n < ChunkSize)
             break;
