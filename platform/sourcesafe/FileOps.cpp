@@ -366,10 +366,12 @@ bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &local
     const LocalState now = statLocal(path);
     if (!now.exists)
         return true; // a missing file differs
-    const QByteArray local =
-        record && recordHolds(*record, now) ? record->hash : hashAndRemember(*s.db, s.user, path, now);
-    // So does one whose version has no content.
-    return stored.isEmpty() || stored != local;
+    if (record && recordHolds(*record, now))
+        return stored.isEmpty() || stored != record->hash; // so does one whose version has no content
+    const GotRecord fresh = hashAndQueue(*s.db, s.pendingRecords, s.user, path, now);
+    if (cacheable && s.statusCache.usable(*s.db)) // asked again: a flush may have emptied it
+        s.statusCache.putGotRecord(path, fresh);
+    return stored.isEmpty() || stored != fresh.hash;
 }
 
 ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localPath, const QString &comment, int flags)

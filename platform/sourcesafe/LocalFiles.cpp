@@ -455,19 +455,70 @@ QByteArray localHash(Connection &c, const QString &user, const QString &path)
     return hashAndRemember(c, user, absolutePath, now);
 }
 
+namespace {
+
+// The hash of `absolutePath`, stat'ed as `now` just before, as the record to
+// keep. The settle line is taken before hashing: one taken after a long hash
+// would call a change made during it, within the tick of the stat, settled.
+GotRecord hashAsRecord(const QString &absolutePath, const LocalState &now)
+{
+    GotRecord record;
+    record.seen = now;
+    record.settledNs = settleLine(absolutePath);
+    record.hash = hashFile(absolutePath);
+    return record;
+}
+
+} // namespace
+
 QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now)
 {
-    const QByteArray hash = hashFile(absolutePath);
+    const GotRecord record = hashAsRecord(absolutePath, now);
     // Remembering is an optimisation: when another writer holds the database
     // we simply hash again next time.
     try {
         RelaxedSync relaxed(c);
-        remember(c, user, absolutePath, now, hash);
+        remember(c, user, absolutePath, record.seen, record.hash, record.settledNs);
     } catch (const SqliteError &e) {
         if (!e.isBusy())
             throw;
     }
-    return hash;
+    return record.hash;
+}
+
+GotRecord hashAndQueue(Connection &c, PendingRecords &pending, const QString &user, const QString &absolutePath,
+                       const LocalState &now)
+{
+    GotRecord record = hashAsRecord(absolutePath, now);
+    pending.add(user, absolutePath, record);
+    if (pending.full())
+        pending.flush(c);
+    return record;
+}
+
+void PendingRecords::add(const QString &user, const QString &absolutePath, const GotRecord &record)
+{
+    m_records.push_back(Pending{user, absolutePath, record});
+}
+
+void PendingRecords::flush(Connection &c)
+{
+    // Inside a caller's transaction they would be rolled back with it, or
+    // turn its snapshot into a write: they wait for the next flush.
+    if (m_records.empty() || c.inTransaction())
+        return;
+    std::vector<Pending> records;
+    records.swap(m_records); // a busy database drops them: hashed again next time
+    try {
+        RelaxedSync relaxed(c);
+        Transaction t(c, Transaction::Write);
+        for (const Pending &p : records)
+            remember(c, p.user, p.path, p.record.seen, p.record.hash, p.record.settledNs);
+        t.commit();
+    } catch (const SqliteError &e) {
+        if (!e.isBusy())
+            throw;
+    }
 }
 
 } // namespace qgt::ss

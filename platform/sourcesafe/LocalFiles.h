@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace qgt::ss {
 
@@ -87,5 +88,34 @@ QByteArray localHash(Connection &c, const QString &user, const QString &path);
 // Hashes the existing file `absolutePath`, stat'ed as `now` just before, and
 // remembers it (skipped while another writer holds the database).
 QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now);
+
+// Records of hashed working files not written yet. A file list asks about
+// thousands of files one call at a time, and writing each record in a
+// transaction of its own cost more than hashing the file: they are written
+// together once a batch has gathered, and when the session ends. One lost
+// (a killed process, a busy database) costs only a second hash later.
+class PendingRecords {
+public:
+    static constexpr std::size_t Batch = 256;
+
+    void add(const QString &user, const QString &absolutePath, const GotRecord &record);
+    bool full() const { return m_records.size() >= Batch; }
+    // Writes them in one transaction; they wait while `c` is inside a
+    // transaction of its caller.
+    void flush(Connection &c);
+
+private:
+    struct Pending {
+        QString user;
+        QString path;
+        GotRecord record;
+    };
+    std::vector<Pending> m_records;
+};
+
+// hashAndRemember with the record added to `pending` (flushed when full);
+// returns the record.
+GotRecord hashAndQueue(Connection &c, PendingRecords &pending, const QString &user, const QString &absolutePath,
+                       const LocalState &now);
 
 } // namespace qgt::ss

@@ -12,6 +12,18 @@
 
 namespace qgt::ss {
 
+Session::~Session()
+{
+    if (!db)
+        return;
+    try {
+        pendingRecords.flush(*db);
+    } catch (...) {
+        // A damaged database reports itself to the next call that reads it;
+        // the records only spare hashing.
+    }
+}
+
 std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &user, const QString &password)
 {
     checkPasswordLength(password);

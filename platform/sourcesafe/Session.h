@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ssengine/DatabaseFolder.h"
+#include "LocalFiles.h"
 #include "SqliteDb.h"
 #include "StatusCache.h"
 
@@ -13,9 +14,15 @@ namespace qgt::ss {
 struct Session {
     DatabaseLocation location;
     std::unique_ptr<Connection> db;
-    QString user;            // as stored (case preserved)
-    bool readOnly = false;   // read-only users may look but not change
-    StatusCache statusCache; // status answers while the database is unchanged
+    QString user;                  // as stored (case preserved)
+    bool readOnly = false;         // read-only users may look but not change
+    StatusCache statusCache;       // status answers while the database is unchanged
+    PendingRecords pendingRecords; // hashes of working files not written yet
+
+    Session() = default;
+    ~Session(); // writes the pending records
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
     // Opens the data file and logs `user` in. Throws ESS_BAD_DATABASE,
     // ESS_BAD_LOGIN, DISP_E_OVERFLOW.

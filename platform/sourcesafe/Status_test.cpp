@@ -25,6 +25,14 @@ protected:
         file->FetchFile(path, VSSFLAG_USERRONO | VSSFLAG_REPREPLACE);
     }
     QString dataFile() const { return locateDatabase(dbFolder).dataFile; }
+    // Ends the session (writing what it kept to write) and opens another.
+    void reopen()
+    {
+        file.reset();
+        db.reset();
+        db = open();
+        file = db->LookUpItem(QStringLiteral("$/P/a.txt"));
+    }
 };
 
 class StatusAcrossStoresTest : public AcrossStores<StatusTest> {};
@@ -91,6 +99,7 @@ TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
     get();
     const ClockAhead settled(2'100'000'000);             // the copy settles
     ASSERT_FALSE(file->DiffersFromWorkingFile(local())); // hashed, remembered as settled
+    reopen();                                            // and written
     {
         // Trusted means not hashed again: a record that claims other content
         // is believed while the file's stat matches it.
@@ -106,6 +115,39 @@ TEST_F(StatusTest, ASettledRecordIsTrustedAndAnyChangeAfterItIsSeen)
     writeFile(local(), "version 7\n");
     setMtime(local(), before);
     EXPECT_TRUE(file->DiffersFromWorkingFile(local()));
+}
+
+// A list asks about every file: the hashes it had to compute are written in
+// batches while it goes and the rest when the session ends, and the next
+// session trusts them.
+TEST_F(StatusTest, HashesOfAListAreWrittenWhileItGoesAndWhenTheSessionEnds)
+{
+    const int files = int(PendingRecords::Batch) + 44;
+    auto name = [](int i) { return QStringLiteral("f%1.txt").arg(i); };
+    for (int i = 0; i < files; ++i)
+        addFile(db, QStringLiteral("$/P"), name(i), "text\n");
+    Connection other(dataFile(), false);
+    auto remembered = [&] {
+        auto q = other.query("SELECT count(*) FROM got_files");
+        return q->step() ? q->int64(0) : -1;
+    };
+    other.exec("DELETE FROM got_files");
+    const ClockAhead settled(2'100'000'000);
+    auto ask = [&](int i) {
+        return db->LookUpItem(QStringLiteral("$/P/") + name(i))
+            ->DiffersFromWorkingFile(work(QStringLiteral("add/") + name(i)));
+    };
+    for (int i = 0; i < files; ++i)
+        ASSERT_FALSE(ask(i)) << i;
+    const auto whileOpen = remembered();
+    EXPECT_GE(whileOpen, std::int64_t(PendingRecords::Batch));
+    EXPECT_LT(whileOpen, files);
+    reopen();
+    EXPECT_EQ(remembered(), files);
+    // Trusted: a record that claims other content is believed.
+    other.exec("UPDATE got_files SET hash = x'00'");
+    for (int i = 0; i < files; ++i)
+        EXPECT_TRUE(ask(i)) << i;
 }
 
 TEST_P(StatusAcrossStoresTest, ACheckOutOrCheckInByAnotherUserShowsAtOnce)
