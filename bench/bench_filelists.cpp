@@ -114,6 +114,11 @@ public:
                 ss({QStringLiteral("Undocheckout"), project(units), QStringLiteral("-R"), QStringLiteral("-G-")});
             }
             figures[units] = {median(gets), median(checkIns)};
+            // The first opening follows the add, whose records of the working
+            // files are too fresh to trust: it hashes every file once.
+            say(QStringLiteral("Get Latest Files: %1 units, first opening after the add %2 ms (for information)")
+                    .arg(units)
+                    .arg(gets.front() * 1000, 0, 'f', 1));
             for (const auto &[what, seconds] : {std::pair{QStringLiteral("Get Latest Files"), median(gets)},
                                                 std::pair{QStringLiteral("Check In Files"), median(checkIns)}})
                 say(QStringLiteral("%1: %2 units, opens in %3 ms, %4 us per unit")
