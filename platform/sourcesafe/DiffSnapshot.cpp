@@ -196,7 +196,7 @@ bool readProject(Reader &r, std::vector<StoredProject> &projects, const QString 
         if (parent >= projects.size() || !isValidName(name))
             return false;
         const StoredProject &holder = projects[parent];
-        p.path = (holder.path.endsWith(u'/') ? holder.path : holder.path + u'/') + name;
+        p.path = childPath(holder.path, name);
         p.folder = holder.folder + u'/' + name;
         p.parent = int(parent);
     }

@@ -48,6 +48,17 @@ TreeSnapshot sampleTree()
     return t;
 }
 
+void expectSameRecord(const GotRecord &a, const GotRecord &b)
+{
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.seen.size, b.seen.size);
+    EXPECT_EQ(a.seen.mtimeNs, b.seen.mtimeNs);
+    EXPECT_EQ(a.seen.ctimeNs, b.seen.ctimeNs);
+    EXPECT_EQ(a.seen.inode, b.seen.inode);
+    EXPECT_EQ(a.settledNs, b.settledNs);
+    EXPECT_TRUE(b.seen.exists);
+}
+
 void expectSame(const TreeSnapshot &a, const TreeSnapshot &b)
 {
     ASSERT_EQ(a.projects.size(), b.projects.size());
@@ -63,15 +74,8 @@ void expectSame(const TreeSnapshot &a, const TreeSnapshot &b)
             EXPECT_EQ(f.hash, g.hash);
             EXPECT_EQ(f.size, g.size);
             ASSERT_EQ(f.record.has_value(), g.record.has_value()) << f.name.toStdString();
-            if (f.record) {
-                EXPECT_EQ(f.record->hash, g.record->hash);
-                EXPECT_EQ(f.record->seen.size, g.record->seen.size);
-                EXPECT_EQ(f.record->seen.mtimeNs, g.record->seen.mtimeNs);
-                EXPECT_EQ(f.record->seen.ctimeNs, g.record->seen.ctimeNs);
-                EXPECT_EQ(f.record->seen.inode, g.record->seen.inode);
-                EXPECT_EQ(f.record->settledNs, g.record->settledNs);
-                EXPECT_TRUE(g.record->seen.exists);
-            }
+            if (f.record)
+                expectSameRecord(*f.record, *g.record);
         }
     }
     ASSERT_EQ(a.otherRecords.keys(), b.otherRecords.keys());

@@ -444,17 +444,6 @@ bool recordHolds(const GotRecord &record, const LocalState &now)
     return same && settled;
 }
 
-QByteArray localHash(Connection &c, const QString &user, const QString &path)
-{
-    const LocalState now = statLocal(path);
-    if (!now.exists)
-        return {};
-    const QString absolutePath = QFileInfo(path).absoluteFilePath();
-    if (const auto record = gotRecord(c, user, absolutePath); record && recordHolds(*record, now))
-        return record->hash;
-    return hashAndRemember(c, user, absolutePath, now);
-}
-
 namespace {
 
 // The hash of `absolutePath`, stat'ed as `now` just before, as the record to
@@ -469,56 +458,65 @@ GotRecord hashAsRecord(const QString &absolutePath, const LocalState &now)
     return record;
 }
 
-} // namespace
-
-QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now)
+// Runs `write` (remembering records) unless another writer holds the
+// database: remembering is an optimisation, and a record not written only
+// means hashing again next time.
+template <typename Write>
+void rememberUnlessBusy(Connection &c, Write write)
 {
-    const GotRecord record = hashAsRecord(absolutePath, now);
-    // Remembering is an optimisation: when another writer holds the database
-    // we simply hash again next time.
     try {
         RelaxedSync relaxed(c);
-        remember(c, user, absolutePath, record.seen, record.hash, record.settledNs);
+        write();
     } catch (const SqliteError &e) {
         if (!e.isBusy())
             throw;
     }
-    return record.hash;
+}
+
+} // namespace
+
+QByteArray localHash(Connection &c, const QString &user, const QString &path)
+{
+    const LocalState now = statLocal(path);
+    if (!now.exists)
+        return {};
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    if (const auto record = gotRecord(c, user, absolutePath); record && recordHolds(*record, now))
+        return record->hash;
+    const GotRecord fresh = hashAsRecord(absolutePath, now);
+    rememberUnlessBusy(c, [&] { remember(c, user, absolutePath, fresh.seen, fresh.hash, fresh.settledNs); });
+    return fresh.hash;
 }
 
 GotRecord hashAndQueue(Connection &c, PendingRecords &pending, const QString &user, const QString &absolutePath,
                        const LocalState &now)
 {
     GotRecord record = hashAsRecord(absolutePath, now);
-    pending.add(user, absolutePath, record);
+    pending.add(absolutePath, record);
     if (pending.full())
-        pending.flush(c);
+        pending.flush(c, user);
     return record;
 }
 
-void PendingRecords::add(const QString &user, const QString &absolutePath, const GotRecord &record)
+void PendingRecords::add(const QString &absolutePath, const GotRecord &record)
 {
-    m_records.push_back(Pending{user, absolutePath, record});
+    m_records.emplace_back(absolutePath, record);
 }
 
-void PendingRecords::flush(Connection &c)
+void PendingRecords::flush(Connection &c, const QString &user)
 {
     // Inside a caller's transaction they would be rolled back with it, or
     // turn its snapshot into a write: they wait for the next flush.
     if (m_records.empty() || c.inTransaction())
         return;
-    std::vector<Pending> records;
+    std::vector<std::pair<QString, GotRecord>> records;
     records.swap(m_records); // a busy database drops them: hashed again next time
-    try {
-        RelaxedSync relaxed(c);
+    rememberUnlessBusy(c, [&] {
         Transaction t(c, Transaction::Write);
-        for (const Pending &p : records)
-            remember(c, p.user, p.path, p.record.seen, p.record.hash, p.record.settledNs);
+        for (const auto &[path, record] : records)
+            remember(c, user, path, record.seen, record.hash, record.settledNs);
         t.commit();
-    } catch (const SqliteError &e) {
-        if (!e.isBusy())
-            throw;
-    }
+    });
 }
 
 } // namespace qgt::ss

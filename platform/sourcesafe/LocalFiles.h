@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qgt::ss {
@@ -85,10 +86,6 @@ bool recordHolds(const GotRecord &record, const LocalState &now);
 // The hash of `path`: the remembered one while the record holds, else
 // computed (and remembered). Empty when the file does not exist.
 QByteArray localHash(Connection &c, const QString &user, const QString &path);
-// Hashes the existing file `absolutePath`, stat'ed as `now` just before, and
-// remembers it (skipped while another writer holds the database).
-QByteArray hashAndRemember(Connection &c, const QString &user, const QString &absolutePath, const LocalState &now);
-
 // Records of hashed working files not written yet. A file list asks about
 // thousands of files one call at a time, and writing each record in a
 // transaction of its own cost more than hashing the file: they are written
@@ -98,23 +95,18 @@ class PendingRecords {
 public:
     static constexpr std::size_t Batch = 256;
 
-    void add(const QString &user, const QString &absolutePath, const GotRecord &record);
+    void add(const QString &absolutePath, const GotRecord &record);
     bool full() const { return m_records.size() >= Batch; }
-    // Writes them in one transaction; they wait while `c` is inside a
-    // transaction of its caller.
-    void flush(Connection &c);
+    // Writes them, as `user`'s, in one transaction; they wait while `c` is
+    // inside a transaction of its caller.
+    void flush(Connection &c, const QString &user);
 
 private:
-    struct Pending {
-        QString user;
-        QString path;
-        GotRecord record;
-    };
-    std::vector<Pending> m_records;
+    std::vector<std::pair<QString, GotRecord>> m_records; // by absolute path
 };
 
-// hashAndRemember with the record added to `pending` (flushed when full);
-// returns the record.
+// Hashes the existing file `absolutePath`, stat'ed as `now` just before; the
+// record is added to `pending` (flushed when full) and returned.
 GotRecord hashAndQueue(Connection &c, PendingRecords &pending, const QString &user, const QString &absolutePath,
                        const LocalState &now);
 

@@ -212,7 +212,7 @@ public:
     Comparison(Session &s, const QHash<QString, GotRecord> &otherRecords) : m_s(s), m_otherRecords(otherRecords) {}
 
     FolderDifference compare(const StoredProject &node, const std::vector<LocalFile> &files);
-    // True once a file was hashed (and so the database written).
+    // True once a file was hashed (and so its record is to be written).
     bool hashed() const { return m_hashed; }
 
 private:
@@ -239,7 +239,7 @@ bool Comparison::differs(const StoredFile &stored, const LocalFile &file, const 
     if (record && recordHolds(*record, now))
         return record->hash != stored.hash;
     m_hashed = true;
-    return hashAndRemember(*m_s.db, m_s.user, path(), now) != stored.hash;
+    return hashAndQueue(*m_s.db, m_s.pendingRecords, m_s.user, path(), now).hash != stored.hash;
 }
 
 FolderDifference Comparison::compare(const StoredProject &node, const std::vector<LocalFile> &files)
@@ -359,8 +359,8 @@ std::vector<FolderDifference> diffProjectWithFolder(Session &s, const ItemRef &p
     out.reserve(tree.projects.size());
     for (size_t i = 0; i < tree.projects.size(); ++i)
         out.push_back(comparison.compare(tree.projects[i], scanner.files(i)));
-    // A hash remembered just now changed the database: what was read is
-    // kept only when it is still what the mark says.
+    // A hash computed now is remembered (in this session, so the mark
+    // changes): what was read is kept only when it is still what the mark says.
     if (read.mark && !read.fromSnapshot && !comparison.hashed())
         saveSnapshot(key, *read.mark, tree);
     return out;

@@ -17,7 +17,7 @@ Session::~Session()
     if (!db)
         return;
     try {
-        pendingRecords.flush(*db);
+        pendingRecords.flush(*db, user);
     } catch (...) {
         // A damaged database reports itself to the next call that reads it;
         // the records only spare hashing.
