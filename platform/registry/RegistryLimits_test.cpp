@@ -14,7 +14,6 @@ using namespace qgt::reg;
 
 namespace {
 
-const QString DamagedFolder = QStringLiteral(QGT_DAMAGED_TESTDATA);
 
 struct RegRun {
     bool crashed = true;
@@ -59,7 +58,7 @@ protected:
 
 TEST_F(RegistryLimits, AHiveWithATwoMegabyteKeyNameIsRefusedByQueryAndExportWithItsLine)
 {
-    const QString source = QDir(DamagedFolder).filePath("registry-long-key/user.reg");
+    const QString source = qgt::test::testDataDir() + "/damaged/registry-long-key/user.reg";
     ASSERT_TRUE(QFile::exists(source)) << "test data missing: " << source.toStdString();
     writeAll(hive(), readAll(source));
     const QByteArray before = readAll(hive());

@@ -98,13 +98,12 @@ QString binDir()
 
 QString testDataDir()
 {
-    // The test data lives beside the repository, not in it; a test that
-    // needs it fails with this message rather than on a missing file.
+    // A test that needs the data fails with this message rather than on a
+    // missing file.
     const QString folder = qEnvironmentVariable("QGT_TESTDATA_DIR");
     if (folder.isEmpty() || !QDir(folder).exists())
         ADD_FAILURE() << "the test data folder '" << folder.toStdString()
-                      << "' is missing: check out the shared test data beside the repository "
-                         "(../shared/testdata) or point QGT_TESTDATA_DIR at it";
+                      << "' is missing: it is the repository's testdata folder, or the one QGT_TESTDATA_DIR names";
     return folder;
 }
 

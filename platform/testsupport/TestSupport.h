@@ -66,7 +66,7 @@ private:
 };
 
 QString binDir();                             // folder of the built programs and libraries
-QString testDataDir();                        // ../shared/testdata; records a failure when it is missing
+QString testDataDir();                        // the repository's testdata; records a failure when it is missing
 QString programPath(const QString &baseName); // binDir + platform program name
 
 } // namespace qgt::test

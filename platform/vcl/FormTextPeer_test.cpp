@@ -106,7 +106,7 @@ std::unique_ptr<QTemporaryDir> FormTextPeer::s_dir;
 QString FormTextPeer::s_converter;
 QByteArray FormTextPeer::s_compileOutput;
 
-QString formsDir() { return QStringLiteral(QGT_FORMS_TESTDATA_DIR); }
+QString formsDir() { return qgt::test::testDataDir() + QStringLiteral("/forms"); }
 
 QByteArray repeated(const char *piece, int times) { return QByteArray(piece).repeated(times); }
 
@@ -121,7 +121,7 @@ struct TextCase {
 TEST_F(FormTextPeer, FreePascalTurnsTheRealTextsIntoTheRealBytes)
 {
     const QStringList forms = QDir(formsDir()).entryList({QStringLiteral("*.dfm")}, QDir::Files, QDir::Name);
-    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString() << " (the shared test data is missing)";
+    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString() << " (the test data is missing)";
     for (const QString &name : forms) {
         const QString base = formsDir() + u'/' + name.chopped(4);
         const QByteArray dfm = readFile(base + QStringLiteral(".dfm"));

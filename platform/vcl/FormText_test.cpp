@@ -118,8 +118,8 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// The real forms, named at build time (QGT_FORMS_TESTDATA_DIR).
-QString formsDir() { return QStringLiteral(QGT_FORMS_TESTDATA_DIR); }
+// The real forms of the repository's test data.
+QString formsDir() { return qgt::test::testDataDir() + QStringLiteral("/forms"); }
 
 QStringList realForms() { return QDir(formsDir()).entryList({QStringLiteral("*.dfm")}, QDir::Files, QDir::Name); }
 
@@ -146,7 +146,7 @@ struct ValueCase {
 TEST(FormText, EveryRealFormConvertsToTheTextTheIdeWrote)
 {
     const QStringList forms = realForms();
-    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString() << " (the shared test data is missing)";
+    ASSERT_FALSE(forms.isEmpty()) << "no *.dfm in " << formsDir().toStdString() << " (the test data is missing)";
     for (const QString &name : forms) {
         const QString base = formsDir() + u'/' + name.chopped(4);
         // The stored texts lack the final line break the converter writes.

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString DamagedFolder = QStringLiteral(QGT_DAMAGED_TESTDATA);
 
 struct ProgramRun {
     bool crashed = true;
@@ -384,8 +383,9 @@ TEST_F(DamagedDatabases, NoDamageMakesAProgramHandOutWrongBytesWriteOutsideOrCra
 TEST_F(DamagedDatabases, TheDamagedDatabasesFoundInTheFieldAreRefusedSafely)
 {
     makeProject();
-    const QDir damaged(DamagedFolder);
-    ASSERT_TRUE(damaged.exists()) << "test data missing: " << DamagedFolder.toStdString();
+    // Damaged databases found in the field (copied before use; never changed).
+    const QDir damaged(qgt::test::testDataDir() + "/damaged");
+    ASSERT_TRUE(damaged.exists()) << "test data missing: " << damaged.path().toStdString();
     const QStringList folders = damaged.entryList({"db-*"}, QDir::Dirs);
     ASSERT_FALSE(folders.isEmpty());
     for (const QString &name : folders) {
