@@ -7,6 +7,8 @@ layer and of lower layers, never of a higher one. The stand-ins are separate
 columns: the IDE host may use the platform libraries and the IDE contract,
 the SourceSafe engine the platform libraries and the automation contract;
 neither may include any other file of the add-in or the other's internals.
+The two contract folders are the only place under addin/ that anything
+under platform/ includes from.
 
 It also checks that every class of the add-in with its own meta-object
 (Q_OBJECT) names the unit that declares it (Q_CLASSINFO("Unit", "<unit>")),
@@ -39,10 +41,13 @@ LAYERS = [
     ("sourcesafe-engine", 10, ["platform/sourcesafe/*"]),
 ]
 
-# What each stand-in may include besides its own folder and the platform.
-STAND_IN_ALLOWED = {
-    "ide-host": {"addin/ide/contract/IdeInterfaces.h"},
-    "sourcesafe-engine": {"addin/sourcesafe/contract/SSAuto.h"},
+# The one folder of addin/ each stand-in may include from besides its own
+# folder and the platform: the IDE's and SourceSafe's interfaces as the add-in
+# imports them (a type library, an SDK header), kept where the add-in's layout
+# puts them. No other file under platform/ includes anything of addin/.
+CONTRACT_FOLDER = {
+    "ide-host": "addin/ide/contract/",
+    "sourcesafe-engine": "addin/sourcesafe/contract/",
 }
 
 # Include roots, in the order the compiler searches them, for a file's
@@ -130,14 +135,14 @@ def judge(source, layer, rank, target):
     target_layer, target_rank = layer_of(target)
     if target_layer is None:
         return None
-    if layer in STAND_IN_ALLOWED:
+    if layer in CONTRACT_FOLDER:
         own = source.split("/")[1]
         if target.startswith(f"platform/{own}/") or target_layer == "platform":
             return None
-        if target in STAND_IN_ALLOWED[layer]:
+        if target.startswith(CONTRACT_FOLDER[layer]):
             return None
         return f"the {layer} includes {target}, which is not its own, the platform's or its contract"
-    if target_layer in STAND_IN_ALLOWED:
+    if target_layer in CONTRACT_FOLDER:
         return f"the add-in's {layer} layer includes the stand-in's {target}"
     if target_rank > rank:
         return f"the {layer} layer includes {target} of the higher {target_layer} layer"

@@ -53,6 +53,9 @@ class CheckLayers(unittest.TestCase):
             ("platform/vcl/Ui.cpp", "core/uQGTGlobals.h", "higher foundation layer"),
             ("platform/ide/IdeHost.cpp", "sourcesafe/uQGTItems.h", "not its own"),
             ("platform/sourcesafe/Session.cpp", "ide/uQGTMenu.h", "not its own"),
+            ("platform/ide/IdeHost.cpp", "SSAuto.h", "not its own"),
+            ("platform/sourcesafe/Session.cpp", "IdeInterfaces.h", "not its own"),
+            ("platform/win/Processes.cpp", "IdeInterfaces.h", "higher contracts layer"),
             ("addin/sourcesafe/uQGTItems.cpp", "ssengine/Admin.h", "stand-in"),
         ]
         for source, include, reason in cases:
@@ -65,6 +68,16 @@ class CheckLayers(unittest.TestCase):
                 self.assertIn(reason, out)
                 self.tearDown()
         self.setUp()  # for tearDown
+
+    def test_a_stand_in_may_include_any_header_of_its_contract_folder(self):
+        for folder, header, source in (("addin/ide/contract", "IdeNews.h", "platform/ide/IdeHost.cpp"),
+                                       ("addin/sourcesafe/contract", "SSNews.h", "platform/sourcesafe/Session.cpp")):
+            with self.subTest(folder=folder):
+                with open(os.path.join(self.work, folder, header), "w", encoding="utf-8") as f:
+                    f.write("#pragma once\n")
+                self.add_include(source, header)
+                code, out = run_check(self.work)
+                self.assertEqual(code, 0, out)
 
     def test_a_class_with_a_meta_object_must_name_its_unit(self):
         self.edit("addin/dialogs/uFrmExecuteLog.h",
