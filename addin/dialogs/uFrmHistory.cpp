@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -47,6 +48,9 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QStri
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setEnabled(enabled);
+    // No button is the default: Enter belongs to the file list, and Close
+    // only cancels (Escape).
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -184,7 +188,21 @@ void TFrmHistory::buildControls()
     connect(lvHistory, &QTreeWidget::itemSelectionChanged, this, &TFrmHistory::UpdateButtons);
     connect(lvHistory, &QTreeWidget::itemDoubleClicked, this, [this] { DetailsClick(); });
     connect(vlbFileList, &TQGTListBox::click, this, &TFrmHistory::ShowHistory);
+    vlbFileList->installEventFilter(this);
     connect(chkbLabelsOnly, &QCheckBox::clicked, this, &TFrmHistory::ShowHistory);
+}
+
+bool TFrmHistory::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == vlbFileList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ShowHistory();
+            return true;
+        }
+    }
+    return TQGTForm::eventFilter(watched, event);
 }
 
 void TFrmHistory::LoadWindowSettings()

@@ -92,6 +92,10 @@ public:
     QAction *actAnnotate = nullptr; // the history list's pop-up item
     QList<QIcon> imglFiles;
 
+protected:
+    // Enter in the file list shows the history of the selected file.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildControls();
     void clearHistory();

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,38 @@ TEST_F(HistoryWindow, ListsTheFilesWithTheirStatesAndTheVersionsNewestFirst)
     EXPECT_EQ(form->lblHistory->text(), "History of: $/App/Main.pas " + QString::number(versions.size()) + " Items");
     EXPECT_TRUE(labelImages(*form).first()) << "the project's label has the label image";
     EXPECT_FALSE(labelImages(*form).last()) << "version 1 has no label";
+}
+
+TEST_F(HistoryWindow, EnterInTheFileListShowsTheHistoryOfTheSelectedFileAndKeepsTheWindowOpen)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        auto form = open();
+        form->show();
+        QApplication::processEvents();
+        // Moved to Util.pas without a click: only the key asks for its history.
+        form->vlbFileList->setItemIndex(1);
+        ASSERT_EQ(form->lblHistory->text(), "History of: $/App/Main.pas 5 Items");
+
+        QTest::keyClick(form->vlbFileList, key);
+
+        EXPECT_TRUE(form->isVisible()) << "Enter in the list does not close the window";
+        EXPECT_EQ(form->lblHistory->text(), "History of: $/App/Util.pas 2 Items");
+        EXPECT_EQ(column(*form, 0), (QStringList{"", "1"}));
+    }
+}
+
+TEST_F(HistoryWindow, NoButtonIsTheDefaultAndEscapeStillCloses)
+{
+    auto form = open();
+    form->show();
+    QApplication::processEvents();
+    for (QPushButton *button : form->findChildren<QPushButton *>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    QTest::keyClick(form->vlbFileList, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "Close keeps its cancel role";
 }
 
 TEST_F(HistoryWindow, LabelsOnlyKeepsTheProjectsLabelsAndLabelledVersionsAndCountsThem)
