@@ -164,14 +164,8 @@ QString TFrmShare::ShareSpecText(const QString &source, const QStringList &names
 
 QString TFrmShare::TargetPath() const
 {
-    if (!m_project)
-        return QString();
-    try {
-        const std::shared_ptr<IVSSItem> item = m_project->GetProjectItem();
-        return item ? item->ItemPath() : QString();
-    } catch (const EVSSAutomationError &) {
-        return QString(); // a binding whose project went away shares nowhere
-    }
+    const std::shared_ptr<IVSSItem> item = m_project ? m_project->GetProjectItem() : nullptr;
+    return item ? item->ItemPath() : QString();
 }
 
 void TFrmShare::UpdateDetails()
@@ -184,7 +178,14 @@ void TFrmShare::UpdateDetails()
     lblShareSpec->setText(ShareSpecText(NodePath(node), names));
     if (names.size() == 1)
         btnView->setEnabled(true);
-    lblWithSpec->setText(Shortened(TargetPath(), kSpecWidth));
+    QString target;
+    try {
+        target = TargetPath();
+    } catch (const EVSSAutomationError &) {
+        // A bound project that went away leaves the line empty; the Share
+        // button is where its error is told.
+    }
+    lblWithSpec->setText(Shortened(target, kSpecWidth));
 }
 
 void TFrmShare::ViewClick()
@@ -205,11 +206,13 @@ void TFrmShare::ViewClick()
 void TFrmShare::ShareClick()
 {
     QTreeWidgetItem *node = SelectedNode();
-    const QString target = TargetPath();
-    if (!node || target.isEmpty())
+    if (!node)
         return;
     qgt::vcl::HourglassGuard hourglass;
     try {
+        const QString target = TargetPath();
+        if (target.isEmpty())
+            return;
         const QStringList names = SelectedFileNames();
         const bool shared =
             names.isEmpty() ? ShareProject(NodePath(node), target) : ShareFileList(NodePath(node), names, target);

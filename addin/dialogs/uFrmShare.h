@@ -14,7 +14,8 @@
 // Ownership: the share command owns the dialog (made by the form factory);
 // the project handed to SetProject stays the caller's. Errors: failures to
 // look up the items of a share pass on from ShareProject and ShareFileList;
-// the button and the drop hand them to the application's exception display.
+// the button and the drop hand them, and the button a bound project that
+// went away, to the application's exception display.
 #pragma once
 
 #include "dialogs/uFrmTreeList.h"
@@ -123,6 +124,7 @@ private:
     QString ShareSpecText(const QString &source, const QStringList &names) const;
     QString Shortened(const QString &path, int width) const;
     // The SourceSafe path (with "$") of the bound project; empty without one.
+    // SourceSafe's error when the project went away passes on.
     QString TargetPath() const;
     // Starts a drag of the selection; the event loop runs it to its end.
     void BeginDrag(QWidget *from, bool fromFileList);

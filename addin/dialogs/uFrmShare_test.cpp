@@ -7,6 +7,7 @@
 #include "dialogs/uQGTFormFactory.h"
 #include "operations/uQGTProjectCommands.h"
 #include "sourcesafe/uQGTProjects.h"
+#include "vcl/Application.h"
 #include "vcl/Ui.h"
 
 #include <QCheckBox>
@@ -29,6 +30,26 @@ using qgt::vcl::UiRequest;
 struct Confirmation {
     QString text;
     bool recurseEnabled = false;
+};
+
+// What reaches the application's exception event, the way an error escaping
+// a handler reaches the user; the previous event comes back afterwards.
+class ReportedErrors {
+public:
+    ReportedErrors() : m_previous(qgt::vcl::Application::instance().onException())
+    {
+        qgt::vcl::Application::instance().setOnException([this](QObject *sender, std::exception_ptr error) {
+            senders.push_back(sender);
+            errors.push_back(error);
+        });
+    }
+    ~ReportedErrors() { qgt::vcl::Application::instance().setOnException(m_previous); }
+
+    std::vector<QObject *> senders;
+    std::vector<std::exception_ptr> errors;
+
+private:
+    qgt::vcl::Application::ExceptionEvent m_previous;
 };
 
 class ShareTest : public TreeDialogTest {
@@ -345,6 +366,49 @@ TEST_F(ShareTest, TheShareButtonSharesTheSelectionIntoTheBoundProject)
     EXPECT_TRUE(exists("$/Beta/Gamma"));
     EXPECT_TRUE(childTexts(loadedNode(*form, "/Beta/")).contains("Gamma"))
         << "the bound project shows what was shared into it";
+}
+
+TEST_F(ShareTest, TheShareButtonReportsABoundProjectThatWentAwayAfterTheDialogOpened)
+{
+    struct Case {
+        const char *name;
+        QString bound;
+        bool destroy;   // destroyed, or only deleted (recoverable)
+        bool asksFirst; // a deleted project still tells its path, so the question comes first
+        std::uint32_t code;
+    };
+    for (const Case &c : {Case{"destroyed", "$/Beta", true, false, ESS_ITEM_DESTROYED},
+                          Case{"deleted", "$/Gamma", false, true, ESS_NOT_FOUND}}) {
+        SCOPED_TRACE(c.name);
+        project = boundProject("w/" + c.bound.mid(2), c.bound);
+        ASSERT_TRUE(project->IsBound());
+        auto form = makeDialog();
+        selectFiles(*form, {"a.pas"});
+        ASSERT_EQ(form->lblWithSpec->text(), c.bound);
+        if (c.destroy)
+            db->LookUpItem(c.bound)->DestroyPermanently();
+        else
+            db->LookUpItem(c.bound)->MarkDeleted(true);
+        confirmations.clear();
+        if (c.asksFirst)
+            answerConfirmation(true);
+        ReportedErrors reported;
+
+        form->btnShare->click();
+
+        ASSERT_EQ(reported.errors.size(), 1u) << "the failed lookup reaches the user";
+        EXPECT_EQ(reported.senders[0], form.get());
+        try {
+            std::rethrow_exception(reported.errors[0]);
+        } catch (const EVSSAutomationError &e) {
+            EXPECT_EQ(e.code(), c.code) << e.message().toStdString();
+        } catch (...) {
+            ADD_FAILURE() << "not SourceSafe's error";
+        }
+        EXPECT_EQ(confirmations.size(), c.asksFirst ? 1u : 0u);
+        EXPECT_EQ(ui.pendingAnswers(), 0u);
+        EXPECT_EQ(form->result(), 0) << "the dialog stays open";
+    }
 }
 
 TEST_F(ShareTest, AfterAShareACheckInThroughOneProjectIsSeenThroughTheOther)
