@@ -15,6 +15,12 @@
 // and frees it. Errors of the settings reach the caller unchanged; a days
 // box that holds no whole number is reported to the user where it is left
 // and keeps OK from saving anything.
+//
+// uFrmOptions.cpp is the frame (tabs, OK, Cancel, placement); each page is
+// built, loaded, saved and handled in a unit of its own
+// (uFrmOptionsGeneral.cpp, ...Advanced, ...Associations, ...Files,
+// ...DiffViewer, ...International), with the controls of
+// uFrmOptionsControls.h.
 #pragma once
 
 #include "diffview/uDiffRows.h"
@@ -203,7 +209,6 @@ private:
     void SaveDiffViewer();
     void SaveAdvanced();
 
-    void setGreyed(QLineEdit *edit, bool greyed);
     void updateDaysEnabling();
     void selectMainType(int index);
     void selectCheckInEntry(int row);
