@@ -7,6 +7,7 @@
 #include "History.h"
 #include "LocalFiles.h"
 #include "WorkingFolders.h"
+#include "WriteBatch.h"
 #include "win/Environment.h"
 
 #include <QDir>
@@ -374,6 +375,35 @@ bool differsFromWorkingFile(Session &s, const ItemRef &ref, const QString &local
     return stored.isEmpty() || stored != fresh.hash;
 }
 
+namespace {
+
+// A read-only working file tells its user that the database holds it, so an
+// added file becomes read-only only once its add is committed: an add killed
+// before (or a batch rolled back) leaves the file's mode as it was. In a
+// batch that is the batch's commit; inside a transaction of some other
+// caller, whose commit is not ours to see, it is at once.
+// Killed between the commit and the change of mode, the file stays writable
+// although the database holds it. That is the safe side: nothing is lost,
+// and the file is taken as any writable copy (a get refuses to replace it
+// unless told to, and sets the mode when it does). A mode that can not be
+// set after the commit leaves the file the same way: the add itself is done.
+void makeReadOnlyOnceCommitted(Session &s, const QString &path)
+{
+    auto makeReadOnly = [path] {
+        try {
+            setReadOnly(path, true);
+        } catch (const EVSSAutomationError &) {
+            // Stays writable, as above.
+        }
+    };
+    if (s.batch && s.db->inTransaction())
+        s.batch->whenCommitted(makeReadOnly);
+    else
+        makeReadOnly();
+}
+
+} // namespace
+
 ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localPath, const QString &comment, int flags)
 {
     s.requireWrite();
@@ -413,13 +443,17 @@ ItemRef addWorkingFile(Session &s, const ItemRef &project, const QString &localP
     added.action = QStringLiteral("Added ") + name;
     added.comment = comment;
     addVersion(*s.db, project.item, s.user, now, added);
-    if (keepOption(flags) != VSSFLAG_KEEPYES)
-        setReadOnly(path, readOnlyOption(flags) != VSSFLAG_USERRONO);
+    const bool keep = keepOption(flags) == VSSFLAG_KEEPYES;
+    const bool readOnly = !keep && readOnlyOption(flags) != VSSFLAG_USERRONO;
+    if (!keep && !readOnly)
+        setReadOnly(path, false);
     rememberFile(*s.db, s.user, path, stored.hash);
-    if (keepOption(flags) == VSSFLAG_KEEPYES)
+    if (keep)
         insertCheckout(*s.db, CheckoutRow{item, s.user, now, path, qgt::win::machineName(),
                                           projectPath(*s.db, project.item), 1, comment, true});
     t.commit();
+    if (readOnly)
+        makeReadOnlyOnceCommitted(s, path);
     return ItemRef{project.item, item, name, 0};
 }
 

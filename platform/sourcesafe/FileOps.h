@@ -2,7 +2,8 @@
 // reference. Each changing operation is one write transaction: a process
 // killed in the middle leaves the old state or the new one. Local files are
 // written after the database change is decided and before it commits, through
-// temporary files and renames.
+// temporary files and renames; an added file becomes read-only only after its
+// add commits (with its batch, in a WriteBatch).
 #pragma once
 
 #include "Session.h"

@@ -11,6 +11,8 @@
 
 namespace qgt::ss {
 
+class WriteBatch;
+
 struct Session {
     DatabaseLocation location;
     std::unique_ptr<Connection> db;
@@ -18,6 +20,7 @@ struct Session {
     bool readOnly = false;         // read-only users may look but not change
     StatusCache statusCache;       // status answers while the database is unchanged
     PendingRecords pendingRecords; // hashes of working files not written yet
+    WriteBatch *batch = nullptr;   // the write batch open on this session, if any (it registers itself)
 
     Session() = default;
     ~Session(); // writes the pending records

@@ -3,12 +3,20 @@
 #include "Errors.h"
 #include "Guard.h"
 
+#include <utility>
+
 namespace qgt::ss {
 
-WriteBatch::WriteBatch(Session &s) : m_s(s) { begin(); }
+WriteBatch::WriteBatch(Session &s) : m_s(s)
+{
+    begin();
+    // Only once begun: a constructor that throws leaves no batch behind.
+    m_previous = std::exchange(m_s.batch, this);
+}
 
 WriteBatch::~WriteBatch()
 {
+    m_s.batch = m_previous;
     if (m_open && m_s.db->inTransaction()) {
         try {
             m_s.db->rollback();
@@ -47,6 +55,12 @@ void WriteBatch::operationDone(std::function<void()> committed)
     ++m_operations;
     if (m_operations >= MaxOperations || m_age.elapsed() >= MaxMilliseconds)
         commit();
+}
+
+void WriteBatch::whenCommitted(std::function<void()> committed)
+{
+    requireOpen();
+    m_pending.push_back(std::move(committed));
 }
 
 void WriteBatch::commit(bool last)

@@ -11,7 +11,9 @@
 // Crash guarantee, as for single operations: local files are replaced by
 // rename before the commit that records them, so a killed command leaves
 // every file either old or new and the database as of the last commit
-// (which the next run completes).
+// (which the next run completes). What must not happen before the database
+// holds a change waits for the commit (whenCommitted): a file added in a
+// batch becomes read-only only then.
 //
 // Errors: a commit that fails raises EVSSAutomationError; so does noting an
 // operation after SQLite rolled the whole batch back by itself (a full disk,
@@ -31,7 +33,8 @@ public:
     static constexpr int MaxOperations = 5000;
     static constexpr qint64 MaxMilliseconds = 1000;
 
-    // Begins the first transaction (waits for other writers as every write does).
+    // Begins the first transaction (waits for other writers as every write
+    // does) and becomes the session's batch while it lives.
     explicit WriteBatch(Session &s);
     // Rolls back what was not committed.
     ~WriteBatch();
@@ -41,6 +44,10 @@ public:
     // Called after each operation that succeeded: `committed` runs once the
     // operation's changes are committed (at once, or with the batch later).
     void operationDone(std::function<void()> committed = {});
+    // Runs `committed` once what was done so far is committed, without
+    // counting an operation: for an operation's own part that must wait for
+    // the commit. Dropped with the changes when they are rolled back.
+    void whenCommitted(std::function<void()> committed);
     // Commits everything so far; the batch goes on with a new transaction
     // unless `last`.
     void commit(bool last = false);
@@ -50,6 +57,7 @@ private:
     void requireOpen();
 
     Session &m_s;
+    WriteBatch *m_previous = nullptr; // the session's batch before this one
     bool m_open = false;
     int m_operations = 0;
     QElapsedTimer m_age;

@@ -216,6 +216,67 @@ TEST_F(SsBatch, AKilledRecursiveCheckInLeavesEveryFileOldOrNewAndTheDatabaseClea
     EXPECT_EQ(qgt::ss::checkIntegrity(*session->db), QStringList());
 }
 
+// SS adds many files and is killed (SIGKILL) before its batch commits: none
+// of them is in the database, so every working file must still be writable
+// (a read-only file tells its user that SourceSafe holds it). Adding them
+// again records them all and makes them read-only.
+TEST_F(SsBatch, AKilledAddLeavesNoFileAddedAndEveryWorkingFileWritable)
+{
+    ok({"Create", "$/add", "-C-"});
+    ok({"CP", "$/add"});
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+    QStringList add{"Add", "-C-"};
+    for (const QString &name : names) {
+        writeFile(work("add/" + name), "small " + name.toUtf8() + "\n");
+        add << work("add/" + name);
+    }
+    // Last a large file (incompressible, so storing it takes a while): the
+    // small files are added by then, and a batch commits only between two
+    // files or at the end, so it stays open while this one is stored.
+    QByteArray big(40 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(big.data()), big.size() / 4);
+    writeFile(work("add/zbig.bin"), big);
+    names << QStringLiteral("zbig.bin");
+    add << work("add/zbig.bin");
+
+    const QString wal = dataFile() + QStringLiteral("-wal");
+    {
+        // A reader holds a snapshot, so the log is not started over and its
+        // commits can be counted.
+        qgt::ss::Connection reader(dataFile(), false);
+        qgt::ss::Transaction snapshot(reader, qgt::ss::Transaction::Read);
+        EXPECT_TRUE(reader.query("SELECT count(*) FROM items")->step());
+        const int commitsBefore = commitsInLog(wal);
+        const qint64 walBefore = QFileInfo(wal).size();
+        std::unique_ptr<QProcess> p(startSs(add, environment()));
+        ASSERT_TRUE(p->waitForStarted(10000));
+        // Kill it once a good part of the large file is in the log.
+        for (int i = 0; i < 12000 && p->state() == QProcess::Running && QFileInfo(wal).size() < walBefore + (10 << 20);
+             ++i)
+            QThread::msleep(5);
+        p->kill();
+        p->waitForFinished();
+        ASSERT_EQ(p->exitStatus(), QProcess::CrashExit) << "the add finished before it could be killed";
+        ASSERT_EQ(commitsInLog(wal), commitsBefore) << "the batch committed before SS was killed";
+    }
+
+    auto db = openAs(QStringLiteral("Admin"), m_adminPassword);
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/add"))->ChildItems(false)->EntryCount(), 0);
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo(work("add/" + name)).permissions() & QFileDevice::WriteOwner) << name.toStdString();
+    auto session = qgt::ss::Session::open(QDir(m_databaseFolder).filePath(QStringLiteral("srcsafe.ini")),
+                                          QStringLiteral("Admin"), m_adminPassword);
+    EXPECT_EQ(qgt::ss::checkIntegrity(*session->db), QStringList());
+
+    const QString out = ok(add);
+    EXPECT_EQ(out.count(QStringLiteral("Added $/add/")), names.size()) << out.toStdString();
+    EXPECT_EQ(db->LookUpItem(QStringLiteral("$/add"))->ChildItems(false)->EntryCount(), names.size());
+    for (const QString &name : names)
+        EXPECT_FALSE(QFileInfo(work("add/" + name)).permissions() & QFileDevice::WriteOwner) << name.toStdString();
+}
+
 } // namespace
 
 namespace {
