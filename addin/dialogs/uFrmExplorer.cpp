@@ -962,6 +962,15 @@ void TFrmExplorer::ViewClick()
 
 void TFrmExplorer::OpenInIdeClick()
 {
+    TIToolServices *services = QGTGlobals().Services;
+    if (!services) {
+        // SourceSafe's Explorer runs without an IDE; hiding its only window
+        // would leave the program running with nothing on the screen.
+        qgt::vcl::messageBox(
+            QStringLiteral("There is no IDE to open the files in: this explorer was not started from an IDE."),
+            QGTGlobals().ProductName, qgt::vcl::MB_ICONEXCLAMATION);
+        return;
+    }
     std::unique_ptr<TQGTItems> list = QGTFactory().CreateItems();
     for (int row : SelectedRows())
         if (std::shared_ptr<IVSSItem> item = RowItem(row))
@@ -976,12 +985,11 @@ void TFrmExplorer::OpenInIdeClick()
         get->GetFlags().ReplaceFiles = VSSFLAG_REPSKIP; // a writable local copy is the user's work
         get->Execute(QString(), &get->GetFlags());
     }
-    if (TIToolServices *services = QGTGlobals().Services)
-        for (int index = 0; index < list->ItemCount(); ++index) {
-            const QString file = list->ItemAt(index)->GetLocalName();
-            if (QFileInfo(file).isFile())
-                services->OpenFileInEditor(file);
-        }
+    for (int index = 0; index < list->ItemCount(); ++index) {
+        const QString file = list->ItemAt(index)->GetLocalName();
+        if (QFileInfo(file).isFile())
+            services->OpenFileInEditor(file);
+    }
     hide();
 }
 

@@ -530,6 +530,24 @@ TEST_F(Explorer, OpenInIdeGetsTheSelectedFilesOpensThemInTheEditorAndHidesTheExp
     EXPECT_EQ(TFrmExplorer::Current(), form) << "hidden, not closed";
 }
 
+TEST_F(Explorer, OpenInIdeWithNoIdeSaysSoAndKeepsTheExplorerShown)
+{
+    QGTGlobals().Services = nullptr; // as in SourceSafe's Explorer, which no IDE started
+    TFrmExplorer *form = open();
+    selectFiles(*form, {"a.pas", "b.pas"});
+    ASSERT_TRUE(form->mnuOpenInIde->isEnabled());
+    ui.answer(qgt::vcl::mrOk);
+    form->mnuOpenInIde->trigger();
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{"There is no IDE to open the files in: this explorer was not started from an IDE."});
+    ASSERT_EQ(ui.requests().size(), 1u) << "no operation log: nothing was got";
+    EXPECT_EQ(ui.requests()[0].caption, QGTGlobals().ProductName);
+    EXPECT_EQ(ui.requests()[0].flags, qgt::vcl::MB_ICONEXCLAMATION);
+    EXPECT_FALSE(QFileInfo::exists(work + "/Alpha/a.pas")) << "no files got for an IDE that is not there";
+    EXPECT_TRUE(form->isVisible()) << "the window stays, so the user can go on or close it";
+    EXPECT_EQ(TFrmExplorer::Current(), form);
+}
+
 TEST_F(Explorer, ShowHistoryListsTheProjectsFilesWithTheSelectedOneChosen)
 {
     TFrmExplorer *form = open();

@@ -5,6 +5,7 @@
 #include "dialogs/uFrmExplorer.h"
 #include "sourcesafe/ModelTestSupport.h"
 #include "ssengine/DatabaseFolder.h"
+#include "vcl/Ui.h"
 #include "win/TitledWindow.h"
 
 #include <QDir>
@@ -96,6 +97,39 @@ TEST_F(SSExplorerProgram, ItShowsTheNamedDatabasesRootUnderItsTitleAndEndsWhenCl
     EXPECT_EQ(projects, QStringList{"OnlyInSecond"});
     EXPECT_TRUE(answered);
     EXPECT_EQ(TFrmExplorer::Current(), nullptr);
+}
+
+TEST_F(SSExplorerProgram, OpenInIdeWithNoIdeSaysSoAndTheWindowStaysUntilTheUserClosesIt)
+{
+    QGTGlobals().Services = nullptr; // nothing but an IDE that loads the add-in sets them
+    addFile(openAsAdmin(), QStringLiteral("$/"), QStringLiteral("readme.txt"), "read me");
+    qgt::test::RecordingResponder ui;
+    ui.answer(qgt::vcl::mrOk);
+    bool tried = false, shownAfter = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        TFrmExplorer *window = TFrmExplorer::Current();
+        if (!window || !window->isVisible() || window->RowCount() == 0)
+            return;
+        look.stop();
+        window->lvFileList->topLevelItem(0)->setSelected(true);
+        window->lvFileList->setFocus();
+        window->UpdateCommands();
+        tried = window->mnuOpenInIde->isEnabled();
+        window->mnuOpenInIde->trigger();
+        shownAfter = window->isVisible();
+        window->close();
+    });
+    look.start(0);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(60000);
+    EXPECT_EQ(RunSSExplorer({QStringLiteral("SSEXP")}), 0);
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{"There is no IDE to open the files in: this explorer was not started from an IDE."});
+    EXPECT_TRUE(shownAfter) << "a hidden window would leave the program running with nothing on screen";
 }
 
 TEST_F(SSExplorerProgram, AWrongCommandLineIsRefused)
