@@ -1048,7 +1048,7 @@ bool TFrmExplorer::DoShowHint(QString &hintText, bool &canShow, qgt::vcl::HintIn
     } catch (const EVSSAutomationError &e) {
         comment = QStringLiteral("Error: ") + e.message();
     }
-    hintText = QStringLiteral("Comment:\n") + comment;
+    hintText = QStringLiteral("Comment:") + comment;
     canShow = true;
     info.hintWindowClass = QStringLiteral("TQGTHintWindow");
     const QRect rowRect = lvFileList->visualItemRect(rowItem);

@@ -441,10 +441,15 @@ TEST_F(Explorer, AnotherDatabaseFromTheFileMenuShowsThatDatabasesRoot)
 
 TEST_F(Explorer, ARowsHintShowsTheCommentOfItsLatestVersion)
 {
+    auto checkInWithComment = [&](const QString &name, const QString &comment) {
+        db->LookUpItem("$/Alpha/" + name)->CheckOutFile(QString(), QString(), 0);
+        const QString changed = writeFile("work/Alpha/" + name, "{ changed }");
+        db->LookUpItem("$/Alpha/" + name)->CheckInFile(comment, changed, 0);
+    };
+    addFile(db, QStringLiteral("$/Alpha"), QStringLiteral("c.pas"), "unit c;");
+    checkInWithComment("b.pas", "   ");
+    checkInWithComment("c.pas", " Two\nlines");
     TFrmExplorer *form = open();
-    db->LookUpItem("$/Alpha/b.pas")->CheckOutFile(QString(), QString(), 0);
-    const QString changed = writeFile("work/Alpha/b.pas", "unit b; { changed }");
-    db->LookUpItem("$/Alpha/b.pas")->CheckInFile(QStringLiteral("   "), changed, 0);
     auto hintFor = [&](const QString &name) {
         QTreeWidgetItem *row = form->lvFileList->topLevelItem(rowOf(*form, name));
         qgt::vcl::HintInfo info;
@@ -459,8 +464,9 @@ TEST_F(Explorer, ARowsHintShowsTheCommentOfItsLatestVersion)
         EXPECT_EQ(info.reshowTimeout, 600);
         return text;
     };
-    EXPECT_EQ(hintFor("a.pas"), "Comment:\nadded");
-    EXPECT_EQ(hintFor("b.pas"), "Comment:\n(No comment)");
+    EXPECT_EQ(hintFor("a.pas"), "Comment:added");
+    EXPECT_EQ(hintFor("b.pas"), "Comment:(No comment)") << "a comment of blanks is none";
+    EXPECT_EQ(hintFor("c.pas"), "Comment: Two\nlines") << "the comment as it was written";
 }
 
 TEST_F(Explorer, TheProjectPanelAndColumnWidthsComeBackInTheNextWindow)
