@@ -23,9 +23,15 @@
 //
 // Errors: exceptions inside the filters go to the exception handler with
 // the component as sender; the editor goes on.
+//
+// Units: uEditHookComp.cpp attaches, detaches and filters;
+// uEditHookStatusPanel.cpp shows the state and the hint, uEditHookMenus.cpp
+// the menus, uEditHookKeys.cpp watches the keys; the state and its texts are
+// uEditFileState's.
 #pragma once
 
 #include "dialogs/uQGTHintManager.h"
+#include "ide/uEditFileState.h"
 
 #include <QKeyEvent>
 #include <QList>
@@ -44,14 +50,6 @@ class TQGTActiveFiles;
 class TQGTActiveProjects;
 class TQGTFilesCommands;
 class TQGTItem;
-
-// The SourceSafe state of the editor's file, as the panel and the menus read it.
-enum TEditFileState : int {
-    efsCheckedIn = 0,
-    efsCheckedOutOther = 1,
-    efsCheckedOutMe = 2,
-    efsNone = 3, // no current file, not in SourceSafe, or a project
-};
 
 // Windows virtual-key codes the editing-key rule names.
 enum TEditVirtualKey : int {
@@ -156,6 +154,9 @@ private:
     // Whether the key, typed now, would be offered a check-out (no side effects).
     bool OffersCheckOut(const QKeyEvent &key);
     void OnStatusBarMouseDown(QMouseEvent *event);
+    // A status menu's item chosen, as it reaches the editor control once the
+    // menu has closed; false for any other event.
+    bool OnMenuCommand(QEvent *event);
     void CheckOutAndRetype(const QKeyEvent &key);
 
     std::function<void(TPopupMenu *)> m_savedPopup; // the popup event replaced
