@@ -10,6 +10,7 @@
 #include "ide/uQGTMenu.h"
 #include "ide/uQGTNotifier.h"
 #include "operations/uQGTCommands.h"
+#include "operations/uQGTViewCopies.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegOptions.h"
 #include "settings/uRegTips.h"
@@ -27,6 +28,9 @@ TQGTClient::TQGTClient()
 {
     MenuBuilt = false;
     QGTFactory();
+    // What a crashed instance left of its view copies goes now; a running
+    // one keeps its own.
+    QGTViewCopies().RemoveLeftovers();
     Services = QGTGlobals().Services;
     ActiveProjects = QGTFactory().CreateActiveProjects();
     ActiveFiles = QGTFactory().CreateActiveFiles(ActiveProjects.get());

@@ -8,6 +8,7 @@
 #include "dialogs/uQGTFormFactory.h"
 #include "IdeInterfaces.h"
 #include "ide/uQGTCommandsFactory.h"
+#include "operations/uQGTViewCopies.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegDiffView.h"
 #include "settings/uRegOptions.h"
@@ -101,7 +102,7 @@ QString TQGTViewCommands::MakeTempName(const QString &fileName)
 {
     QString name;
     try {
-        name = qgt::win::createTempFile(qgt::win::privateTempDirectory(), fileName, QGTGlobals().TempRandomRange);
+        name = qgt::win::createTempFile(QGTViewCopies().Folder(), fileName, QGTGlobals().TempRandomRange);
     } catch (const qgt::win::PrivateTempError &e) {
         throw EQGTException(QString::fromStdString(e.what()));
     }
@@ -182,6 +183,20 @@ QString TQGTViewCommands::CurrentEditorText(const QString &fileName)
     return textFile;
 }
 
+void TQGTViewCommands::HandOut(const QStringList &files, const std::function<void()> &start)
+{
+    QStringList copies;
+    for (const QString &file : files)
+        if (TempFiles.contains(file))
+            copies << file;
+    // Read-only before the program sees them: a copy is not for changing.
+    for (const QString &copy : copies)
+        QGTViewCopies().Keep(copy);
+    start();
+    for (const QString &copy : copies)
+        TempFiles.removeAll(copy);
+}
+
 qint64 TQGTViewCommands::startViewer(const QString &commandLine, const QStringList &files)
 {
     // The setting may name arguments of its own ("kate -n"), and a program
@@ -197,23 +212,21 @@ qint64 TQGTViewCommands::startViewer(const QString &commandLine, const QStringLi
 void TQGTViewCommands::ViewFile(const QString &fileName, bool binary)
 {
     const QString file = PrepareFile(fileName, binary);
+    // Started is as far as the command waits: the desktop's opener passes
+    // the file on and ends at once, a viewer may stay open for hours, and
+    // neither tells when it is ready.
     if (binary) {
         qgt::vcl::HourglassGuard hourglass;
-        qint64 pid = 0;
         try {
-            pid = qgt::win::openWithDefaultApplication(file);
+            HandOut({file}, [&] { qgt::win::openWithDefaultApplication(file); });
         } catch (const qgt::win::ProcessStartError &e) {
             throw EQGTException(e.message());
         }
-        // The opener hands the file over and ends; give it the idle time
-        // before the copy may go away.
-        qgt::win::waitForProcessEnd(pid, QGTGlobals().IdleWaitMs);
         return;
     }
     const QString viewer = NativeTextViewer(TextViewer);
     try {
-        const qint64 pid = startViewer(viewer, {file});
-        qgt::win::waitForProcessEnd(pid, QGTGlobals().IdleWaitMs);
+        HandOut({file}, [&] { startViewer(viewer, {file}); });
     } catch (const qgt::win::ProcessStartError &e) {
         throw EQGTException(QStringLiteral("Can not run '") + TextViewer + QStringLiteral("' - ") + e.message());
     }
@@ -244,9 +257,10 @@ void TQGTViewCommands::Compare(const QString &leftCaption, const QString &rightC
             viewer->ShowModal();
         return;
     }
+    // The program compares for as long as the user likes; the command is
+    // done once it has started.
     try {
-        const qint64 pid = startViewer(DiffViewer, {left, right});
-        qgt::win::waitForProcessEnd(pid, QGTGlobals().ProcessWaitMs);
+        HandOut({left, right}, [&] { startViewer(DiffViewer, {left, right}); });
     } catch (const qgt::win::ProcessStartError &e) {
         throw EQGTException(QStringLiteral("Can not run '") + DiffViewer + QStringLiteral("' - ") + e.message());
     }

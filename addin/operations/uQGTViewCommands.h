@@ -5,22 +5,28 @@
 // options.
 //
 // Temporary files: every copy, converted form and difference listing goes
-// into the user's private temporary folder (mode 0700, owned by the user),
-// named after the file ("Unit1.pas", then "Unit1-<n>.pas" with n below
-// TempRandomRange while that name is taken) and created exclusively when the
-// name is handed out, so nothing planted there can redirect a write. All of
-// them are deleted when the object goes, whatever happened meanwhile.
+// into this process's folder of view copies (TQGTViewCopies), inside the
+// user's private temporary folder, named after the file ("Unit1.pas", then
+// "Unit1-<n>.pas" with n below TempRandomRange while that name is taken) and
+// created exclusively when the name is handed out, so nothing planted there
+// can redirect a write. They are deleted when the object goes, whatever
+// happened meanwhile, except the copies given to a program outside the
+// add-in: such a program may read its file long after its launcher has
+// returned, so those stay, read-only, until the add-in unloads.
 //
-// Programs are started without a shell, each file name one argument. Made by
-// the commands factory for one use; the caller frees it. Failures (programs
-// that cannot be started, SourceSafe errors, unreadable forms) raise
-// exceptions to the caller.
+// Programs are started without a shell, each file name one argument, and
+// waited for only until they have started: a viewer that stays open never
+// holds the IDE. Made by the commands factory for one use; the caller frees
+// it. Failures (programs that cannot be started, SourceSafe errors,
+// unreadable forms) raise exceptions to the caller.
 #pragma once
 
 #include "sourcesafe/uQGTItems.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TQGTViewCommands : public IQGTViewCommands {
 public:
@@ -42,7 +48,7 @@ public:
     void CompareWithLocal(TQGTItem &item) override;
 
     // A new temporary file named after `fileName`'s name part, created empty
-    // and exclusively, remembered for deletion.
+    // and exclusively in the folder of view copies, remembered for deletion.
     QString MakeTempName(const QString &fileName);
     // The item's version written to a new temporary file; its name.
     QString FetchToTemp(TQGTItem &item);
@@ -57,7 +63,7 @@ public:
     void Compare(const QString &leftCaption, const QString &rightCaption, const QString &leftFile,
                  const QString &rightFile, bool binary);
 
-    QStringList TempFiles; // every temporary file handed out, owned
+    QStringList TempFiles; // made and still owned: none given to a program
     QString TextViewer;    // "AsciiViewer"
     QString DiffViewer;    // "DifferenceViewer"; empty: the built-in viewer
     QString SSExePath;     // SourceSafe's command-line program
@@ -67,4 +73,9 @@ private:
     // Starts the program named by `commandLine` (a program and, perhaps,
     // arguments of its own) with `files` as further arguments; the pid.
     qint64 startViewer(const QString &commandLine, const QStringList &files);
+    // Runs `start`, which gives `files` to a program outside the add-in.
+    // The temporary files among them become the view copies' (read-only,
+    // kept until the add-in unloads) once the program has started; when it
+    // cannot start, they stay this object's and go with it.
+    void HandOut(const QStringList &files, const std::function<void()> &start);
 };

@@ -1,132 +1,24 @@
 // The view commands on a real database with the real SS program, real
 // forms and stand-in viewer programs (scripts that write their arguments and
-// what they were shown into a file; the commands wait for viewers to end).
-#include "operations/uQGTViewCommands.h"
+// what they were shown into a file).
+#include "ViewCommandsTestSupport.h"
 
-#include "TestSupport.h"
-#include "core/uQGTFactory.h"
-#include "core/uQGTGlobals.h"
-#include "diffview/uFrmFileDiff.h"
-#include "ide/uQGTCommandsFactory.h"
-#include "sourcesafe/ModelTestSupport.h"
-#include "sourcesafe/uQGTItems.h"
-#include "vcl/StatusBar.h"
-#include "vcl/Ui.h"
 #include "win/FileNames.h"
 #include "win/PrivateTemp.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using qgt::model::test::ModelTest;
-
-class ViewCommandsTest : public ModelTest {
-protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        qputenv("SSUSER", "Admin");
-        qputenv("SSDIR", QFile::encodeName(QFileInfo(iniPath).absolutePath()));
-        QDir().mkpath(path("tmp"));
-        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
-        db = openAsAdmin();
-        db->LookUpItem("$/")->SetWorkingFilePath(path("my work"));
-        makeProject(db, "$/App");
-        // SS as the commands start it, noting each run first.
-        ssRuns = path("ss-runs");
-        ssWrapper = script("SS wrapper", "echo run >> '" + QFile::encodeName(ssRuns) + "'\nexec '"
-                                             + QFile::encodeName(qgt::test::programPath("SS")) + "' \"$@\"\n");
-    }
-
-    // A file of $/App, checked in, with its working copy in "my work/App".
-    std::shared_ptr<IVSSItem> add(const QString &name, const QByteArray &content, bool binary = false)
-    {
-        const QString local = writeFile("my work/App/" + name, content);
-        return db->LookUpItem("$/App")->AddWorkingFile(local, QString(), binary ? VSSFLAG_BINBINARY : VSSFLAG_BINTEXT);
-    }
-    std::unique_ptr<TQGTItem> item(const QString &name)
-    {
-        return QGTFactory().CreateItemFromItems(db->LookUpItem("$/App/" + name), db);
-    }
-    void changeLocal(const QString &name, const QByteArray &content)
-    {
-        const QString file = path("my work/App/" + name);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        writeFile("my work/App/" + name, content);
-    }
-    // An executable shell script in the test folder.
-    QString script(const QString &name, const QByteArray &body)
-    {
-        const QString file = path("bin/" + name);
-        QDir().mkpath(path("bin"));
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return file;
-    }
-    // A program that writes its arguments, each followed by "|", and then
-    // the content of its last argument into a file; the file's path. The
-    // commands wait for viewers to end (up to their limits), so the file is
-    // complete when they return.
-    QString recorder(const QString &name, QString &program)
-    {
-        const QByteArray out = QFile::encodeName(path(name + ".out"));
-        program = script(name, "{ printf '%s|' \"$@\"; for last; do :; done; cat \"$last\"; } > '" + out + ".tmp'\nmv '"
-                                   + out + ".tmp' '" + out + "'\n");
-        return path(name + ".out");
-    }
-    static QByteArray readAll(const QString &file)
-    {
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        return f.readAll();
-    }
-    std::unique_ptr<TQGTViewCommands> commands()
-    {
-        auto made = QGTCommandsFactory().CreateViewCommands();
-        made->SSExePath = ssWrapper;
-        return made;
-    }
-    bool ssRan() const { return QFileInfo::exists(ssRuns); }
-    QStringList privateFiles() const
-    {
-        return QDir(qgt::win::privateTempDirectory()).entryList(QDir::Files | QDir::System | QDir::Hidden);
-    }
-    // Answers the next modal window; records the viewer's rows and captions.
-    void captureViewer()
-    {
-        ui.answerWith([this](const qgt::vcl::UiRequest &request) {
-            if (auto *viewer = qobject_cast<TFrmFileDiff *>(request.dialog)) {
-                captions << viewer->stbarFileNames->panelText(0) << viewer->stbarFileNames->panelText(1);
-                for (int row = 0; row < viewer->LeftRows().Count(); ++row)
-                    leftText += viewer->LeftRows().At(row).Text + '\n';
-                for (int row = 0; row < viewer->RightRows().Count(); ++row)
-                    rightText += viewer->RightRows().At(row).Text + '\n';
-                filesDuringView = privateFiles();
-            }
-            return qgt::vcl::UiAnswer{qgt::vcl::mrOk, {}, {}};
-        });
-    }
-
-    std::shared_ptr<IVSSDatabase> db;
-    QString ssRuns, ssWrapper;
-    qgt::test::RecordingResponder ui;
-    QStringList captions, filesDuringView;
-    QString leftText, rightText;
-};
+using qgt::operations::viewtest::SearchPathFirst;
+using qgt::operations::viewtest::ViewCommandsTest;
 
 TEST_F(ViewCommandsTest, TemporaryNamesFollowTheFileNameInAPrivateFolderAndGoWithTheObject)
 {
-    const QString folder = qgt::win::privateTempDirectory();
+    const QString folder = QGTViewCopies().Folder();
+    EXPECT_TRUE(folder.startsWith(qgt::win::privateTempDirectory())) << folder.toStdString();
     EXPECT_TRUE(folder.startsWith(path("tmp")));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
@@ -154,7 +46,7 @@ TEST_F(ViewCommandsTest, APlantedLinkAtTheTemporaryNameRedirectsNoWrite)
 {
     add("Main.pas", "unit Main;\n");
     const QString victim = writeFile("victim.txt", "keep me");
-    const QString folder = qgt::win::privateTempDirectory();
+    const QString folder = QGTViewCopies().Folder();
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "Main.pas").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(path("victim2.txt")).constData(),
                         QFile::encodeName(folder + "Diff.txt").constData()),
@@ -206,7 +98,7 @@ TEST_F(ViewCommandsTest, ADifferentFileShowsSourceSafesVersionLeftAndTheLocalFil
     EXPECT_FALSE(leftText.contains("{ local }"));
     EXPECT_TRUE(rightText.contains("{ local }"));
     EXPECT_TRUE(filesDuringView.contains("Diff.txt")) << filesDuringView.join(',').toStdString();
-    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
 }
 
 TEST_F(ViewCommandsTest, ATypeLibraryIsBinaryAndStartsNothing)
@@ -216,11 +108,15 @@ TEST_F(ViewCommandsTest, ATypeLibraryIsBinaryAndStartsNothing)
     QString viewer;
     const QString shown = recorder("diff-viewer", viewer);
     auto main = item("Types.tlb");
-    auto view = commands();
-    view->DiffViewer = viewer;
-    view->CompareWithLocal(*main);
+    {
+        auto view = commands();
+        view->DiffViewer = viewer;
+        view->CompareWithLocal(*main);
+    }
     EXPECT_EQ(ui.messageTexts(), QStringList{"Binary files are different"});
     EXPECT_FALSE(ssRan());
+    // A program that had been started would have been handed the copy.
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(shown));
 }
 
@@ -259,6 +155,7 @@ TEST_F(ViewCommandsTest, AFormStoredAsBinaryIsComparedAndViewedAsText)
     auto view = commands();
     view->TextViewer = textViewer;
     view->ViewItem(*form);
+    ASSERT_TRUE(waitForFile(pipe));
     const QByteArray shown = readAll(pipe);
     const QByteArray expected = readAll(forms + "hello_hello.txt").split('\n').first().trimmed();
     EXPECT_TRUE(shown.contains(expected)) << shown.left(120).toStdString();
@@ -274,9 +171,10 @@ TEST_F(ViewCommandsTest, TheExternalDifferenceProgramGetsEachFileAsOneArgument)
     auto view = commands();
     view->DiffViewer = QStringLiteral("\"") + viewer + QStringLiteral("\"");
     view->CompareWithLocal(*unit);
+    ASSERT_TRUE(waitForFile(shown));
     const QList<QByteArray> parts = readAll(shown).split('|');
     ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(QString::fromUtf8(parts[0]), qgt::win::privateTempDirectory() + "My Unit 'x'.pas");
+    EXPECT_EQ(QString::fromUtf8(parts[0]), QGTViewCopies().Folder() + "My Unit 'x'.pas");
     EXPECT_EQ(QString::fromUtf8(parts[1]), path("my work/App/My Unit 'x'.pas"));
     EXPECT_EQ(parts[2], "unit B;\n");
     EXPECT_FALSE(ssRan());
@@ -287,6 +185,7 @@ TEST_F(ViewCommandsTest, TheExternalDifferenceProgramGetsEachFileAsOneArgument)
     const QString notes = writeFile("my work/App/Notes; draft.txt", "notes\n");
     view->TextViewer = QStringLiteral("\"") + textViewer + QStringLiteral("\"");
     view->ViewFile(notes, false);
+    ASSERT_TRUE(waitForFile(viewed));
     EXPECT_EQ(readAll(viewed), notes.toUtf8() + "|notes\n");
 }
 
@@ -308,18 +207,18 @@ TEST_F(ViewCommandsTest, TheDefaultTextViewerAndTypeLibrariesUseTheDesktopsAppli
 {
     QString opener;
     const QString shown = recorder("xdg-open", opener);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(path("bin")) + ':' + savedPath);
+    const SearchPathFirst desktop(path("bin"));
     const QString readme = writeFile("my work/App/Read me.txt", "hello\n");
     const QString types = writeFile("my work/App/Types.tlb", "MSFT");
     auto view = commands();
     EXPECT_EQ(view->TextViewer, "Notepad.exe") << "the setting's default";
     view->ViewFile(readme, false);
+    ASSERT_TRUE(waitForFile(shown));
     const QByteArray text = readAll(shown);
     QFile::remove(shown);
     view->ViewFile(types, false);
+    ASSERT_TRUE(waitForFile(shown));
     const QByteArray binary = readAll(shown);
-    qputenv("PATH", savedPath);
     EXPECT_EQ(text, readme.toUtf8() + "|hello\n");
     EXPECT_EQ(binary, types.toUtf8() + "|MSFT");
 }
@@ -333,9 +232,9 @@ TEST_F(ViewCommandsTest, EveryTemporaryFileGoesAfterAnException)
         auto view = commands();
         view->SSExePath = path("no SS here");
         EXPECT_THROW(view->CompareWithLocal(*main), std::exception);
-        EXPECT_EQ(QDir(qgt::win::privateTempDirectory()).entryList(QDir::Files).size(), 2) << "copy and listing";
+        EXPECT_EQ(copies().size(), 2) << "copy and listing";
     }
-    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
 }
 
 TEST_F(ViewCommandsTest, TwoVersionsAreComparedWithTheFirstOnTheLeft)
