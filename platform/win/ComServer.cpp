@@ -80,10 +80,13 @@ std::shared_ptr<void> createRegisteredObject(const QString &clsid)
 
 bool registerServerLibrary(const QString &libraryPath)
 {
-    void *handle = loadLibrary(QFileInfo(libraryPath).absoluteFilePath(), nullptr);
-    if (!handle)
+    // Registering only writes the registry: the library is let go however
+    // it ends, so a program that registers a server does not keep it mapped.
+    const std::unique_ptr<void, int (*)(void *)> library(
+        loadLibrary(QFileInfo(libraryPath).absoluteFilePath(), nullptr), ::dlclose);
+    if (!library)
         return false;
-    auto reg = reinterpret_cast<RegisterServerFn>(::dlsym(handle, "DllRegisterServer"));
+    auto reg = reinterpret_cast<RegisterServerFn>(::dlsym(library.get(), "DllRegisterServer"));
     if (!reg)
         return false;
     const int rc = reg();
