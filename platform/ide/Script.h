@@ -1,7 +1,9 @@
 // Script mode: drives the IDE the way a user would, one command per line, for
 // the demo and the end-to-end tests. Commands come from a table (see
-// SCRIPT.md); blank lines and lines starting with "#" are skipped; arguments
-// are separated by blanks, and "double quotes" group an argument with blanks.
+// SCRIPT.md), run through the frame of ScriptTable.h; each group of them is
+// a unit of its own (ScriptCommands.h). Blank lines and lines starting with
+// "#" are skipped; arguments are separated by blanks, and "double quotes"
+// group an argument with blanks.
 // Output (menu trees, status panels, message boxes) goes to the given stream.
 // Between commands the IDE idles: pending events run and the version-control
 // client is asked for its verb count.
@@ -12,6 +14,7 @@
 // "error: line N: <reason>" and answers false.
 #pragma once
 
+#include "ScriptTable.h"
 #include "vcl/Ui.h"
 
 #include <QStringList>
@@ -34,14 +37,8 @@ public:
 
     vcl::UiAnswer respond(const vcl::UiRequest &request) override;
 
-    static QStringList splitLine(const QString &line);
-    struct Command {
-        const char *name;
-        const char *usage;
-        int minArgs;
-        int maxArgs;
-        std::function<bool(ScriptRunner &, const QStringList &args)> run;
-    };
+    using Command = ScriptCommand<ScriptRunner>;
+    // Every command, group by group (ScriptCommands.h).
     static const std::vector<Command> &commands();
 
     // Used by the command handlers.

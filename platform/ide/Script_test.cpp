@@ -1,6 +1,7 @@
 #include "HostMain.h"
 #include "IdeHost.h"
 #include "Script.h"
+#include "ScriptTable.h"
 #include "TestSupport.h"
 
 #include "vcl/Ui.h"
@@ -201,8 +202,8 @@ TEST(ScriptDialogs, AreShownAsAUserSeesThemAndFailOnControlsAUserCouldNotClick)
 
 TEST(ScriptLine, SplitsOnBlanksAndKeepsQuotedArguments)
 {
-    EXPECT_EQ(ScriptRunner::splitLine(u"  type \"a b\"  c "_qs), (QStringList{u"type"_qs, u"a b"_qs, u"c"_qs}));
-    EXPECT_EQ(ScriptRunner::splitLine(u"answer \"\""_qs), (QStringList{u"answer"_qs, QString()}));
+    EXPECT_EQ(splitScriptLine(u"  type \"a b\"  c "_qs), (QStringList{u"type"_qs, u"a b"_qs, u"c"_qs}));
+    EXPECT_EQ(splitScriptLine(u"answer \"\""_qs), (QStringList{u"answer"_qs, QString()}));
 }
 
 TEST_F(ScriptTest, TheProgramRunsHeadlessAndPrintsTheMenuTree)
