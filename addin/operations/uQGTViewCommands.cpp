@@ -154,11 +154,12 @@ QString TQGTViewCommands::CurrentEditorText(const QString &fileName)
     std::unique_ptr<TIModuleInterface, TInterfaceFree> module(services->ModuleOfFile(fileName));
     if (!module)
         return fileName;
-    const QString textFile = MakeTempName(fileName);
+    // Without an editor and its reader there is no text but the saved file.
     std::unique_ptr<TIEditorInterface, TInterfaceFree> editor(module->ModuleEditor());
     std::unique_ptr<TIEditReader, TInterfaceFree> reader(editor ? editor->CreateReader() : nullptr);
     if (!editor || !reader)
-        return textFile;
+        return fileName;
+    const QString textFile = MakeTempName(fileName);
     // The editor hands its text out in pieces; a short piece is the last.
     constexpr int kChunk = 16385;
     std::array<char, kChunk> buffer{};

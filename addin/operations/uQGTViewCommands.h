@@ -57,7 +57,7 @@ public:
     // else as it is.
     QString PrepareFile(const QString &fileName, bool &binary);
     // The editor's text of `fileName` in a temporary file when the IDE has
-    // it open, else the file itself.
+    // it open in an editor that can be read, else the file itself.
     QString CurrentEditorText(const QString &fileName);
     // Compares two files as described above the class.
     void Compare(const QString &leftCaption, const QString &rightCaption, const QString &leftFile,

@@ -7,13 +7,91 @@
 #include "win/PrivateTemp.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 using qgt::operations::viewtest::SearchPathFirst;
 using qgt::operations::viewtest::ViewCommandsTest;
+
+// The IDE's side of a file open in its editor: a module whose editor hands
+// out `text` through a reader, an editor that gives no reader, or no editor.
+enum class EditorState { WithReader, WithoutReader, None };
+
+class TextReader : public TIEditReader {
+public:
+    explicit TextReader(QByteArray text) : m_text(std::move(text)) {}
+    int GetText(qint64 position, char *buffer, int count) override
+    {
+        const QByteArray piece = m_text.mid(position, count);
+        std::copy(piece.begin(), piece.end(), buffer);
+        return int(piece.size());
+    }
+
+private:
+    QByteArray m_text;
+};
+
+class OpenEditor : public TIEditorInterface {
+public:
+    OpenEditor(QByteArray text, bool hasReader) : m_text(std::move(text)), m_hasReader(hasReader) {}
+    QString FileName() override { return QString(); }
+    TIEditReader *CreateReader() override { return m_hasReader ? new TextReader(m_text) : nullptr; }
+    int LinesInBuffer() override { return int(m_text.count('\n')); }
+    bool BufferModified() override { return true; }
+    TCharPos GetBlockStart() override { return {}; }
+    void SetBlockStart(const TCharPos &) override {}
+    TCharPos GetBlockAfter() override { return {}; }
+    void SetBlockAfter(const TCharPos &) override {}
+    TBlockType GetBlockType() override { return btNonInclusive; }
+    void SetBlockType(TBlockType) override {}
+    bool GetBlockVisible() override { return false; }
+    void SetBlockVisible(bool) override {}
+
+private:
+    QByteArray m_text;
+    bool m_hasReader;
+};
+
+class OpenModule : public TIModuleInterface {
+public:
+    OpenModule(QByteArray text, EditorState state) : m_text(std::move(text)), m_state(state) {}
+    TIEditorInterface *ModuleEditor() override
+    {
+        return m_state == EditorState::None ? nullptr : new OpenEditor(m_text, m_state == EditorState::WithReader);
+    }
+    TIFormInterface *ModuleFormView() override { return nullptr; }
+    bool ModuleIsProject() override { return false; }
+    bool SaveModule(bool) override { return false; }
+    bool ShowModuleSource() override { return true; }
+    bool AttachModuleNotifier(TIModuleNotifier *) override { return false; }
+    bool DetachModuleNotifier(TIModuleNotifier *) override { return false; }
+
+private:
+    QByteArray m_text;
+    EditorState m_state;
+};
+
+class IdeWithOpenFile : public qgt::model::test::FakeIde {
+public:
+    IdeWithOpenFile(QString file, QByteArray text, EditorState state)
+        : m_file(std::move(file)), m_text(std::move(text)), m_state(state)
+    {
+    }
+    bool FileIsOpenInIde(const QString &fileName) override { return fileName == m_file; }
+    TIModuleInterface *ModuleOfFile(const QString &fileName) override
+    {
+        return fileName == m_file ? new OpenModule(m_text, m_state) : nullptr;
+    }
+
+private:
+    QString m_file;
+    QByteArray m_text;
+    EditorState m_state;
+};
 
 TEST_F(ViewCommandsTest, TemporaryNamesFollowTheFileNameInAPrivateFolderAndGoWithTheObject)
 {
@@ -255,6 +333,36 @@ TEST_F(ViewCommandsTest, TwoVersionsAreComparedWithTheFirstOnTheLeft)
     ui.answer(qgt::vcl::mrOk);
     commands()->CompareItems(*two, *two);
     EXPECT_EQ(ui.messageTexts().last(), "The files are identical");
+}
+
+TEST_F(ViewCommandsTest, AFileOpenInTheEditorIsComparedAsTheEditorHoldsItOrElseAsSaved)
+{
+    add("Main.pas", "unit Main;\n");
+    changeLocal("Main.pas", "unit Main;\n{ saved }\n");
+    const QString local = path("my work/App/Main.pas");
+    const struct {
+        const char *what;
+        EditorState state;
+        QString shown, notShown;
+    } cases[] = {
+        {"an editor and its reader: the unsaved text", EditorState::WithReader, "{ unsaved }", "{ saved }"},
+        {"an editor without a reader: the saved file", EditorState::WithoutReader, "{ saved }", "{ unsaved }"},
+        {"no editor: the saved file", EditorState::None, "{ saved }", "{ unsaved }"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        IdeWithOpenFile open(local, "unit Main;\r\n{ unsaved }\r\n", c.state);
+        QGTGlobals().Services = &open;
+        captions.clear();
+        rightText.clear();
+        captureViewer();
+        auto main = item("Main.pas");
+        commands()->CompareWithLocal(*main);
+        QGTGlobals().Services = &ide;
+        EXPECT_EQ(captions.value(1), local);
+        EXPECT_TRUE(rightText.contains(c.shown)) << rightText.toStdString();
+        EXPECT_FALSE(rightText.contains(c.notShown)) << rightText.toStdString();
+    }
 }
 
 } // namespace
