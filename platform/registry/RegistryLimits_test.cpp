@@ -14,7 +14,6 @@ using namespace qgt::reg;
 
 namespace {
 
-
 struct RegRun {
     bool crashed = true;
     int exitCode = -1;

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct ProgramRun {
     bool crashed = true;
     int exitCode = -1;
