@@ -457,8 +457,10 @@ bool TUpdateChecker::DownloadFiles()
             break;
     }
     HideStatusWindow();
+    // Unlike an aborted check, an aborted download is told with the stop
+    // icon, as a failed one is.
     if (last == TTransfer::Aborted) {
-        Message(QStringLiteral("Update aborted"), MB_ICONINFORMATION);
+        Message(QStringLiteral("Update aborted"), MB_ICONSTOP);
         return false;
     }
     if (last == TTransfer::Failed) {

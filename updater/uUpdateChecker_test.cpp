@@ -452,7 +452,7 @@ TEST_F(UpdateChecker, CancelDuringASlowDownloadAbortsAndLeavesNoTemporaryFile)
     runChecker(Interactive);
     EXPECT_EQ(panel0, QStringLiteral("File: 2 of 2 files"));
     EXPECT_EQ(ui->messageTexts(), QStringList{QStringLiteral("Update aborted")});
-    EXPECT_EQ(ui->requests()[1].flags, MB_ICONINFORMATION | 0x1000);
+    EXPECT_EQ(ui->requests()[1].flags, MB_ICONSTOP | 0x1000);
     EXPECT_EQ(fileVersionString(installed(QStringLiteral("VssD3.so"))), QStringLiteral("1.4.0.7"));
     EXPECT_TRUE(privateTempIsEmpty());
 }

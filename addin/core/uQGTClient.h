@@ -8,8 +8,8 @@
 // releases it at exit; the client owns the objects it creates. `Services`
 // comes from TQGTGlobals and is not owned.
 // Errors: the IDE-facing operations never throw; exceptions are passed to the
-// exception handler with the client as the sender. The constructor lets the
-// automatic update check's exceptions leave (the entry reports them).
+// exception handler with the client as the sender; so are those of the
+// constructor's automatic update check, which never costs the IDE its client.
 //
 // The objects the client creates and owns: the active project and file
 // lists, the menu builder, the add-in notifier (attached to the IDE for the
