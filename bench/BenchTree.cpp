@@ -86,25 +86,15 @@ Tree makeTree(const QString &root, const TreeSpec &spec)
 TreeBenchOptions parseTreeBenchOptions(const QStringList &args, int extras, const char *usage)
 {
     TreeBenchOptions o;
-    o.scratchParent = QDir::tempPath();
-    o.bin = QCoreApplication::applicationDirPath();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        if (a == u"--files")
-            o.tree.files = positiveNumberAfter(args, i);
-        else if (a == u"--folders")
-            o.tree.folders = positiveNumberAfter(args, i);
-        else if (a == u"--runs")
-            o.runs = positiveNumberAfter(args, i);
-        else if (a == u"--dir")
-            o.scratchParent = args.value(++i);
-        else if (a == u"--bin" && (extras & TakesBin))
-            o.bin = args.value(++i);
-        else if (a == u"--keep" && (extras & TakesKeep))
-            o.keep = true;
+    parseBenchOptions(args, extras, usage, o, [&o](const QStringList &all, int &i) {
+        if (all[i] == u"--files")
+            o.tree.files = positiveNumberAfter(all, i);
+        else if (all[i] == u"--folders")
+            o.tree.folders = positiveNumberAfter(all, i);
         else
-            throw std::runtime_error(usage);
-    }
+            return false;
+        return true;
+    });
     o.tree.folders = std::min(o.tree.folders, o.tree.files);
     return o;
 }

@@ -3,6 +3,8 @@
 // machine builds the same tree), spread evenly over `folders` folders.
 #pragma once
 
+#include "BenchMain.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -16,19 +18,12 @@ struct TreeSpec {
 };
 
 // The options every benchmark over a generated tree takes.
-struct TreeBenchOptions {
+struct TreeBenchOptions : BenchOptions {
     TreeSpec tree;
-    int runs = 3;
-    QString scratchParent; // where the scratch folder goes; the system's temporary folder
-    QString bin;           // folder of the programs measured; the benchmark's own
-    bool keep = false;     // leave the scratch folder for a look afterwards
 };
 
-// Which of the optional options a benchmark takes.
-enum TreeBenchExtras { TakesBin = 1, TakesKeep = 2 };
-
-// --files N, --folders N, --runs N, --dir FOLDER, and --bin FOLDER / --keep
-// where `extras` says so; throws std::runtime_error with `usage` otherwise.
+// --files N, --folders N and the options of every benchmark (`extras`:
+// BenchExtras); throws std::runtime_error with `usage` otherwise.
 TreeBenchOptions parseTreeBenchOptions(const QStringList &args, int extras, const char *usage);
 
 struct Tree {

@@ -19,6 +19,7 @@
 //
 // usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] [--bin <build bin folder>]
 // [--keep]
+#include "BenchMain.h"
 #include "BenchRun.h"
 
 #include <QCoreApplication>
@@ -37,40 +38,27 @@ using namespace qgt::bench;
 
 namespace {
 
-struct Options {
+struct Options : BenchOptions {
     QList<int> units{20, 2000, 10000};
-    int runs = 3;
-    QString scratchParent = QDir::tempPath();
-    QString bin = QCoreApplication::applicationDirPath();
-    bool keep = false;
 };
 
 Options parseOptions(const QStringList &args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        if (a == u"--units") {
-            o.units.clear();
-            for (const QString &n : args.value(++i).split(u','))
-                if (const int v = n.toInt(); v > 0)
-                    o.units.append(v);
-            if (o.units.isEmpty())
-                throw std::runtime_error("--units takes a list of positive numbers: 20,2000,10000");
-        } else if (a == u"--runs") {
-            o.runs = std::max(1, args.value(++i).toInt());
-        } else if (a == u"--dir") {
-            o.scratchParent = args.value(++i);
-        } else if (a == u"--bin") {
-            o.bin = args.value(++i);
-        } else if (a == u"--keep") {
-            o.keep = true;
-        } else {
-            throw std::runtime_error(
-                "usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] "
-                "[--bin <build bin folder>] [--keep]");
-        }
-    }
+    parseBenchOptions(args, TakesBin | TakesKeep,
+                      "usage: bench_filelists [--units 20,2000,10000] [--runs N] [--dir <scratch parent>] "
+                      "[--bin <build bin folder>] [--keep]",
+                      o, [&o](const QStringList &all, int &i) {
+                          if (all[i] != u"--units")
+                              return false;
+                          o.units.clear();
+                          for (const QString &n : all.value(++i).split(u','))
+                              if (const int v = n.toInt(); v > 0)
+                                  o.units.append(v);
+                          if (o.units.isEmpty())
+                              throw std::runtime_error("--units takes a list of positive numbers: 20,2000,10000");
+                          return true;
+                      });
     return o;
 }
 
@@ -283,18 +271,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    try {
-        const Options o = parseOptions(app.arguments());
-        QTemporaryDir scratch(QDir(o.scratchParent).filePath(QStringLiteral("qgt-bench-XXXXXX")));
-        if (!scratch.isValid())
-            throw std::runtime_error("can not create a scratch folder in " + o.scratchParent.toStdString());
-        scratch.setAutoRemove(!o.keep);
-        say(QStringLiteral("scratch: %1%2").arg(scratch.path(), o.keep ? QStringLiteral(" (kept)") : QString()));
-        Bench(o, scratch.path()).run();
-        return 0;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_filelists: %s\n", e.what());
-    }
-    return 1;
+    return runBenchmark(argc, argv, "bench_filelists", [](const QStringList &args) {
+        const Options o = parseOptions(args);
+        const auto scratch = makeScratch(o);
+        Bench(o, scratch->path()).run();
+    });
 }

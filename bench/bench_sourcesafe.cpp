@@ -116,14 +116,11 @@ QStringList gitArgs(const QString &gitDir, const QString &workTree, const QStrin
 
 void run(const Options &o)
 {
-    QTemporaryDir scratch(QDir(o.scratchParent).filePath(QStringLiteral("qgt-bench-XXXXXX")));
-    if (!scratch.isValid())
-        throw std::runtime_error("can not create a scratch folder in " + o.scratchParent.toStdString());
-    scratch.setAutoRemove(!o.keep);
+    const auto scratchFolder = makeScratch(o);
+    const QTemporaryDir &scratch = *scratchFolder;
     // The database is registered nowhere, but keep every registry write of
     // this run away from the user's own registry all the same.
     qputenv("QGT_REGISTRY_DIR", scratch.filePath(QStringLiteral("registry")).toLocal8Bit());
-    say(QStringLiteral("scratch: %1%2").arg(scratch.path(), o.keep ? QStringLiteral(" (kept)") : QString()));
 
     Tree tree;
     const double made = timeIt([&] { tree = makeTree(scratch.filePath(QStringLiteral("src")), o.tree); });
@@ -200,14 +197,11 @@ void run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    try {
-        run(parseOptions(app.arguments()));
-        return 0;
-    } catch (const EVSSAutomationError &e) {
-        std::fprintf(stderr, "bench_sourcesafe: %s\n", qPrintable(e.message()));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_sourcesafe: %s\n", e.what());
-    }
-    return 1;
+    return runBenchmark(argc, argv, "bench_sourcesafe", [](const QStringList &args) {
+        try {
+            run(parseOptions(args));
+        } catch (const EVSSAutomationError &e) {
+            throw std::runtime_error(e.message().toStdString()); // its message, not what()
+        }
+    });
 }

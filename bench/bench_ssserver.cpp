@@ -153,17 +153,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    try {
-        const Options o = parseOptions(app.arguments());
-        QTemporaryDir scratch(QDir(o.scratchParent).filePath(QStringLiteral("qgt-bench-XXXXXX")));
-        if (!scratch.isValid())
-            throw std::runtime_error("can not create a scratch folder in " + o.scratchParent.toStdString());
-        say(QStringLiteral("scratch: %1").arg(scratch.path()));
-        Bench(o, scratch.path()).run();
-        return 0;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_ssserver: %s\n", e.what());
-    }
-    return 1;
+    return runBenchmark(argc, argv, "bench_ssserver", [](const QStringList &args) {
+        const Options o = parseOptions(args);
+        const auto scratch = makeScratch(o);
+        Bench(o, scratch->path()).run();
+    });
 }
