@@ -215,6 +215,16 @@ void TFrmFileDiff::ApplySettings()
         pane->setItemHeight(rowHeight);
     }
     imgArrow = arrowImage(rowHeight);
+
+    // The text written on changed words: the identifier colour, and with
+    // syntax colouring the comment and reserved-word colours too.
+    std::vector<QColor> written{m_identifierForeground};
+    if (m_syntax) {
+        TTextStyle comment, reserved, identifier;
+        TSyntaxLines::ReadIdeStyles(comment, reserved, identifier);
+        written.insert(written.end(), {comment.Color, reserved.Color, identifier.Color});
+    }
+    m_wordsLook = ChooseChangedWordsLook(m_changeColor, m_identifierBackground, written);
 }
 
 void TFrmFileDiff::SettingsChanged()
@@ -341,7 +351,10 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
         canvas.drawPixmap(arrowColumn.left(), arrowColumn.top(), imgArrow);
 
     canvas.fillRect(textArea, KindColor(row.Kind));
-    paintChangedWords(control, index, row, canvas, textArea);
+    const std::vector<QRect> wordBoxes = changedWordBoxes(control, index, row, textArea);
+    if (!m_wordsLook.Framed)
+        for (const QRect &box : wordBoxes)
+            canvas.fillRect(box, m_wordsLook.Shade);
     const TSyntaxLines *syntax = syntaxOf(control);
     if (m_syntax && syntax) {
         syntax->PaintLine(canvas, textArea, index);
@@ -350,6 +363,14 @@ void TFrmFileDiff::drawRow(TQGTListBox *control, int index, QPainter &canvas, co
         canvas.setClipRect(textArea, Qt::IntersectClip);
         canvas.drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, row.Text);
         canvas.restore();
+    }
+
+    // The frames go on top of the text, so that no glyph breaks them.
+    if (m_wordsLook.Framed) {
+        canvas.setPen(m_wordsLook.FrameColor);
+        canvas.setBrush(Qt::NoBrush);
+        for (const QRect &box : wordBoxes)
+            canvas.drawRect(box.adjusted(0, 0, -1, -1));
     }
 
     if (!m_searchText.isEmpty()) {
@@ -387,30 +408,23 @@ const std::vector<TTextRun> &TFrmFileDiff::ChangedRuns(const TQGTListBox *pane, 
     return pane == lbRightPane ? found->second.Right : found->second.Left;
 }
 
-QColor TFrmFileDiff::ChangedWordsColor() const
+std::vector<QRect> TFrmFileDiff::changedWordBoxes(const TQGTListBox *control, int index, const TDiffRow &row,
+                                                  const QRect &textArea) const
 {
-    // Darker and, for a pale colour, more saturated: a stronger shade that
-    // dark text still reads on.
-    QColor c = m_changeColor.toHsv();
-    const int saturation = std::min(255, c.hsvSaturation() + (255 - c.hsvSaturation()) / 2);
-    c.setHsv(c.hsvHue(), saturation, c.value() * 3 / 4);
-    return c.toRgb();
-}
-
-void TFrmFileDiff::paintChangedWords(const TQGTListBox *control, int index, const TDiffRow &row, QPainter &canvas,
-                                     const QRect &textArea)
-{
+    std::vector<QRect> boxes;
     const std::vector<TTextRun> &runs = ChangedRuns(control, index);
     if (runs.empty())
-        return;
+        return boxes;
     const QFontMetrics metrics(control->font());
-    const QColor shade = ChangedWordsColor();
     for (const TTextRun &run : runs) {
         const int left = textArea.left() + metrics.horizontalAdvance(row.Text.left(run.Start));
         const QRect box(left, textArea.top(), metrics.horizontalAdvance(row.Text.mid(run.Start, run.Length)),
                         textArea.height());
-        canvas.fillRect(box.intersected(textArea), shade);
+        const QRect shown = box.intersected(textArea);
+        if (!shown.isEmpty())
+            boxes.push_back(shown);
     }
+    return boxes;
 }
 
 void TFrmFileDiff::showVisibleRows()

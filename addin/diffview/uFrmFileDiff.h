@@ -14,6 +14,7 @@
 #include "uDiffListing.h"
 #include "uDiffOverviewBar.h"
 #include "uFrmCustomDiff.h"
+#include "uShadeContrast.h"
 #include "uSyntaxLines.h"
 #include "uWordDiff.h"
 
@@ -64,8 +65,13 @@ public:
     // painted and kept.
     bool HighlightWordsOn() const { return m_highlightWords; }
     const std::vector<TTextRun> &ChangedRuns(const TQGTListBox *pane, int row) const;
-    // The shade the changed runs are painted in: the change colour, stronger.
-    QColor ChangedWordsColor() const;
+    // How the changed runs stand out: on a shade of the change colour that
+    // every text colour still reads on, or framed where no shade can be
+    // (chosen when the settings are applied).
+    const TChangedWordsLook &ChangedWordsLook() const { return m_wordsLook; }
+    // The shade the changed runs are painted on (the change colour itself
+    // when they are framed).
+    QColor ChangedWordsColor() const { return m_wordsLook.Shade; }
 
     // The overview bar at the right edge; a click on a mark centres that
     // block in both panes and selects its first row, a click elsewhere
@@ -93,8 +99,8 @@ private:
     void drawRow(TQGTListBox *control, int index, QPainter &canvas, const QRect &rect, int state);
     const TDiffSideList &rowsOf(const TQGTListBox *pane) const;
     const TSyntaxLines *syntaxOf(const TQGTListBox *pane) const;
-    void paintChangedWords(const TQGTListBox *control, int index, const TDiffRow &row, QPainter &canvas,
-                           const QRect &textArea);
+    std::vector<QRect> changedWordBoxes(const TQGTListBox *control, int index, const TDiffRow &row,
+                                        const QRect &textArea) const;
     void showVisibleRows();
 
     TDiffSideList m_leftRows, m_rightRows;
@@ -107,6 +113,7 @@ private:
     QColor m_changeColor, m_insertColor, m_deleteColor;
     TDiffMarkers m_markers;
     QColor m_identifierBackground, m_identifierForeground;
+    TChangedWordsLook m_wordsLook;
 
     QString m_searchText; // in capitals; empty: no search yet
 

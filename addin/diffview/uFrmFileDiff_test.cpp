@@ -1,26 +1,16 @@
 // The viewer window, offscreen, on real files with the listing SS's line
 // difference writes for them (run in process).
-#include "diffview/uFrmFileDiff.h"
+#include "diffview/FileDiffTestSupport.h"
 
 #include "diffview/DiffAlignmentCheck.h"
-#include "core/SingletonTestSupport.h"
 #include "core/uQGTException.h"
-#include "core/uQGTGlobals.h"
-#include "DiffListing.h"
 #include "dialogs/uFrmOptions.h"
-#include "dialogs/uQGTFormFactory.h"
-#include "registry/Registry.h"
 #include "settings/uQGTRegFactory.h"
 #include "settings/uRegDiffView.h"
 #include "vcl/StatusBar.h"
-#include "vcl/Ui.h"
 
-#include <gtest/gtest.h>
-
-#include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -28,105 +18,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
+using namespace qgt::difftest;
 using namespace qgt::vcl;
-
-class Recorder : public UiResponder {
-public:
-    UiAnswer respond(const UiRequest &request) override
-    {
-        requests.push_back(request);
-        return UiAnswer{answerOk ? mrOk : mrCancel, typed, {}};
-    }
-    std::vector<UiRequest> requests;
-    bool answerOk = true;
-    QString typed;
-};
-
-class FileDiffTest : public FreshSingletonsTest {
-protected:
-    void SetUp() override
-    {
-        FreshSingletonsTest::SetUp();
-        previous = setUiResponder(&ui);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QGT_SYNTAX_INI), dir.filePath(QStringLiteral("Syntax.ini"))));
-        putString(QGTGlobals().RegKey, QStringLiteral("PATH"), dir.path());
-    }
-    void TearDown() override
-    {
-        setUiResponder(previous);
-        FreshSingletonsTest::TearDown();
-    }
-
-    static void putString(const QString &key, const QString &name, const QString &value)
-    {
-        qgt::reg::Registry r;
-        ASSERT_TRUE(r.openKey(key, true));
-        r.writeString(name, value);
-    }
-    static void putInteger(const QString &key, const QString &name, int value)
-    {
-        qgt::reg::Registry r;
-        ASSERT_TRUE(r.openKey(key, true));
-        r.writeInteger(name, value);
-    }
-
-    QString write(const QString &name, const std::string &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), qint64(bytes.size()));
-        return path;
-    }
-
-    // Writes both files and SS's listing for them; returns the listing.
-    QString prepare(const std::string &left, const std::string &right)
-    {
-        leftPath = write(QStringLiteral("left.pas"), left);
-        rightPath = write(QStringLiteral("right.pas"), right);
-        const QString listing = dir.filePath(QStringLiteral("Diff.txt"));
-        namespace sd = qgt::ssdiff;
-        sd::TextLines l = sd::TextLines::fromFile(leftPath.toStdString());
-        sd::TextLines r = sd::TextLines::fromFile(rightPath.toStdString());
-        const auto hunks = sd::diffLines(l.lines(), r.lines(), {false});
-        sd::writeTextFile(listing.toStdString(),
-                          sd::formatListing({leftPath.toStdString(), rightPath.toStdString(), &l, &r, &hunks},
-                                            sd::ListingFormat::SourceSafe));
-        return listing;
-    }
-
-    TQGTFormPtr<TFrmFileDiff> open(const std::string &left, const std::string &right)
-    {
-        const QString listing = prepare(left, right);
-        auto form = TQGTFormFactory::_Instance().CreateFileDiff(
-            leftPath, rightPath, listing, QStringLiteral("Left side"), QStringLiteral("Right side"));
-        form->show();
-        QApplication::processEvents();
-        return form;
-    }
-
-    // n numbered lines; the lines in `changed` (1-based) altered on the right.
-    static std::pair<std::string, std::string> numbered(int n, std::initializer_list<int> changed)
-    {
-        std::string l, r;
-        for (int i = 1; i <= n; ++i) {
-            const std::string line = "line " + std::to_string(i) + "\n";
-            l += line;
-            r += std::find(changed.begin(), changed.end(), i) != changed.end() ? "other " + std::to_string(i) + "\n"
-                                                                               : line;
-        }
-        return {l, r};
-    }
-
-    Recorder ui;
-    UiResponder *previous = nullptr;
-    QTemporaryDir dir;
-    QString leftPath, rightPath;
-};
 
 int listingEntries(const QString &listing)
 {
@@ -527,64 +422,6 @@ TEST_F(FileDiffTest, TheErrorNamesTheUnreadableFileAndTheLeftOneWhenBothAre)
         }
         EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
     }
-}
-
-// --- changed words ------------------------------------------------------------------
-
-TEST_F(FileDiffTest, ChangedWordsArePaintedInAStrongerShadeAndTheSettingTurnsThemOff)
-{
-    auto form = open("unit a;\n  Result := Left + 1;\nend.\n", "unit a;\n  Result := Right + 1;\nend.\n");
-    ASSERT_EQ(form->LeftRows().At(1).Kind, dkChanged);
-    ASSERT_TRUE(form->HighlightWordsOn()) << "on by default";
-    EXPECT_EQ(RunTexts(form->LeftRows().At(1).Text, form->ChangedRuns(form->lbLeftPane, 1)),
-              std::vector<QStringView>{u"Left"});
-    EXPECT_EQ(RunTexts(form->RightRows().At(1).Text, form->ChangedRuns(form->lbRightPane, 1)),
-              std::vector<QStringView>{u"Right"});
-    EXPECT_TRUE(form->ChangedRuns(form->lbLeftPane, 0).empty()) << "unchanged rows have no runs";
-
-    const QColor shade = form->ChangedWordsColor();
-    EXPECT_NE(shade, form->KindColor(dkChanged));
-    const QImage on = form->lbRightPane->viewport()->grab().toImage();
-    int shaded = 0;
-    for (int y = 0; y < on.height(); ++y)
-        for (int x = 0; x < on.width(); ++x)
-            shaded += on.pixelColor(x, y) == shade;
-    EXPECT_GT(shaded, 20) << "the changed word's background";
-
-    putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("HighlightWords"), 0);
-    form->SettingsChanged();
-    EXPECT_FALSE(form->HighlightWordsOn());
-    EXPECT_TRUE(form->ChangedRuns(form->lbLeftPane, 1).empty());
-    const QImage off = form->lbRightPane->viewport()->grab().toImage();
-    EXPECT_NE(off, on);
-    // Off is the picture of a window that never highlighted words.
-    auto plain = open("unit a;\n  Result := Left + 1;\nend.\n", "unit a;\n  Result := Right + 1;\nend.\n");
-    plain->lbRightPane->setFocus();
-    form->lbRightPane->setFocus();
-    plain->SelectRow(form->SelectedRow());
-    EXPECT_EQ(plain->lbRightPane->viewport()->grab().toImage(), form->lbRightPane->viewport()->grab().toImage());
-}
-
-TEST_F(FileDiffTest, WithWordsOffTheRowsArePaintedExactlyAsWithoutTheSetting)
-{
-    // Rows that are not "changed" on both sides never get runs, so a window
-    // with only deletions and insertions looks the same either way.
-    auto form = open("a\nb\nc\n", "a\nc\nd\n");
-    const QImage on = form->lbLeftPane->viewport()->grab().toImage();
-    putInteger(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), QStringLiteral("HighlightWords"), 0);
-    form->SettingsChanged();
-    EXPECT_EQ(form->lbLeftPane->viewport()->grab().toImage(), on);
-}
-
-TEST_F(FileDiffTest, TheHighlightWordsSettingIsStoredBesideTheOtherViewerSettings)
-{
-    auto view = QGTRegFactory().CreateDiffViewSettings();
-    EXPECT_TRUE(view->ReadHighlightWords());
-    view->WriteHighlightWords(false);
-    qgt::reg::Registry r;
-    ASSERT_TRUE(r.openKey(QGTGlobals().RegKey + QStringLiteral("\\DiffView"), false));
-    EXPECT_EQ(r.readInteger(QStringLiteral("HighlightWords")), 0);
-    EXPECT_FALSE(QGTRegFactory().CreateDiffViewSettings()->ReadHighlightWords());
 }
 
 // --- overview bar -------------------------------------------------------------------
