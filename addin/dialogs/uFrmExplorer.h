@@ -17,11 +17,17 @@
 // one. Errors: reading a project shows its message; file operations report
 // per file in the operation log; SourceSafe's errors from creating or
 // deleting projects reach the caller (the application's error display).
+//
+// The form's code is in three files: uFrmExplorer.cpp (its life, placement,
+// the selected project and its files), uFrmExplorerDesign.cpp (controls,
+// menus, tool bar and pop-up menus) and uFrmExplorerCommands.cpp (what the
+// commands do and when they are enabled). A new command takes an item in the
+// design, a rule in UpdateCommands and a handler among the commands.
 #pragma once
 
+#include "dialogs/uFrmExplorerFileList.h"
 #include "dialogs/uFrmTree.h"
 
-#include <QIcon>
 #include <QList>
 
 class QAction;
@@ -31,7 +37,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QToolButton;
-class QTreeWidget;
+class TQGTItems;
 class TStatusBar;
 
 class TFrmExplorer : public TFrmTree {
@@ -49,14 +55,9 @@ public:
         foRecover = 5,
         foPurge = 6,
     };
-    // A row's status, also its image.
-    enum RowStatus : int {
-        rsCheckedIn = 0,
-        rsCheckedOutOther = 1,
-        rsCheckedOutMe = 2,
-        rsDeleted = 3,
-    };
-    enum Column : int { colName = 0, colStatus, colUser, colMachine, colLocalPath, colDate, ColumnCount };
+    // The rows' status (rsCheckedIn ...) and columns (colName ...).
+    using enum TExplorerFileList::Status;
+    using enum TExplorerFileList::Column;
 
     TFrmExplorer(QWidget *owner, const std::shared_ptr<IVSSDatabase> &database);
     ~TFrmExplorer() override;
@@ -68,10 +69,13 @@ public:
     static void CloseExplorer();
 
     // "Checked In", "Checked Out to", "Checked Out" or "Deleted".
-    static QString StatusText(int status);
+    static QString StatusText(int status) { return TExplorerFileList::StatusText(status); }
     // The status column's width before any stored one: the design's, or the
     // longest status text in `metrics` if that is wider.
-    static int StatusColumnStartWidth(const QFontMetrics &metrics);
+    static int StatusColumnStartWidth(const QFontMetrics &metrics)
+    {
+        return TExplorerFileList::StatusColumnStartWidth(metrics);
+    }
 
     // Title bar: the selected project's path and its working folder.
     void UpdateTitle();
@@ -106,11 +110,11 @@ public:
 
     // Rows: status, SourceSafe item (none when it cannot be found), the
     // selected rows in list order.
-    int RowCount() const;
-    QString RowText(int row, int column) const;
-    int RowStatus(int row) const;
+    int RowCount() const { return lvFileList->RowCount(); }
+    QString RowText(int row, int column) const { return lvFileList->RowText(row, column); }
+    int RowStatus(int row) const { return lvFileList->RowStatus(row); }
     std::shared_ptr<IVSSItem> RowItem(int row);
-    QList<int> SelectedRows() const;
+    QList<int> SelectedRows() const { return lvFileList->SelectedRows(); }
     // The tree, resp. the file list, is the list the user works in.
     bool TreeHasFocus() const;
     bool FilesHaveFocus() const;
@@ -183,8 +187,7 @@ public:
 
     QSplitter *SplitterH;
     TStatusBar *sbarTitle;
-    QTreeWidget *lvFileList;
-    QList<QIcon> imglFiles; // row states 0..3
+    TExplorerFileList *lvFileList;
 
 Q_SIGNALS:
     // Another database became the explorer's (File menu).
@@ -199,18 +202,32 @@ protected:
     void reject() override;
 
 private:
+    // The title's panels: the project's path and its working folder.
+    static constexpr int kTitlePathWidth = 200;
+    static constexpr int kTitleFolderWidth = 300;
+
+    // The design (uFrmExplorerDesign.cpp).
     void buildControls();
     void buildMenus();
     void buildToolBar();
     void buildPopupMenus();
     QAction *fileOperationItem(QMenu *menu, const QString &caption, int operation);
     QToolButton *toolButton(const char *name, const QString &hint, QAction *action);
+
     void projectSelected();
     void applyProjectsWidth(int width);
     std::shared_ptr<IVSSItem> SelectedProjectItem();
-    std::shared_ptr<IVSSDatabase> switchedDatabase(const std::shared_ptr<IVSSDatabase> &database);
+    // The SourceSafe form of a node path: "$" before it, no "/" after it
+    // (except for the root "$/").
+    static QString ItemPathOf(const QString &nodePath);
+
+    // What the commands work on (uFrmExplorerCommands.cpp): every row, the
+    // item of the one selected row (none unless exactly one is selected),
+    // and the list of the items of `rows` that are still there.
+    QList<int> AllRows() const;
+    std::shared_ptr<IVSSItem> OneSelectedRowItem();
+    std::unique_ptr<TQGTItems> ItemsOfRows(const QList<int> &rows);
 
     bool m_commandsUpdate = true;         // cleared while the file list is refilled
     QMetaObject::Connection m_focusWatch; // the application's focus changes
-    int m_sortColumn = colName;
 };
