@@ -1,41 +1,16 @@
 #include "uUnattended.h"
 
 #include "vcl/Exception.h"
+#include "vcl/ScriptLines.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
-#include <QLineEdit>
 #include <QPixmap>
 
 namespace qgt::setup {
 
 namespace {
-
-struct NamedResult {
-    const char *name;
-    int result;
-};
-
-constexpr NamedResult Results[] = {
-    {"ok", vcl::mrOk},       {"cancel", vcl::mrCancel}, {"yes", vcl::mrYes},       {"no", vcl::mrNo},
-    {"abort", vcl::mrAbort}, {"retry", vcl::mrRetry},   {"ignore", vcl::mrIgnore},
-};
-
-int resultOf(const QString &word, int line)
-{
-    for (const NamedResult &r : Results)
-        if (word.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
-            return r.result;
-    bool ok = false;
-    const int value = word.toInt(&ok);
-    if (!ok)
-        throw vcl::Exception(QStringLiteral("line %1: not an answer: %2").arg(line).arg(word));
-    return value;
-}
-
-QString escaped(QString text) { return text.replace(u'\r', u"\\r"_qs).replace(u'\n', u"\\n"_qs); }
 
 QString className(const QDialog *dialog)
 {
@@ -43,30 +18,6 @@ QString className(const QDialog *dialog)
 }
 
 } // namespace
-
-QStringList SplitAnswerLine(const QString &line)
-{
-    QStringList words;
-    QString word;
-    bool quoted = false, inWord = false;
-    for (const QChar c : line) {
-        if (c == u'"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (c.isSpace() && !quoted) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
-}
 
 UnattendedAnswers::UnattendedAnswers(QTextStream &out) : m_out(out) { m_previous = vcl::setUiResponder(this); }
 
@@ -80,64 +31,67 @@ void UnattendedAnswers::Load(const QString &fileName)
     Parse(QString::fromUtf8(file.readAll()));
 }
 
+// The answers file speaks the IDE host's script frame, with commands of its own.
+const std::vector<vcl::ScriptCommand<UnattendedAnswers::Line>> &UnattendedAnswers::Commands()
+{
+    static const std::vector<vcl::ScriptCommand<Line>> table{
+        {"answer", "RESULT...", 1, 99,
+         [](Line &l, const QStringList &args) {
+             for (const QString &word : args) {
+                 bool ok = false;
+                 const int value = vcl::scriptAnswer(word, &ok);
+                 if (!ok) {
+                     l.error = u"not an answer: "_qs + word;
+                     return false;
+                 }
+                 l.answers.m_answers.push_back(value);
+             }
+             return true;
+         }},
+        {"folder", "PATH", 1, 1,
+         [](Line &l, const QStringList &args) {
+             l.answers.m_folders.push_back(args[0]);
+             return true;
+         }},
+        {"dialog-text", "NAME TEXT", 2, 2,
+         [](Line &l, const QStringList &args) {
+             l.answers.m_actions.push_back(
+                 {l.number, [args](QDialog *dialog) { return vcl::typeIntoDialog(dialog, args[0], args[1]); }});
+             return true;
+         }},
+        {"dialog-click", "NAME", 1, 1,
+         [](Line &l, const QStringList &args) {
+             const QString name = args[0];
+             l.answers.m_actions.push_back(
+                 {l.number, [name](QDialog *dialog) { return vcl::clickDialogButton(dialog, name); }});
+             return true;
+         }},
+        {"dialog-screenshot", "FILE", 1, 1,
+         [](Line &l, const QStringList &args) {
+             const QString file = args[0];
+             UnattendedAnswers *answers = &l.answers;
+             answers->m_actions.push_back({l.number, [file, answers](QDialog *dialog) {
+                                               QCoreApplication::processEvents();
+                                               if (!dialog->grab().save(file))
+                                                   return QStringLiteral("cannot save %1").arg(file);
+                                               answers->m_out << "screenshot " << className(dialog) << " " << file
+                                                              << "\n";
+                                               return QString();
+                                           }});
+             return true;
+         }},
+    };
+    return table;
+}
+
 void UnattendedAnswers::Parse(const QString &text)
 {
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        const int line = i + 1;
-        const QString trimmed = lines[i].trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
-            continue;
-        const QStringList words = SplitAnswerLine(trimmed);
-        const QString command = words.first();
-        const QStringList args = words.mid(1);
-        auto need = [&](int count) {
-            if (args.size() != count)
-                throw vcl::Exception(
-                    QStringLiteral("line %1: %2 takes %3 argument(s)").arg(line).arg(command).arg(count));
-        };
-        if (command == u"answer") {
-            if (args.isEmpty())
-                throw vcl::Exception(QStringLiteral("line %1: answer needs at least one result").arg(line));
-            for (const QString &word : args)
-                m_answers.push_back(resultOf(word, line));
-        } else if (command == u"folder") {
-            need(1);
-            m_folders.push_back(args[0]);
-        } else if (command == u"dialog-text") {
-            need(2);
-            const QString name = args[0], value = args[1];
-            m_actions.push_back({line, [name, value](QDialog *dialog) {
-                                     auto *edit = dialog->findChild<QLineEdit *>(name);
-                                     if (!edit || !edit->isVisible() || !edit->isEnabled())
-                                         return QStringLiteral("the dialog has no usable text field %1").arg(name);
-                                     edit->setText(value);
-                                     return QString();
-                                 }});
-        } else if (command == u"dialog-click") {
-            need(1);
-            const QString name = args[0];
-            m_actions.push_back({line, [name](QDialog *dialog) {
-                                     auto *button = dialog->findChild<QAbstractButton *>(name);
-                                     if (!button || !button->isVisible() || !button->isEnabled())
-                                         return QStringLiteral("the dialog has no usable button %1").arg(name);
-                                     button->click();
-                                     return QString();
-                                 }});
-        } else if (command == u"dialog-screenshot") {
-            need(1);
-            const QString file = args[0];
-            m_actions.push_back({line, [file, this](QDialog *dialog) {
-                                     QCoreApplication::processEvents();
-                                     if (!dialog->grab().save(file))
-                                         return QStringLiteral("cannot save %1").arg(file);
-                                     m_out << "screenshot " << className(dialog) << " " << file << "\n";
-                                     return QString();
-                                 }});
-        } else {
-            throw vcl::Exception(QStringLiteral("line %1: unknown command %2").arg(line).arg(command));
-        }
-    }
+    vcl::forEachScriptLine(text, [this](int number, const QStringList &words) {
+        Line line{*this, number, QString()};
+        if (!vcl::runScriptCommand(Commands(), line, words, line.error))
+            throw vcl::Exception(vcl::atScriptLine(number, line.error));
+        return true;
+    });
 }
 
 // Works the dialog as a user would: shown first, then each action on the
@@ -176,7 +130,7 @@ vcl::UiAnswer UnattendedAnswers::respond(const vcl::UiRequest &request)
         answer.result = vcl::UiAnswer::kUseDialogResult;
         return answer;
     case vcl::UiRequest::SelectFolder:
-        m_out << "folder: " << escaped(request.caption) << ": " << request.value << "\n";
+        m_out << "folder: " << vcl::escapedScriptText(request.caption) << ": " << request.value << "\n";
         if (!m_folders.empty()) {
             answer.result = vcl::mrOk;
             answer.text = m_folders.front();
@@ -187,10 +141,12 @@ vcl::UiAnswer UnattendedAnswers::respond(const vcl::UiRequest &request)
         m_out.flush();
         return answer;
     case vcl::UiRequest::MessageBox:
-        m_out << "message: " << escaped(request.caption) << ": " << escaped(request.text) << "\n";
+        m_out << "message: " << vcl::escapedScriptText(request.caption) << ": " << vcl::escapedScriptText(request.text)
+              << "\n";
         break;
     default:
-        m_out << "question: " << escaped(request.caption) << ": " << escaped(request.text) << "\n";
+        m_out << "question: " << vcl::escapedScriptText(request.caption) << ": " << vcl::escapedScriptText(request.text)
+              << "\n";
         break;
     }
     if (!m_answers.empty()) {

@@ -21,6 +21,7 @@
 // hidden or disabled control) stops the actions and is reported by failure().
 #pragma once
 
+#include "vcl/ScriptLines.h"
 #include "vcl/Ui.h"
 
 #include <QStringList>
@@ -47,6 +48,14 @@ public:
     QString failure() const { return m_failure; }
 
 private:
+    // One line of the answers file as its command reads it.
+    struct Line {
+        UnattendedAnswers &answers;
+        int number;
+        QString error; // why the command refused the line
+    };
+    static const std::vector<vcl::ScriptCommand<Line>> &Commands();
+
     struct Action {
         int line;
         std::function<QString(QDialog *)> run; // empty text: done; else why it failed
@@ -60,7 +69,5 @@ private:
     std::vector<Action> m_actions;
     QString m_failure;
 };
-
-QStringList SplitAnswerLine(const QString &line);
 
 } // namespace qgt::setup

@@ -90,7 +90,7 @@ TEST(UnattendedAnswers, AnActionAUserCouldNotDoCancelsTheDialogAndIsReported)
     answers.Parse(u"dialog-text edName yes\ndialog-click btnHidden\ndialog-click btnGo\n"_qs);
     SmallDialog dialog;
     EXPECT_EQ(showModal(&dialog), QDialog::Rejected);
-    EXPECT_EQ(answers.failure(), u"line 2: the dialog has no usable button btnHidden"_qs);
+    EXPECT_EQ(answers.failure(), u"line 2: button btnHidden of dialog QDialog is hidden"_qs);
 }
 
 TEST(UnattendedAnswers, WrongLinesAreErrorsNamingTheLine)
@@ -110,9 +110,9 @@ TEST(UnattendedAnswers, WrongLinesAreErrorsNamingTheLine)
 
 TEST(UnattendedAnswers, SplitsQuotedArguments)
 {
-    EXPECT_EQ(SplitAnswerLine(u"dialog-text edDirectory \"/tmp/a b/\"  x"_qs),
+    EXPECT_EQ(vcl::splitScriptLine(u"dialog-text edDirectory \"/tmp/a b/\"  x"_qs),
               (QStringList{u"dialog-text"_qs, u"edDirectory"_qs, u"/tmp/a b/"_qs, u"x"_qs}));
-    EXPECT_EQ(SplitAnswerLine(u"dialog-text edDirectory \"\""_qs),
+    EXPECT_EQ(vcl::splitScriptLine(u"dialog-text edDirectory \"\""_qs),
               (QStringList{u"dialog-text"_qs, u"edDirectory"_qs, QString()}));
 }
 

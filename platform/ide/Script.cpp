@@ -2,7 +2,7 @@
 
 #include "IdeHost.h"
 #include "ScriptCommands.h"
-#include "ScriptTable.h"
+#include "vcl/ScriptLines.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Script mode: drives the IDE the way a user would, one command per line, for
 // the demo and the end-to-end tests. Commands come from a table (see
-// SCRIPT.md), run through the frame of ScriptTable.h; each group of them is
+// SCRIPT.md), run through the frame of vcl/ScriptLines.h; each group of them is
 // a unit of its own (ScriptCommands.h). Blank lines and lines starting with
 // "#" are skipped; arguments are separated by blanks, and "double quotes"
 // group an argument with blanks.
@@ -14,7 +14,7 @@
 // "error: line N: <reason>" and answers false.
 #pragma once
 
-#include "ScriptTable.h"
+#include "vcl/ScriptLines.h"
 #include "vcl/Ui.h"
 
 #include <QStringList>
@@ -23,6 +23,13 @@
 #include <functional>
 
 namespace qgt::ide {
+
+using vcl::atScriptLine;
+using vcl::escapedScriptText;
+using vcl::forEachScriptLine;
+using vcl::runScriptCommand;
+using vcl::ScriptCommand;
+using vcl::splitScriptLine;
 
 class IdeHost;
 

@@ -2,36 +2,14 @@
 // dialogs.
 #include "ScriptCommands.h"
 
+#include "vcl/ScriptLines.h"
 #include "vcl/Ui.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace qgt::ide {
-
-namespace {
-
-int parseResult(const QString &word, bool *ok)
-{
-    static const QList<QPair<QString, int>> names{
-        {u"ok"_qs, vcl::mrOk},       {u"cancel"_qs, vcl::mrCancel}, {u"abort"_qs, vcl::mrAbort},
-        {u"retry"_qs, vcl::mrRetry}, {u"ignore"_qs, vcl::mrIgnore}, {u"yes"_qs, vcl::mrYes},
-        {u"no"_qs, vcl::mrNo},       {u"all"_qs, vcl::mrAll},
-    };
-    for (const auto &[name, value] : names)
-        if (word.compare(name, Qt::CaseInsensitive) == 0) {
-            *ok = true;
-            return value;
-        }
-    return word.toInt(ok);
-}
-
-} // namespace
 
 std::vector<ScriptRunner::Command> dialogCommands()
 {
@@ -40,7 +18,7 @@ std::vector<ScriptRunner::Command> dialogCommands()
          [](ScriptRunner &r, const QStringList &a) {
              for (const QString &word : a) {
                  bool ok = false;
-                 const int value = parseResult(word, &ok);
+                 const int value = vcl::scriptAnswer(word, &ok);
                  if (!ok) {
                      r.setError(u"not an answer: "_qs + word);
                      return false;
@@ -53,21 +31,10 @@ std::vector<ScriptRunner::Command> dialogCommands()
          [](ScriptRunner &r, const QStringList &a) {
              const QString name = a[0];
              r.queueDialogAction([name, &r](QDialog *dialog) {
-                 auto *button = dialog->findChild<QAbstractButton *>(name);
-                 if (!button) {
-                     r.failDialogAction(QStringLiteral("dialog %1 has no button %2")
-                                            .arg(QLatin1String(dialog->metaObject()->className()), name));
-                     return false;
-                 }
-                 // A user cannot click what is hidden or greyed, and neither can a script.
-                 if (!button->isVisible() || !button->isEnabled()) {
-                     r.failDialogAction(QStringLiteral("button %1 of dialog %2 is %3")
-                                            .arg(name, QLatin1String(dialog->metaObject()->className()),
-                                                 button->isVisible() ? u"disabled"_qs : u"hidden"_qs));
-                     return false;
-                 }
-                 button->click();
-                 return true;
+                 const QString problem = vcl::clickDialogButton(dialog, name);
+                 if (!problem.isEmpty())
+                     r.failDialogAction(problem);
+                 return problem.isEmpty();
              });
              return true;
          }},
@@ -103,20 +70,10 @@ std::vector<ScriptRunner::Command> dialogCommands()
          [](ScriptRunner &r, const QStringList &a) {
              const QStringList args = a;
              r.queueDialogAction([args, &r](QDialog *dialog) {
-                 if (auto *line = dialog->findChild<QLineEdit *>(args[0])) {
-                     line->setText(args[1]);
-                     return true;
-                 }
-                 if (auto *text = dialog->findChild<QPlainTextEdit *>(args[0])) {
-                     text->setPlainText(args[1]);
-                     return true;
-                 }
-                 if (auto *text = dialog->findChild<QTextEdit *>(args[0])) {
-                     text->setPlainText(args[1]);
-                     return true;
-                 }
-                 r.failDialogAction(u"dialog has no text field "_qs + args[0]);
-                 return false;
+                 const QString problem = vcl::typeIntoDialog(dialog, args[0], args[1]);
+                 if (!problem.isEmpty())
+                     r.failDialogAction(problem);
+                 return problem.isEmpty();
              });
              return true;
          }},

@@ -5,7 +5,7 @@
 #include "EditWindow.h"
 #include "IdeHost.h"
 #include "MainWindow.h"
-#include "ScriptTable.h"
+#include "vcl/ScriptLines.h"
 #include "ScriptTargets.h"
 #include "vcl/HintDriver.h"
 #include "vcl/HintWindow.h"

@@ -1,7 +1,7 @@
 #include "HostMain.h"
 #include "IdeHost.h"
 #include "Script.h"
-#include "ScriptTable.h"
+#include "vcl/ScriptLines.h"
 #include "TestSupport.h"
 
 #include "vcl/Ui.h"

@@ -4,6 +4,8 @@
 // arguments are separated by blanks, and "double quotes" keep blanks in one
 // argument ("" is an empty one). The frame knows nothing of what commands
 // do: a program hands it its table and the object its commands work on.
+// The IDE host's script mode and Setup's answers file both speak it, and
+// both answer message boxes and work dialogs with the helpers at the end.
 //
 // Errors: a word that names no command ("unknown command X"), arguments
 // that do not fit ("usage: NAME USAGE") and a command that fails without a
@@ -13,10 +15,12 @@
 
 #include <QString>
 #include <QStringList>
+
+class QDialog;
 #include <functional>
 #include <vector>
 
-namespace qgt::ide {
+namespace qgt::vcl {
 
 // The words of one line.
 QStringList splitScriptLine(const QString &line);
@@ -74,4 +78,14 @@ bool runScriptCommand(const std::vector<ScriptCommand<Context>> &table, Context 
     return false;
 }
 
-} // namespace qgt::ide
+// The modal result a script's word names: ok, cancel, abort, retry, ignore,
+// yes, no, all (any case) or a number; *ok is false for any other word.
+int scriptAnswer(const QString &word, bool *ok);
+
+// What a user would do in a shown dialog, by the control's object name;
+// each answers an empty text when done, or why a user could not do it (a
+// missing control, or one hidden or greyed).
+QString clickDialogButton(QDialog *dialog, const QString &name);
+QString typeIntoDialog(QDialog *dialog, const QString &name, const QString &text);
+
+} // namespace qgt::vcl
