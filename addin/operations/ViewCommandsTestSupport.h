@@ -18,6 +18,7 @@
 #include "sourcesafe/uQGTItems.h"
 #include "vcl/StatusBar.h"
 #include "vcl/Ui.h"
+#include "win/PrivateTemp.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -126,7 +127,12 @@ protected:
         return made;
     }
     bool ssRan() const { return QFileInfo::exists(ssRuns); }
-    // The files in this process's folder of view copies.
+    // The commands' temporary files: those in the private folder itself.
+    static QStringList privateFiles()
+    {
+        return QDir(qgt::win::privateTempDirectory()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
+    // The copies given to programs, kept by this process's view copies.
     static QStringList copies()
     {
         return QDir(QGTViewCopies().Folder()).entryList(QDir::Files | QDir::System | QDir::Hidden);
@@ -141,7 +147,7 @@ protected:
                     leftText += viewer->LeftRows().At(row).Text + '\n';
                 for (int row = 0; row < viewer->RightRows().Count(); ++row)
                     rightText += viewer->RightRows().At(row).Text + '\n';
-                filesDuringView = copies();
+                filesDuringView = privateFiles();
             }
             return qgt::vcl::UiAnswer{qgt::vcl::mrOk, {}, {}};
         });

@@ -27,11 +27,11 @@ int main(int argc, char **argv)
     const QString source = QFile::decodeName(argv[2]);
     QString copy;
     try {
-        copy = qgt::win::createTempFile(QGTViewCopies().Folder(), source);
-        QFile::remove(copy);
-        if (!QFile::copy(source, copy))
+        const QString made = qgt::win::createTempFile(qgt::win::privateTempDirectory(), source);
+        QFile::remove(made);
+        if (!QFile::copy(source, made))
             return 1;
-        QGTViewCopies().Keep(copy);
+        copy = QGTViewCopies().Keep(made);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

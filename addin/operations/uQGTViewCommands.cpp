@@ -102,7 +102,7 @@ QString TQGTViewCommands::MakeTempName(const QString &fileName)
 {
     QString name;
     try {
-        name = qgt::win::createTempFile(QGTViewCopies().Folder(), fileName, QGTGlobals().TempRandomRange);
+        name = qgt::win::createTempFile(qgt::win::privateTempDirectory(), fileName, QGTGlobals().TempRandomRange);
     } catch (const qgt::win::PrivateTempError &e) {
         throw EQGTException(QString::fromStdString(e.what()));
     }
@@ -184,18 +184,26 @@ QString TQGTViewCommands::CurrentEditorText(const QString &fileName)
     return textFile;
 }
 
-void TQGTViewCommands::HandOut(const QStringList &files, const std::function<void()> &start)
+void TQGTViewCommands::HandOut(const QStringList &files, const std::function<void(const QStringList &)> &start)
 {
-    QStringList copies;
-    for (const QString &file : files)
-        if (TempFiles.contains(file))
-            copies << file;
-    // Read-only before the program sees them: a copy is not for changing.
-    for (const QString &copy : copies)
-        QGTViewCopies().Keep(copy);
-    start();
-    for (const QString &copy : copies)
-        TempFiles.removeAll(copy);
+    QStringList given, kept;
+    try {
+        for (const QString &file : files) {
+            if (!TempFiles.contains(file)) {
+                given << file;
+                continue;
+            }
+            const QString copy = QGTViewCopies().Keep(file);
+            TempFiles.removeAll(file);
+            given << copy;
+            kept << copy;
+        }
+        start(given);
+    } catch (...) {
+        // Nobody was given them: they go with this object after all.
+        TempFiles << kept;
+        throw;
+    }
 }
 
 qint64 TQGTViewCommands::startViewer(const QString &commandLine, const QStringList &files)
@@ -219,7 +227,7 @@ void TQGTViewCommands::ViewFile(const QString &fileName, bool binary)
     if (binary) {
         qgt::vcl::HourglassGuard hourglass;
         try {
-            HandOut({file}, [&] { qgt::win::openWithDefaultApplication(file); });
+            HandOut({file}, [](const QStringList &given) { qgt::win::openWithDefaultApplication(given[0]); });
         } catch (const qgt::win::ProcessStartError &e) {
             throw EQGTException(e.message());
         }
@@ -227,7 +235,7 @@ void TQGTViewCommands::ViewFile(const QString &fileName, bool binary)
     }
     const QString viewer = NativeTextViewer(TextViewer);
     try {
-        HandOut({file}, [&] { startViewer(viewer, {file}); });
+        HandOut({file}, [&](const QStringList &given) { startViewer(viewer, given); });
     } catch (const qgt::win::ProcessStartError &e) {
         throw EQGTException(QStringLiteral("Can not run '") + TextViewer + QStringLiteral("' - ") + e.message());
     }
@@ -261,7 +269,7 @@ void TQGTViewCommands::Compare(const QString &leftCaption, const QString &rightC
     // The program compares for as long as the user likes; the command is
     // done once it has started.
     try {
-        HandOut({left, right}, [&] { startViewer(DiffViewer, {left, right}); });
+        HandOut({left, right}, [&](const QStringList &given) { startViewer(DiffViewer, given); });
     } catch (const qgt::win::ProcessStartError &e) {
         throw EQGTException(QStringLiteral("Can not run '") + DiffViewer + QStringLiteral("' - ") + e.message());
     }

@@ -5,14 +5,14 @@
 // options.
 //
 // Temporary files: every copy, converted form and difference listing goes
-// into this process's folder of view copies (TQGTViewCopies), inside the
-// user's private temporary folder, named after the file ("Unit1.pas", then
-// "Unit1-<n>.pas" with n below TempRandomRange while that name is taken) and
-// created exclusively when the name is handed out, so nothing planted there
-// can redirect a write. They are deleted when the object goes, whatever
-// happened meanwhile, except the copies given to a program outside the
-// add-in: such a program may read its file long after its launcher has
-// returned, so those stay, read-only, until the add-in unloads.
+// into the user's private temporary folder (mode 0700, owned by the user),
+// named after the file ("Unit1.pas", then "Unit1-<n>.pas" with n below
+// TempRandomRange while that name is taken) and created exclusively when the
+// name is handed out, so nothing planted there can redirect a write. They
+// are deleted when the object goes, whatever happened meanwhile, except the
+// copies given to a program outside the add-in: such a program may read its
+// file long after its launcher has returned, so those move to the view
+// copies (TQGTViewCopies) and stay, read-only, until the add-in unloads.
 //
 // Programs are started without a shell, each file name one argument, and
 // waited for only until they have started: a viewer that stays open never
@@ -48,7 +48,7 @@ public:
     void CompareWithLocal(TQGTItem &item) override;
 
     // A new temporary file named after `fileName`'s name part, created empty
-    // and exclusively in the folder of view copies, remembered for deletion.
+    // and exclusively, remembered for deletion.
     QString MakeTempName(const QString &fileName);
     // The item's version written to a new temporary file; its name.
     QString FetchToTemp(TQGTItem &item);
@@ -73,9 +73,9 @@ private:
     // Starts the program named by `commandLine` (a program and, perhaps,
     // arguments of its own) with `files` as further arguments; the pid.
     qint64 startViewer(const QString &commandLine, const QStringList &files);
-    // Runs `start`, which gives `files` to a program outside the add-in.
-    // The temporary files among them become the view copies' (read-only,
-    // kept until the add-in unloads) once the program has started; when it
-    // cannot start, they stay this object's and go with it.
-    void HandOut(const QStringList &files, const std::function<void()> &start);
+    // Runs `start` with `files` to give to a program outside the add-in; the
+    // temporary files among them have moved to the view copies first (kept,
+    // read-only, until the add-in unloads) and are given by their new paths.
+    // When the program cannot start, they go with this object after all.
+    void HandOut(const QStringList &files, const std::function<void(const QStringList &)> &start);
 };

@@ -95,8 +95,7 @@ private:
 
 TEST_F(ViewCommandsTest, TemporaryNamesFollowTheFileNameInAPrivateFolderAndGoWithTheObject)
 {
-    const QString folder = QGTViewCopies().Folder();
-    EXPECT_TRUE(folder.startsWith(qgt::win::privateTempDirectory())) << folder.toStdString();
+    const QString folder = qgt::win::privateTempDirectory();
     EXPECT_TRUE(folder.startsWith(path("tmp")));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
@@ -124,7 +123,7 @@ TEST_F(ViewCommandsTest, APlantedLinkAtTheTemporaryNameRedirectsNoWrite)
 {
     add("Main.pas", "unit Main;\n");
     const QString victim = writeFile("victim.txt", "keep me");
-    const QString folder = QGTViewCopies().Folder();
+    const QString folder = qgt::win::privateTempDirectory();
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "Main.pas").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(path("victim2.txt")).constData(),
                         QFile::encodeName(folder + "Diff.txt").constData()),
@@ -176,7 +175,8 @@ TEST_F(ViewCommandsTest, ADifferentFileShowsSourceSafesVersionLeftAndTheLocalFil
     EXPECT_FALSE(leftText.contains("{ local }"));
     EXPECT_TRUE(rightText.contains("{ local }"));
     EXPECT_TRUE(filesDuringView.contains("Diff.txt")) << filesDuringView.join(',').toStdString();
-    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
+    EXPECT_TRUE(copies().isEmpty()) << "nothing was given to a program";
 }
 
 TEST_F(ViewCommandsTest, ATypeLibraryIsBinaryAndStartsNothing)
@@ -193,8 +193,9 @@ TEST_F(ViewCommandsTest, ATypeLibraryIsBinaryAndStartsNothing)
     }
     EXPECT_EQ(ui.messageTexts(), QStringList{"Binary files are different"});
     EXPECT_FALSE(ssRan());
-    // A program that had been started would have been handed the copy.
+    // A program that had been started would have been given the copy.
     EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(shown));
 }
 
@@ -310,9 +311,9 @@ TEST_F(ViewCommandsTest, EveryTemporaryFileGoesAfterAnException)
         auto view = commands();
         view->SSExePath = path("no SS here");
         EXPECT_THROW(view->CompareWithLocal(*main), std::exception);
-        EXPECT_EQ(copies().size(), 2) << "copy and listing";
+        EXPECT_EQ(privateFiles().size(), 2) << "copy and listing";
     }
-    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
 }
 
 TEST_F(ViewCommandsTest, TwoVersionsAreComparedWithTheFirstOnTheLeft)

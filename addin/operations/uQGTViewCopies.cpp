@@ -1,6 +1,7 @@
 #include "uQGTViewCopies.h"
 
 #include "core/uQGTException.h"
+#include "core/uQGTGlobals.h"
 #include "win/PrivateTemp.h"
 
 #include <QDir>
@@ -106,11 +107,28 @@ QString TQGTViewCopies::Folder()
     throw EQGTException(QStringLiteral("Cannot create a temporary folder in %1").arg(root));
 }
 
-void TQGTViewCopies::Keep(const QString &file)
+QString TQGTViewCopies::Keep(const QString &file)
 {
-    if (FolderPath.isEmpty() || !file.startsWith(FolderPath))
-        return;
+    QString target;
+    try {
+        // Only a file of the private folder itself moves: nothing of the
+        // user's, nothing of another folder in it.
+        const QString privateFolder = qgt::win::privateTempDirectory();
+        if (!file.startsWith(privateFolder) || file.mid(privateFolder.size()).contains(QLatin1Char('/')))
+            throw EQGTException(QStringLiteral("%1 is not a temporary file").arg(file));
+        target = qgt::win::createTempFile(Folder(), file, QGTGlobals().TempRandomRange);
+    } catch (const qgt::win::PrivateTempError &e) {
+        throw EQGTException(QString::fromStdString(e.what()));
+    }
+    // The empty file made for the name is replaced in one step; both lie in
+    // folders only this user can enter.
     ::chmod(QFile::encodeName(file).constData(), 0400);
+    if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString error = SystemError();
+        ::unlink(QFile::encodeName(target).constData());
+        throw EQGTException(QStringLiteral("Cannot keep %1 in %2: %3").arg(file, target, error));
+    }
+    return target;
 }
 
 void TQGTViewCopies::RemoveLeftovers()

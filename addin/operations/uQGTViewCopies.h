@@ -1,10 +1,10 @@
-// TQGTViewCopies: the folder where the view commands make their temporary
-// files, and the keeper of the copies they hand to a program outside the
-// add-in (the text viewer, the desktop's application for a type, an external
-// difference program). Such a program may read its file long after its
-// launcher has returned (xdg-open passes the file on to the desktop and ends
-// at once), so a handed copy cannot go with its command: it stays, read-only,
-// until the add-in unloads, which ends this singleton and its folder.
+// TQGTViewCopies: the keeper of the copies the view commands hand to a
+// program outside the add-in (the text viewer, the desktop's application for
+// a type, an external difference program). Such a program may read its file
+// long after its launcher has returned (xdg-open passes the file on to the
+// desktop and ends at once), so a handed copy cannot go with its command: it
+// moves here and stays, read-only, until the add-in unloads, which ends this
+// singleton and its folder.
 //
 // Every process has a folder of its own, "<pid>-XXXXXX" in "QGTView" of the
 // user's private temporary folder, and beside it a lock file of the same name
@@ -15,8 +15,8 @@
 // process identifiers meanwhile, and nothing outside "QGTView" or not named
 // like an instance's is ever touched.
 //
-// Errors: Folder throws EQGTException when the folder cannot be made; the
-// rest is quiet, as clearing up helps nobody by failing.
+// Errors: Folder and Keep throw EQGTException when the folder cannot be made
+// or the file not moved; clearing up is quiet, as it helps nobody by failing.
 #pragma once
 
 #include "core/uSingleton.h"
@@ -30,10 +30,11 @@ public:
     // This process's folder, made with its lock on first call; with a
     // trailing separator.
     QString Folder();
-    // `file`, one of Folder()'s, stays until the add-in unloads; it is made
-    // read-only, as nobody is meant to change a copy. Other files are left
-    // alone.
-    void Keep(const QString &file);
+    // Moves `file`, a temporary file of the user's private folder, into
+    // Folder() under its own name (or "<base>-<n><ext>" when that is taken),
+    // read-only, as nobody is meant to change a copy; it stays until the
+    // add-in unloads. Returns its new path.
+    QString Keep(const QString &file);
     // Removes the folders (and locks) of instances that have ended.
     void RemoveLeftovers();
 

@@ -7,6 +7,7 @@
 // (qgt-viewcopies-peer).
 #include "ViewCommandsTestSupport.h"
 
+#include "core/uQGTException.h"
 #include "win/PrivateTemp.h"
 #include "win/Processes.h"
 
@@ -149,6 +150,7 @@ TEST_F(ViewCopiesTest, AHandedCopyStaysReadOnlyUntilTheAddInUnloadsAndTheRestGoW
     const QString copy = QString::fromUtf8(readAll(shown).split('|').first());
     const QString folder = QGTViewCopies().Folder();
     EXPECT_EQ(copies(), QStringList{QFileInfo(copy).fileName()});
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
     EXPECT_TRUE(copy.startsWith(folder)) << copy.toStdString();
     EXPECT_EQ(modeOf(copy), mode_t(0400));
 
@@ -156,6 +158,26 @@ TEST_F(ViewCopiesTest, AHandedCopyStaysReadOnlyUntilTheAddInUnloadsAndTheRestGoW
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_FALSE(QFileInfo::exists(folder.chopped(1) + ".lock"));
+}
+
+TEST_F(ViewCopiesTest, ACopyForAProgramThatCannotStartGoesWithTheCommand)
+{
+    setTextViewer(quoted(path("no such viewer")));
+    EXPECT_THROW(commands()->ViewItem(*item("Notes.txt")), EQGTException);
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(',').toStdString();
+}
+
+TEST_F(ViewCopiesTest, NothingButTheCommandsOwnTemporaryFilesIsEverKept)
+{
+    const QString mine = writeFile("my work/App/Mine.pas", "mine");
+    const QString nested = writeFile("tmp/" + QDir(qgt::win::privateTempDirectory()).dirName() + "/sub/x.pas", "x");
+    for (const QString &file : {mine, nested}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_THROW(QGTViewCopies().Keep(file), EQGTException);
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
 }
 
 TEST_F(ViewCopiesTest, TheNextStartRemovesWhatACrashLeftButNoRunningInstancesCopies)
