@@ -3,8 +3,8 @@
 // It keeps a copy of FILE as the view commands keep one they handed to a
 // viewer, writes the copy's path on a line of its own and then, by MODE:
 //   crash   dies at once, as a crashed IDE does: nothing is cleared up;
-//   live    runs on until its standard input ends (an IDE still running);
-//   unload  ends normally, unloading the copies as the add-in does.
+//   live    runs on until its standard input ends (an IDE still running),
+//           then ends normally, unloading the copies as the add-in does.
 // Exit code 2 for wrong arguments, 1 when the copy cannot be made.
 #include "operations/uQGTViewCopies.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
-    if (mode != u"crash" && mode != u"live" && mode != u"unload")
+    if (mode != u"crash" && mode != u"live")
         return 2;
     const QString source = QFile::decodeName(argv[2]);
     QString copy;
@@ -40,9 +40,8 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     if (mode == u"crash")
         std::raise(SIGKILL);
-    if (mode == u"live")
-        while (std::getchar() != EOF) {
-        }
+    while (std::getchar() != EOF) {
+    }
     // Returning runs what unloading the library runs: the singletons end.
     return 0;
 }
