@@ -24,6 +24,8 @@
 #include "win/FileNames.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QCheckBox>
 #include <QSplitter>
 #include <QFile>
@@ -223,12 +225,18 @@ TEST_F(HistoryWindow, ViewShowsTheSelectedVersionInTheTextViewer)
 {
     // A text viewer that copies what it is shown beside the test's files.
     const QString shown = path("shown.txt");
-    const QString viewer = writeFile("bin/viewer", "#!/bin/sh\ncat \"$1\" > '" + QFile::encodeName(shown) + "'\n");
+    const QByteArray target = QFile::encodeName(shown);
+    const QString viewer = writeFile("bin/viewer", "#!/bin/sh\ncat \"$1\" > '" + target + ".tmp' && mv '" + target
+                                                       + ".tmp' '" + target + "'\n");
     QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QGTRegFactory().CreateOptionsSettings()->WriteTextViewer(viewer);
     auto form = open();
     select(*form, {rowOf(*form, "2")});
     form->btnView->click();
+    // The command returns once the viewer has started, not when it is done.
+    const QDeadlineTimer deadline(60 * 1000);
+    while (!QFileInfo::exists(shown) && !deadline.hasExpired())
+        QThread::msleep(20);
     EXPECT_EQ(read(shown), kVersionTexts[1]);
 }
 
