@@ -3,6 +3,7 @@
 #include "BlobStore.h"
 #include "Schema.h"
 #include "SqliteDb.h"
+#include "Errors.h"
 #include "Tree.h"
 
 #include <unordered_set>
@@ -120,12 +121,49 @@ void treeChecks(Connection &c, QStringList &problems)
                             .arg(printableName(q->text(1))));
 }
 
+// Where an administrator finds a file: the path of its first name (a shared
+// file has several), or its number when the tree around it is damaged too
+// (reported on its own by treeChecks).
+QString filePath(Connection &c, std::int64_t item)
+{
+    auto q = c.query("SELECT project, name FROM entries WHERE item = ? ORDER BY deleted, rowid LIMIT 1");
+    q->bind(1, item);
+    if (!q->step() || !isValidName(q->text(1)))
+        return QStringLiteral("item %1").arg(item);
+    try {
+        return childPath(projectPath(c, q->int64(0)), q->text(1));
+    } catch (const EVSSAutomationError &) {
+        return QStringLiteral("item %1").arg(item);
+    }
+}
+
+// A damaged chunk is reported for every version whose content holds it, so
+// the administrator knows which versions are lost without reading tables.
+void reportDamagedChunk(Connection &c, std::int64_t content, std::int64_t chunk, QStringList &problems)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> users;
+    {
+        auto q = c.query("SELECT item, version FROM versions WHERE content = ? ORDER BY item, version");
+        q->bind(1, content);
+        while (q->step())
+            users.emplace_back(q->int64(0), q->int64(1));
+    }
+    if (users.empty())
+        problems.append(QStringLiteral("Chunk %1, which no version uses, is damaged").arg(chunk));
+    for (const auto &[item, version] : users)
+        problems.append(QStringLiteral("The content of %1 version %2 is damaged (chunk %3)")
+                            .arg(filePath(c, item))
+                            .arg(version)
+                            .arg(chunk));
+}
+
 void contentChecks(Connection &c, QStringList &problems)
 {
     auto contents = c.query("SELECT id, hash, size FROM contents ORDER BY id");
     auto chunks = c.query("SELECT k.id, k.hash, k.size, k.data FROM content_chunks cc JOIN chunks k ON k.id = cc.chunk "
                           "WHERE cc.content = ? ORDER BY cc.seq");
     std::vector<char> plain;
+    std::vector<std::pair<std::int64_t, std::int64_t>> damaged; // content, chunk
     while (contents->step()) {
         const std::int64_t id = contents->int64(0);
         const QByteArray wanted = contents->blob(1);
@@ -138,7 +176,7 @@ void contentChecks(Connection &c, QStringList &problems)
             std::int64_t packedSize = 0;
             const char *packed = chunks->blobData(3, packedSize);
             if (!unpackChunk(chunks->int64(2), packed, packedSize, chunks->blob(1), plain, ChunkCheck::Full)) {
-                problems.append(QStringLiteral("Chunk %1 is damaged").arg(chunks->int64(0)));
+                damaged.emplace_back(id, chunks->int64(0));
                 ok = false;
                 continue;
             }
@@ -151,6 +189,8 @@ void contentChecks(Connection &c, QStringList &problems)
         if (ok && (total != contents->int64(2) || QByteArray(reinterpret_cast<char *>(hash), 32) != wanted))
             problems.append(QStringLiteral("Content %1 does not match its checksum").arg(id));
     }
+    for (const auto &[content, chunk] : damaged)
+        reportDamagedChunk(c, content, chunk, problems);
 }
 
 } // namespace
