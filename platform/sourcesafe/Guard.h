@@ -5,6 +5,8 @@
 #include "Errors.h"
 #include "SqliteDb.h"
 
+#include <sqlite3.h>
+
 namespace qgt::ss {
 
 template <typename F>
@@ -17,6 +19,8 @@ auto guard(F &&f) -> decltype(f())
     } catch (const SqliteError &e) {
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        if ((e.code() & 0xff) == SQLITE_CANTOPEN) // a lost connection or a file that can not be opened
+            fail(ESS_BAD_DATABASE, QStringLiteral("The database can not be read: %1").arg(e.reason()));
         fail(ESS_BAD_DATABASE,
              QStringLiteral("The database can not be read (%1); it may be damaged, run `ssadmin check`")
                  .arg(e.reason()));

@@ -88,8 +88,16 @@ bool isWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) |
         code = SQLITE_BUSY; // serialisation failure, deadlock, lock or statement timeout
     else if (s.rfind("23", 0) == 0)
         code = SQLITE_CONSTRAINT;
-    else if (PQstatus(conn) != CONNECTION_OK)
-        code = SQLITE_IOERR;
+    else if (PQstatus(conn) != CONNECTION_OK) {
+        // Not a damaged database: say which server went away (its address
+        // as libpq resolved it, which never holds the password).
+        code = SQLITE_CANTOPEN;
+        const std::string host = PQhost(conn) ? PQhost(conn) : "";
+        const std::string port = PQport(conn) ? PQport(conn) : "";
+        const std::string server = !host.empty() && host.front() == '/' ? "on socket " + host + "/.s.PGSQL." + port
+                                                                        : "at " + host + ":" + port;
+        reason = "the connection to the database server " + server + " was lost (" + reason + ")";
+    }
     throw SqliteError(code, what + ": " + reason, reason);
 }
 
