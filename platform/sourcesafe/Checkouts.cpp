@@ -19,10 +19,12 @@ CheckoutRow readRow(Statement &s)
     r.version = s.integer(6);
     r.comment = s.text(7);
     r.exclusive = s.integer(8) != 0;
+    r.unresolvedMerge = s.integer(9);
     return r;
 }
 
-#define CHECKOUT_COLUMNS "item, user, date, local_path, machine, project, version, comment, exclusive"
+#define CHECKOUT_COLUMNS \
+    "item, user, date, local_path, machine, project, version, comment, exclusive, unresolved_merge"
 
 } // namespace
 
@@ -59,9 +61,10 @@ int checkoutStatus(Connection &c, std::int64_t item, const QString &user)
 
 void insertCheckout(Connection &c, const CheckoutRow &r)
 {
-    auto q = c.query("INSERT INTO checkouts(" CHECKOUT_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto q = c.query("INSERT INTO checkouts(" CHECKOUT_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q->bind(1, r.item).bind(2, r.user).bind(3, static_cast<std::int64_t>(r.date)).bind(4, r.localPath);
     q->bind(5, r.machine).bind(6, r.project).bind(7, r.version).bind(8, r.comment).bind(9, r.exclusive ? 1 : 0);
+    q->bind(10, r.unresolvedMerge);
     q->run();
 }
 
@@ -75,6 +78,19 @@ void setCheckoutVersion(Connection &c, std::int64_t item, const QString &user, i
 {
     auto q = c.query("UPDATE checkouts SET version = ? WHERE item = ? AND user = ?");
     q->bind(1, version).bind(2, item).bind(3, user).run();
+}
+
+void setUnresolvedMerge(Connection &c, std::int64_t item, const QString &user, int version)
+{
+    auto q = c.query("UPDATE checkouts SET unresolved_merge = ? WHERE item = ? AND user = ?");
+    q->bind(1, version).bind(2, item).bind(3, user).run();
+}
+
+void resolveMerge(Connection &c, std::int64_t item, const QString &user)
+{
+    auto q = c.query("UPDATE checkouts SET version = unresolved_merge, unresolved_merge = 0 "
+                     "WHERE item = ? AND user = ? AND unresolved_merge > 0");
+    q->bind(1, item).bind(2, user).run();
 }
 
 bool multipleCheckoutsAllowed(Connection &c)

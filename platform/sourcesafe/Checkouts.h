@@ -20,6 +20,10 @@ struct CheckoutRow {
     int version = 0;
     QString comment;
     bool exclusive = true;
+    // The latest version merged into the working file with conflicts the
+    // user has not yet resolved; 0 when no merge waits. While it is set the
+    // file can not be checked in.
+    int unresolvedMerge = 0;
 };
 
 std::vector<CheckoutRow> checkoutsOf(Connection &c, std::int64_t item);
@@ -28,6 +32,12 @@ int checkoutStatus(Connection &c, std::int64_t item, const QString &user); // VS
 void insertCheckout(Connection &c, const CheckoutRow &row);
 void deleteCheckout(Connection &c, std::int64_t item, const QString &user);
 void setCheckoutVersion(Connection &c, std::int64_t item, const QString &user, int version);
+// Records that the merge of versions up to `version` into the user's working
+// file left conflicts to resolve.
+void setUnresolvedMerge(Connection &c, std::int64_t item, const QString &user, int version);
+// The user has resolved the recorded merge: the check-out now counts from
+// the version merged, and nothing waits any more.
+void resolveMerge(Connection &c, std::int64_t item, const QString &user);
 
 bool multipleCheckoutsAllowed(Connection &c);
 

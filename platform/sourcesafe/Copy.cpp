@@ -36,11 +36,11 @@ const Table Tables[] = {
      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
      "iitittttnn"},
     {"checkouts",
-     "SELECT item, user, date, local_path, machine, project, version, comment, exclusive FROM checkouts "
-     "ORDER BY item, user",
-     "INSERT INTO checkouts(item, user, date, local_path, machine, project, version, comment, exclusive) "
-     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-     "ititttiti"},
+     "SELECT item, user, date, local_path, machine, project, version, comment, exclusive, unresolved_merge "
+     "FROM checkouts ORDER BY item, user",
+     "INSERT INTO checkouts(item, user, date, local_path, machine, project, version, comment, exclusive, "
+     "unresolved_merge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+     "ititttitii"},
     {"working_folders", "SELECT user, project, path FROM working_folders ORDER BY user, project",
      "INSERT INTO working_folders(user, project, path) VALUES (?, ?, ?)", "tit"},
     {"got_files",

@@ -83,6 +83,7 @@ CREATE TABLE checkouts(
   version BIGINT NOT NULL,
   comment TEXT COLLATE "C" NOT NULL DEFAULT '',
   exclusive BIGINT NOT NULL,
+  unresolved_merge BIGINT NOT NULL DEFAULT 0,
   PRIMARY KEY(item, "user"));
 CREATE TABLE working_folders(
   "user" CITEXT COLLATE "C" NOT NULL,
@@ -178,6 +179,7 @@ CREATE TABLE checkouts(
   version INTEGER NOT NULL,
   comment TEXT NOT NULL DEFAULT '',
   exclusive INTEGER NOT NULL,
+  unresolved_merge INTEGER NOT NULL DEFAULT 0, -- latest version merged with conflicts not yet resolved; 0 none
   PRIMARY KEY(item, user));
 CREATE TABLE working_folders(
   user TEXT NOT NULL COLLATE NOCASE,
@@ -240,6 +242,22 @@ void upgradeTo3(Connection &c)
            "CREATE INDEX IF NOT EXISTS entries_folded ON entries(project, folded);");
 }
 
+void upgradeTo6(Connection &c)
+{
+    // Check-outs of an older database have no merge waiting to be resolved.
+    if (c.dialect() == Connection::Dialect::Postgres) {
+        c.exec("ALTER TABLE checkouts ADD COLUMN IF NOT EXISTS unresolved_merge BIGINT NOT NULL DEFAULT 0");
+        return;
+    }
+    bool hasColumn = false;
+    {
+        auto q = c.query("SELECT 1 FROM pragma_table_info('checkouts') WHERE name = 'unresolved_merge'");
+        hasColumn = q->step();
+    }
+    if (!hasColumn)
+        c.exec("ALTER TABLE checkouts ADD COLUMN unresolved_merge INTEGER NOT NULL DEFAULT 0");
+}
+
 } // namespace
 
 bool hasSchema(Connection &c)
@@ -272,6 +290,8 @@ void upgradeSchema(Connection &c)
         upgradeTo2(c);
     if (version >= 1 && version <= 2)
         upgradeTo3(c);
+    if (version >= 1 && version <= 5)
+        upgradeTo6(c);
     if (version < SchemaVersion) {
         auto q = c.query("UPDATE meta SET value = ? WHERE key = 'schema'");
         q->bind(1, QString::number(SchemaVersion)).run();

@@ -13,7 +13,8 @@
 //  contents / content_chunks / chunks
 //                              file contents as ordered lists of
 //                              compressed, content-addressed chunks
-//  checkouts                   one row per (file, user)
+//  checkouts                   one row per (file, user), with the version
+//                              of a merge still to be resolved
 //  working_folders             per user and project
 //  got_files                   size, times, inode and hash of each working
 //                              file the engine wrote or read, per user, and
@@ -36,7 +37,10 @@ class Connection;
 // 5: every commit that changes anything renews meta's commit_mark (see
 // Connection::commitMark); a program of format 4 would change the database
 // without it, leaving derived copies that trust the mark stale.
-constexpr int SchemaVersion = 5;
+// 6: a check-out keeps the version up to which a merge with conflicts waits
+// to be resolved (unresolved_merge); a program of format 5 would check such
+// a file in with its conflict blocks.
+constexpr int SchemaVersion = 6;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's
