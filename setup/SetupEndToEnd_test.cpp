@@ -187,6 +187,20 @@ TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheS
               hives);
 }
 
+TEST_F(SetupEndToEnd, AFolderSetupCannotFillIsReportedNothingIsRegisteredAndTheExitCodeSaysSo)
+{
+    const QString folder = places.path(u"blocked"_qs);
+    QDir().mkpath(folder + u"/VssD3.so/in the way"_qs);
+    const ProgramRun run = install(Delphi3, folder);
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(u"message: Setup: Setup could not install these files into "_qs + folder))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(u"Installation Completed"_qs));
+    EXPECT_FALSE(test::keyExists(Hive::CurrentUser, u"Software\\Tessaline\\Quillgate\\Delphi\\3.0"_qs));
+    EXPECT_FALSE(readValue(Hive::CurrentUser, u"Software\\Borland\\Delphi\\3.0\\Version Control"_qs, u"VcsManager"_qs)
+                     .has_value());
+}
+
 TEST_F(SetupEndToEnd, TwoOrFourArgumentsOpenTheInstallerDialog)
 {
     const QString dist = distributionFolder(Delphi3);

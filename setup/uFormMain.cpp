@@ -1,10 +1,10 @@
 #include "uFormMain.h"
 
-#include "registry/Registry.h"
+#include "uInstallFolder.h"
+
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
 #include "vcl/Ui.h"
-#include "win/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,18 +144,6 @@ void TFormMain::Prepare()
     edDirectory->setText(ProgramFilesFolder() + u"Quillgate"_qs);
 }
 
-QString TFormMain::ProgramFilesFolder()
-{
-    QString folder;
-    reg::Registry registry(reg::Hive::LocalMachine);
-    if (registry.openKeyReadOnly(QLatin1String(win::CurrentVersionKey)))
-        folder = registry.readString(QLatin1String(win::ProgramFilesValue));
-    folder = folder.trimmed();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 void TFormMain::BtnBrowseClick()
 {
     try {
@@ -187,6 +175,7 @@ void TFormMain::BtnOkClick()
                                                 "install. Run Setup in the folder of a Quillgate distribution.")
                                      .arg(QDir::toNativeSeparators(m_places.SourceFolder)));
         TInstall install(edDirectory->text(), m_kind, m_places);
+        edDirectory->setText(install.InstallDirectory); // where it goes, as stored
         install.Run();
     } catch (...) {
         vcl::Application::instance().showException(std::current_exception());

@@ -35,10 +35,6 @@ public:
     void BtnBrowseClick();
     void BtnOkClick();
 
-    // The program-files folder: "ProgramFilesDir" of the local machine's
-    // current-version key, trimmed, with a separator at the end.
-    static QString ProgramFilesFolder();
-
     QLabel *lblTitle = nullptr;
     QPlainTextEdit *MemoLicense = nullptr;
     QLabel *Label2 = nullptr;

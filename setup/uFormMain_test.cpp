@@ -1,6 +1,7 @@
 #include "uFormMain.h"
 
 #include "SetupTestSupport.h"
+#include "uInstallFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,10 +83,10 @@ TEST_F(FormMain, ProgramFilesFolderIsTrimmedAndEndsInASeparator)
          {Case{" /opt/Program Files ", "/opt/Program Files/"}, Case{"/opt/pf/", "/opt/pf/"}, Case{"", "/"}}) {
         test::writeValue(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion"_qs, u"ProgramFilesDir"_qs,
                          QLatin1String(c.stored));
-        EXPECT_EQ(TFormMain::ProgramFilesFolder(), QLatin1String(c.folder)) << c.stored;
+        EXPECT_EQ(ProgramFilesFolder(), QLatin1String(c.folder)) << c.stored;
     }
     qgt::reg::Registry(Hive::LocalMachine).deleteKey(u"Software\\Microsoft\\Windows\\CurrentVersion"_qs);
-    EXPECT_EQ(TFormMain::ProgramFilesFolder(), u"/"_qs);
+    EXPECT_EQ(ProgramFilesFolder(), u"/"_qs);
 }
 
 TEST_F(FormMain, AMissingLicenceIsShownAndLeavesTheDirectoryEmpty)
@@ -172,6 +173,26 @@ TEST_F(FormMain, AnErrorLeavesTheDialogOpenForAnotherTry)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo::exists(places.path(u"inst/VssD3.so"_qs)));
+}
+
+TEST_F(FormMain, AFailedCopyIsShownTheDialogStaysOpenAndTheFieldShowsTheAbsoluteFolder)
+{
+    TFormMain form(places.placesFor(places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs)));
+    form.show();
+    const QString target = places.programFiles() + u"/Quillgate Here"_qs;
+    QDir().mkpath(target + u"/QGTD3.so/in the way"_qs);
+    form.edDirectory->setText(u"Quillgate Here"_qs);
+    ui.answer(mrOk);
+    form.btnOk->click();
+    ASSERT_EQ(ui.messageTexts().size(), 1);
+    EXPECT_TRUE(ui.messageTexts()[0].startsWith(u"Setup could not install these files into "_qs + target))
+        << ui.messageTexts()[0].toStdString();
+    EXPECT_TRUE(ui.messageTexts()[0].contains(u"\nQGTD3.so: "_qs));
+    EXPECT_EQ(ui.requests()[0].flags, MB_OK | MB_ICONSTOP);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Installed());
+    EXPECT_EQ(form.edDirectory->text(), target);
+    EXPECT_FALSE(test::keyExists(Hive::CurrentUser, u"Software\\Tessaline\\Quillgate\\Delphi\\3.0"_qs));
 }
 
 TEST_F(FormMain, AFolderWithoutAnAddinLibraryInstallsNothing)

@@ -1,5 +1,7 @@
 #include "uInstall.h"
 
+#include "uInstallFolder.h"
+
 #include "registry/Registry.h"
 #include "vcl/Exception.h"
 #include "vcl/Hourglass.h"
@@ -12,7 +14,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace qgt::setup {
 
@@ -109,31 +113,34 @@ QStringList ManualReferences(const QString &manualPath)
     return references;
 }
 
-bool ReplaceFile(const QString &source, const QString &target)
+QString ReplaceFile(const QString &source, const QString &target)
 {
     if (!QFileInfo(source).isFile())
-        return false;
+        return u"it is missing from the distribution"_qs;
     const QFileInfo targetInfo(target);
     if (!QDir().mkpath(targetInfo.absolutePath()))
-        return false;
+        return QStringLiteral("the folder %1 cannot be made").arg(targetInfo.absolutePath());
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
-        return true; // installing into the distribution folder itself
+        return {}; // installing into the distribution folder itself
     // A name of our own beside the target: copied there first, then renamed
     // over the target in one step.
     const QString temporary = targetInfo.absolutePath() + u"/.~setup-"_qs
                               + QString::number(QCoreApplication::applicationPid()) + u'-' + targetInfo.fileName();
     QFile::remove(temporary);
-    if (!QFile::copy(source, temporary))
-        return false;
+    QFile file(source);
+    if (!file.copy(temporary))
+        return file.errorString();
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
-        return false;
+        return reason;
     }
-    return true;
+    return {};
 }
 
 TInstall::TInstall(const QString &installDirectory, const TProductKind &kind, const TInstallPlaces &places)
-    : InstallDirectory(installDirectory), SettingsKey(u"\\Software\\Tessaline\\Quillgate\\"_qs + kind.IdeKey),
+    : InstallDirectory(AbsoluteInstallFolder(installDirectory)),
+      SettingsKey(u"\\Software\\Tessaline\\Quillgate\\"_qs + kind.IdeKey),
       IdeVcsKey(u"Software\\Borland\\"_qs + kind.IdeKey + u"\\Version Control"_qs), Family(kind.KindCode / 10),
       m_kind(kind), m_places(places)
 {
@@ -172,15 +179,33 @@ void TInstall::CopyFiles()
 {
     MakeInstallDirectory();
     const QDir source(m_places.SourceFolder);
+    // Every copy is tried; the registry is written only when all worked,
+    // so that nothing registered points at a file that is not there.
+    QStringList failures;
     for (const QString &name : DistributionFiles()) {
+        const QString from = source.filePath(name);
+        // Texts and pictures a distribution goes without are skipped; the
+        // libraries the IDE loads are not.
+        const bool needed = name == m_kind.LibraryName || name == m_kind.EntryName;
+        if (!needed && !QFileInfo::exists(from))
+            continue;
         // The add-in library is installed under its platform name.
         const QString installedAs = name == m_kind.LibraryName ? m_kind.InstalledName : name;
-        ReplaceFile(source.filePath(name), InInstallDirectory(installedAs)); // a missing file is skipped
+        if (const QString failure = ReplaceFile(from, InInstallDirectory(installedAs)); !failure.isEmpty())
+            failures << QStringLiteral("%1: %2").arg(installedAs, failure);
     }
     // Without a known Windows directory (its registry value unreadable) the
     // uninstaller would land at the root of the file system; it is skipped.
-    if (!m_places.WindowsDirectory.isEmpty())
-        ReplaceFile(m_places.SetupProgram, m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs));
+    if (!m_places.WindowsDirectory.isEmpty()) {
+        const QString uninstaller = m_places.WindowsDirectory + u'/' + win::programFileName(u"QuillUnins"_qs);
+        if (const QString failure = ReplaceFile(m_places.SetupProgram, uninstaller); !failure.isEmpty())
+            failures << QStringLiteral("%1: %2").arg(uninstaller, failure);
+    }
+    if (!failures.isEmpty())
+        throw vcl::Exception(QStringLiteral("Setup could not install these files into %1:\n%2\nNothing was "
+                                            "registered. Choose a folder you can write to, or free the files, and "
+                                            "press OK again")
+                                 .arg(InstallDirectory, failures.join(u'\n')));
 }
 
 void TInstall::WriteRegistry()

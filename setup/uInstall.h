@@ -6,14 +6,20 @@
 // server can be created. Three steps in this order: files, registry,
 // SourceSafe.
 //
-// The install directory is the text as typed; it is joined to file names as
-// directory + "/" + name everywhere, so a trailing separator is kept (and
-// doubled in the joined paths) as the user typed it.
+// The install directory is the text as typed made absolute (uInstallFolder.h);
+// it is joined to file names as directory + "/" + name everywhere, so a
+// trailing separator is kept (and doubled in the joined paths) as the user
+// typed it.
 //
 // Errors: vcl::Exception "Unable to create directory" when the directory
-// text is empty or the folder cannot be made, reg::RegistryError when a
-// value cannot be written. What was done before stays. File copies, the
-// help value and the SourceSafe step fail silently.
+// text is empty or the folder cannot be made; vcl::Exception naming every
+// file that could not be copied (a file of the distribution that is there
+// but cannot be installed, the add-in or entry library missing from the
+// distribution, the uninstaller), thrown after all copies were tried and
+// before anything is registered; reg::RegistryError when a value cannot be
+// written. What was done before stays. Texts and pictures missing from the
+// distribution are skipped; the help value and the SourceSafe step fail
+// silently.
 #pragma once
 
 #include "uProductKind.h"
@@ -48,7 +54,8 @@ public:
     // libraries the programs need to run from the install folder alone.
     QStringList DistributionFiles() const;
 
-    // The fields, as the dialog's directory text made them.
+    // The fields, as the dialog's directory text made them (the directory
+    // absolute).
     const QString InstallDirectory;
     const QString SettingsKey; // "\Software\Tessaline\Quillgate\" + IDE key
     const QString IdeVcsKey;   // "Software\Borland\" + IDE key + "\Version Control"
@@ -68,7 +75,7 @@ QStringList ManualReferences(const QString &manualPath);
 
 // Copies `source` over `target` (beside it first, then renamed into place,
 // so a library a running program has loaded is replaced, not overwritten in
-// place). Makes the target's folder. False when anything fails.
-bool ReplaceFile(const QString &source, const QString &target);
+// place). Makes the target's folder. Empty when it worked, else why not.
+QString ReplaceFile(const QString &source, const QString &target);
 
 } // namespace qgt::setup

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace qgt::setup {
 namespace {
@@ -182,6 +183,115 @@ TEST_F(Install, ATrailingSeparatorIsStoredAsTyped)
     EXPECT_EQ(readValue(Hive::CurrentUser, u"Software\\Borland\\Delphi\\3.0\\Version Control"_qs, u"VcsManager"_qs),
               typed + u"/QGTD3.so"_qs);
     EXPECT_TRUE(QFileInfo::exists(places.path(u"inst/VssD3.so"_qs)));
+}
+
+// Restores the process's current folder and the home folder.
+class SetupWorkingPlace {
+public:
+    SetupWorkingPlace(const QString &current, const QString &home)
+        : m_current(QDir::currentPath()), m_home(qgetenv("HOME"))
+    {
+        QDir::setCurrent(current);
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~SetupWorkingPlace()
+    {
+        QDir::setCurrent(m_current);
+        qputenv("HOME", m_home);
+    }
+
+private:
+    QString m_current;
+    QByteArray m_home;
+};
+
+TEST_F(Install, ATypedFolderIsMadeAbsoluteBeforeAnythingIsStoredOrCopied)
+{
+    const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);
+    const QString home = places.path(u"home"_qs);
+    QDir().mkpath(home);
+    kind = ProductKindOf(u"VssD3.so"_qs);
+    const struct {
+        const char *typed;
+        QString folder;
+    } cases[] = {{"~/Quillgate", home + u"/Quillgate"_qs},
+                 {"~", home},
+                 {"Quillgate Here", places.programFiles() + u"/Quillgate Here"_qs},
+                 {"sub/../Quillgate", places.programFiles() + u"/sub/../Quillgate"_qs}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Setup runs in the distribution folder: a relative path would land there.
+        SetupWorkingPlace place(dist, home);
+        TInstall install(QString::fromUtf8(c.typed), kind, places.placesFor(dist));
+        EXPECT_EQ(install.InstallDirectory, c.folder);
+        install.Run();
+        EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings, u"Path"_qs), c.folder);
+        EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings, u"DllName"_qs), c.folder + u"/VssD3.so"_qs);
+        EXPECT_EQ(readValue(Hive::CurrentUser, u"Software\\Borland\\Delphi\\3.0\\Version Control"_qs, u"VcsManager"_qs),
+                  c.folder + u"/QGTD3.so"_qs);
+        EXPECT_TRUE(QFileInfo(c.folder + u"/QGTD3.so"_qs).isFile());
+    }
+    EXPECT_EQ(QDir(dist).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"pictures"_qs});
+}
+
+// Something stands where a file of the installation must go (a folder of
+// that name), so its copy fails whoever runs Setup.
+struct CopyFailure {
+    const char *blocked; // a path inside the install folder, or "-" for the
+                         // add-in library missing from the distribution
+    const char *named;   // what the message names
+    const char *name;    // of the test case
+};
+
+class InstallCopyFailure : public Install, public ::testing::WithParamInterface<CopyFailure> {};
+
+TEST_P(InstallCopyFailure, IsAnErrorNamingTheFileAndNothingIsRegistered)
+{
+    const CopyFailure &c = GetParam();
+    const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);
+    const QString target = places.path(u"inst"_qs);
+    if (QLatin1String(c.blocked) == u"-")
+        QFile::remove(dist + u"/VssD3.so"_qs);
+    else
+        QDir().mkpath(target + u'/' + QLatin1String(c.blocked) + u"/in the way"_qs);
+    kind = ProductKindOf(u"VssD3.so"_qs);
+    TInstall install(target, kind, places.placesFor(dist));
+    try {
+        install.Run();
+        ADD_FAILURE() << "no error";
+    } catch (const vcl::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(c.named) + u": "_qs)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"Nothing was registered"_qs));
+    }
+    EXPECT_FALSE(keyExists(Hive::CurrentUser, DelphiSettings));
+    EXPECT_FALSE(readValue(Hive::CurrentUser, u"Software\\Borland\\Delphi\\3.0\\Version Control"_qs, u"VcsManager"_qs)
+                     .has_value());
+    EXPECT_FALSE(
+        keyExists(Hive::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs));
+    // The other copies were still made: the message lists only what failed.
+    EXPECT_TRUE(QFileInfo::exists(target + u"/Readme.txt"_qs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, InstallCopyFailure,
+                         ::testing::Values(CopyFailure{"VssD3.so", "VssD3.so", "AddinLibrary"},
+                                           CopyFailure{"QGTD3.so", "QGTD3.so", "EntryLibrary"},
+                                           CopyFailure{"Syntax.ini", "Syntax.ini", "SyntaxLists"},
+                                           CopyFailure{"-", "VssD3.so", "AddinLibraryMissing"}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(Install, AFolderTheUserCannotWriteIsAnErrorAndNothingIsRegistered)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser; InstallCopyFailure covers the failed copies";
+    const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);
+    const QString target = places.path(u"readonly"_qs);
+    QDir().mkpath(target);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    kind = ProductKindOf(u"VssD3.so"_qs);
+    EXPECT_THROW(TInstall(target, kind, places.placesFor(dist)).Run(), vcl::Exception);
+    EXPECT_FALSE(keyExists(Hive::CurrentUser, DelphiSettings));
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(Install, AnEmptyDirectoryIsAnErrorBeforeAnythingIsWritten)
