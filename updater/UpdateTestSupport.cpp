@@ -4,6 +4,7 @@
 #include "crypt.h"
 #include "win/FileNames.h"
 #include "win/PrivateTemp.h"
+#include "win/VersionString.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,24 @@ const PublisherKey &PublisherKey::other()
 
 // ---------------------------------------------------------------------------
 
+void editIni(const QString &path, const QString &key, const QString &value)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    file.close();
+    QStringList edited;
+    for (const QString &line : lines) {
+        if (line.startsWith(key + QLatin1Char('='))) {
+            if (!value.isNull())
+                edited << key + QLatin1Char('=') + value;
+        } else {
+            edited << line;
+        }
+    }
+    UpdateFixture::writeFile(path, edited.join(QStringLiteral("\r\n")).toUtf8());
+}
+
 QString fixtureLibrary()
 {
     return qgt::win::joinPath(qgt::test::binDir(), qgt::win::libraryFileName(QStringLiteral("qgt_versionfixture")));
@@ -218,6 +237,25 @@ void UpdateFixture::writeDat(const QString &address)
 {
     writeFile(programFolder + QStringLiteral("/QGTUpd.dat"),
               qgt::crypt::ScrambleWithKey(address.toUtf8(), quint16(QGT_UPDATE_DAT_KEY)));
+}
+
+void UpdateFixture::publishThreeFiles(const QString &urlPrefix)
+{
+    installAddin(QStringLiteral("1.4.0.7"), {QStringLiteral("Syntax.Ini"), QStringLiteral("Quill.html")});
+    const QString build = makeBuild(QStringLiteral("1.4.0.8"), {{QStringLiteral("Syntax.Ini"), "[Pascal]\r\nnew"},
+                                                                {QStringLiteral("Quill.html"), "<p>new manual"}});
+    publish(QStringLiteral("d3"),
+            {build + QStringLiteral("/VssD3.so"), build + QStringLiteral("/Syntax.Ini"),
+             build + QStringLiteral("/Quill.html")},
+            {}, urlPrefix);
+}
+
+void UpdateFixture::expectNothingInstalledChanged()
+{
+    EXPECT_EQ(qgt::win::fileVersionString(installed(QStringLiteral("VssD3.so"))), QStringLiteral("1.4.0.7"));
+    EXPECT_EQ(fileText(installed(QStringLiteral("Syntax.Ini"))), QStringLiteral("installed Syntax.Ini"));
+    EXPECT_EQ(fileText(installed(QStringLiteral("Quill.html"))), QStringLiteral("installed Quill.html"));
+    EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("VssD3old.so"))));
 }
 
 TUpdaterSetup UpdateFixture::setup() const

@@ -81,6 +81,12 @@ protected:
                 const PublisherKey &key = PublisherKey::main());
     // Points QGTUpd.dat at an address.
     void writeDat(const QString &address);
+    // Three files of build 1.4.0.8 (VssD3.so, Syntax.Ini, Quill.html)
+    // published to site/d3 with 1.4.0.7 installed.
+    void publishThreeFiles(const QString &urlPrefix = {});
+    // The installation publishThreeFiles made is as it was.
+    void expectNothingInstalledChanged();
+    QStringList fetched() { return server->requests(); } // paths the server was asked for
 
     // TUpdateChecker::Run with this fixture's setup.
     int runChecker(const QStringList &arguments);
@@ -101,6 +107,10 @@ protected:
     QString installFolder, programFolder, siteFolder;
     QString publicKey;
 };
+
+// Replaces the `key=...` lines of an ini file with `key=value` (removes
+// them for a null value).
+void editIni(const QString &path, const QString &key, const QString &value);
 
 QString fixtureLibrary(); // the version fixture from the build
 QString restamped(const QString &library, const QString &version, const QString &folder); // a copy

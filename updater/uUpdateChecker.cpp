@@ -3,9 +3,9 @@
 #include "uFrmStatus.h"
 #include "uFrmUpdateDetails.h"
 #include "uHttpTransfer.h"
+#include "uInstallation.h"
 #include "uUpdateDescription.h"
 
-#include "registry/Registry.h"
 #include "crypt.h"
 #include "vcl/Application.h"
 #include "vcl/StatusBar.h"
@@ -125,19 +125,9 @@ TUpdateChecker::~TUpdateChecker()
 
 void TUpdateChecker::ReadInstallation()
 {
-    qgt::reg::Registry registry(qgt::reg::Hive::CurrentUser);
-    if (IdeKey.isEmpty() || !registry.openKeyReadOnly(SettingsRoot + IdeKey))
-        return;
-    try {
-        const QString dllName = registry.readString(QStringLiteral("DllName"));
-        InstallPath = registry.readString(QStringLiteral("Path"));
-        registry.closeKey();
-        if (!dllName.isEmpty())
-            Version = qgt::win::fileVersionString(dllName);
-    } catch (const qgt::reg::RegistryError &) {
-        // A value of another type: the installation counts as unknown.
-        Version.clear();
-    }
+    Installation = TInstallation::Read(IdeKey);
+    InstallPath = Installation.Path;
+    Version = Installation.Version;
 }
 
 QString TUpdateChecker::DecodeAddress(const QByteArray &content, quint16 key)
@@ -277,6 +267,13 @@ QString TUpdateChecker::FetchAndVerify(const QString &url, const QString &file, 
 
 void TUpdateChecker::Check()
 {
+    // Files are replaced only in an installation Setup made and QGTUpd can
+    // find again; without one there is nothing to compare or update.
+    if (!Installation.Usable()) {
+        if (!Quiet)
+            Message(Installation.Problem + QStringLiteral(". Nothing was updated."), MB_ICONSTOP);
+        return;
+    }
     FrmStatus->aniUpdStatus->SetKind(TAnimate::TKind::FindComputer);
     const QString iniFile = MakeTempName(UpdateFileName);
     QString address;

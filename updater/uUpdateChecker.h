@@ -12,6 +12,7 @@
 // destroyed (the RunAfter program stays: it is running).
 #pragma once
 
+#include "uInstallation.h"
 #include "uMinisign.h"
 
 #include <QString>
@@ -113,6 +114,7 @@ private:
     bool Quiet = false;
 
     TUpdaterSetup Setup;
+    TInstallation Installation;
     std::optional<TMinisignPublicKey> PublicKey;
     std::unique_ptr<TUpdateDescription> Update;
     QString RunFolder;

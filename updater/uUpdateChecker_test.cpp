@@ -49,25 +49,6 @@ int closedPort()
     return port;
 }
 
-// Replaces `key=...` lines of an ini file (or removes them for an empty value).
-void editIni(const QString &path, const QString &key, const QString &value)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    file.close();
-    QStringList edited;
-    for (const QString &line : lines) {
-        if (line.startsWith(key + QLatin1Char('='))) {
-            if (!value.isNull())
-                edited << key + QLatin1Char('=') + value;
-        } else {
-            edited << line;
-        }
-    }
-    UpdateFixture::writeFile(path, edited.join(QStringLiteral("\r\n")).toUtf8());
-}
-
 QByteArray noise(int size)
 {
     QByteArray data(size, '\0');
@@ -79,30 +60,7 @@ QByteArray noise(int size)
 
 } // namespace
 
-class UpdateChecker : public UpdateFixture {
-protected:
-    // Three files of build 1.4.0.8, published to site/d3; 1.4.0.7 installed.
-    void publishThreeFiles(const QString &urlPrefix = {})
-    {
-        installAddin(QStringLiteral("1.4.0.7"), {QStringLiteral("Syntax.Ini"), QStringLiteral("Quill.html")});
-        const QString build = makeBuild(QStringLiteral("1.4.0.8"), {{QStringLiteral("Syntax.Ini"), "[Pascal]\r\nnew"},
-                                                                    {QStringLiteral("Quill.html"), "<p>new manual"}});
-        publish(QStringLiteral("d3"),
-                {build + QStringLiteral("/VssD3.so"), build + QStringLiteral("/Syntax.Ini"),
-                 build + QStringLiteral("/Quill.html")},
-                {}, urlPrefix);
-    }
-
-    void expectNothingInstalledChanged()
-    {
-        EXPECT_EQ(fileVersionString(installed(QStringLiteral("VssD3.so"))), QStringLiteral("1.4.0.7"));
-        EXPECT_EQ(fileText(installed(QStringLiteral("Syntax.Ini"))), QStringLiteral("installed Syntax.Ini"));
-        EXPECT_EQ(fileText(installed(QStringLiteral("Quill.html"))), QStringLiteral("installed Quill.html"));
-        EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("VssD3old.so"))));
-    }
-
-    QStringList fetched() { return server->requests(); }
-};
+using UpdateChecker = UpdateFixture;
 
 TEST_F(UpdateChecker, OneArgumentOnlyShowsNothingAndFetchesNothing)
 {
