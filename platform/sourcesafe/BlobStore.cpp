@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,6 +112,15 @@ QByteArray pack(const char *data, std::int64_t size, const QByteArray &hash)
     return packed;
 }
 
+std::int64_t idByHash(Connection &c, const char *sql, const QByteArray &hash)
+{
+    auto q = c.query(sql);
+    q->bind(1, hash);
+    if (!q->step())
+        throw SqliteError(SQLITE_CORRUPT, "a stored row vanished while it was being shared");
+    return q->int64(0);
+}
+
 std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
 {
     const QByteArray hash = hashOf(data, size);
@@ -120,10 +130,14 @@ std::int64_t storeChunk(Connection &c, const char *data, std::int64_t size)
         if (q->step())
             return q->int64(0);
     }
+    // Writers of different items may store the same chunk at the same
+    // time: the second one's insert is ignored, and it takes the first's.
     const QByteArray packed = pack(data, size, hash);
-    auto q = c.query("INSERT INTO chunks(hash, size, data) VALUES (?, ?, ?)");
+    auto q = c.query("INSERT OR IGNORE INTO chunks(hash, size, data) VALUES (?, ?, ?)");
     q->bind(1, hash).bind(2, size).bind(3, packed).run();
-    return c.lastInsertId();
+    if (c.changes() == 1)
+        return c.lastInsertId();
+    return idByHash(c, "SELECT id FROM chunks WHERE hash = ?", hash);
 }
 
 // A chunk's worth of room to read into, not cleared first: every read
@@ -165,8 +179,13 @@ StoredContent storeFile(Connection &c, const QString &path)
             return result;
         }
     }
-    auto ins = c.query("INSERT INTO contents(hash, size, binary) VALUES (?, ?, ?)");
+    auto ins = c.query("INSERT OR IGNORE INTO contents(hash, size, binary) VALUES (?, ?, ?)");
     ins->bind(1, result.hash).bind(2, result.size).bind(3, result.binary ? 1 : 0).run();
+    if (c.changes() != 1) {
+        // Another writer stored the same content meanwhile: with its chunks.
+        result.id = idByHash(c, "SELECT id FROM contents WHERE hash = ?", result.hash);
+        return result;
+    }
     result.id = c.lastInsertId();
     auto link = c.query("INSERT INTO content_chunks(content, seq, chunk) VALUES (?, ?, ?)");
     for (size_t i = 0; i < chunkIds.size(); ++i) {

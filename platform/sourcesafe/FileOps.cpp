@@ -171,9 +171,10 @@ void fetchFile(Session &s, const ItemRef &ref, QString &localPath, int flags)
     const Entry e = currentEntry(*s.db, ref);
     const QString path = localOrWorking(s, ref, localPath);
     localPath = QDir::toNativeSeparators(path);
-    // A write transaction keeps the versions read and the status remembered
-    // consistent, and makes the whole get one commit.
-    Transaction t(*s.db, Transaction::Write);
+    // One snapshot keeps the versions read and the status remembered
+    // consistent, and makes the whole get one commit; it writes only the
+    // user's records, so on a server it never waits for writers.
+    Transaction t(*s.db, Transaction::Records);
     if (e.kind == VSSITEM_PROJECT) {
         std::vector<FetchFailure> failed;
         if (!QDir().mkpath(path))
@@ -196,7 +197,8 @@ void checkOutFile(Session &s, const ItemRef &ref, const QString &comment, const 
 {
     requireChangeableFile(s, ref);
     const QString path = localOrWorking(s, ref, localPath);
-    Transaction t(*s.db, Transaction::Write);
+    Transaction t(*s.db, Transaction::Items);
+    s.db->lockItem(ref.item); // before reading its check-outs and versions
     const QString itemName = itemPath(*s.db, ref);
     const bool multiple = multipleCheckoutsAllowed(*s.db);
     const bool exclusive = !multiple || exclusiveOption(flags) == VSSFLAG_CHKEXCLUSIVEYES;
@@ -220,7 +222,8 @@ void checkOutFile(Session &s, const ItemRef &ref, const QString &comment, const 
 void checkInFile(Session &s, const ItemRef &ref, const QString &comment, const QString &localPath, int flags)
 {
     requireChangeableFile(s, ref);
-    Transaction t(*s.db, Transaction::Write);
+    Transaction t(*s.db, Transaction::Items);
+    s.db->lockItem(ref.item); // before reading its check-outs and versions
     const QString itemName = itemPath(*s.db, ref);
     const auto mine = checkoutOf(*s.db, ref.item, s.user);
     if (!mine)
@@ -267,7 +270,8 @@ void checkInFile(Session &s, const ItemRef &ref, const QString &comment, const Q
 void undoCheckOutFile(Session &s, const ItemRef &ref, const QString &localPath, int flags)
 {
     requireChangeableFile(s, ref);
-    Transaction t(*s.db, Transaction::Write);
+    Transaction t(*s.db, Transaction::Items);
+    s.db->lockItem(ref.item); // before reading its check-outs and versions
     const auto mine = checkoutOf(*s.db, ref.item, s.user);
     if (!mine)
         fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemPath(*s.db, ref)));

@@ -65,6 +65,7 @@ std::string translateForPostgres(const char *sql, bool &returnsId)
         const std::string table = m[2];
         if (m[1] == "IGNORE") {
             upsert = " ON CONFLICT DO NOTHING";
+            returnsId = hasIdColumn(table); // no row, and no id, when it was ignored
         } else {
             const auto key = replaceKeys().find(table);
             if (key == replaceKeys().end())

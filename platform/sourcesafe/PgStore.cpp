@@ -1,352 +1,83 @@
-// The PostgreSQL store.
+// The PostgreSQL store: transactions and the writers' locks.
 //
-// Writers keep SQLite's rule of one writer at a time: every write
-// transaction takes one transaction-wide advisory lock first (waiting at most
-// the busy timeout) and then works at READ COMMITTED, so it sees everything
-// committed before it got the lock; of two exclusive check-outs of one file
-// the second sees the first and is refused. Read scopes are REPEATABLE READ
-// snapshots. A read scope that starts writing (a savepoint inside it) takes
-// the lock and bumps the one row of qgt_writes, which every writer bumps:
-// when anyone committed since the snapshot was taken the server refuses that
-// update (a serialisation failure), reported busy, as SQLite refuses to
-// upgrade a stale snapshot. A killed client's transaction is rolled back by
-// the server; a commit returns once the server has flushed it
-// (synchronous_commit stays on). Stored chunks are read through a cursor,
-// a few MiB at a time, so a large file streams as it does from the file
-// store. Statements that read binary columns get their results in binary
-// form (no hex text to decode, half the bytes on the wire).
+// Readers never wait: a read scope is a REPEATABLE READ snapshot, and so is
+// a transaction that writes only working-file records (TxKind::Records),
+// which takes no writers' lock (those rows are each user's own).
+//
+// Writers keep SQLite's guarantees without taking turns for the whole
+// database. Every writer works at READ COMMITTED, so a statement sees
+// everything committed before it, and locks what it is about to read and
+// change before reading it:
+//  - TxKind::Write (tree changes, administration): the database lock,
+//    exclusive: no other writer at all;
+//  - TxKind::Items (check-out, check-in, undo of files): the database lock
+//    shared, and an exclusive lock per item (Connection::lockItem) taken
+//    before the item is read. Writers of different items proceed side by
+//    side; of two exclusive check-outs of one file the second waits for the
+//    first, then sees it and is refused.
+// Locks are transaction-wide advisory locks (released by commit, rollback,
+// or the server when a client vanishes or stalls past the idle limit).
+//
+// Every writer bumps the one row of qgt_writes as the last statement before
+// its COMMIT (one round trip with it), so the row is held only while the
+// commit is flushed: its value is the database's change mark, and a writer
+// that commits shows in it. A read snapshot that starts writing shared
+// rows (a savepoint inside it) takes the exclusive lock and bumps the row
+// at once: when anyone committed since the snapshot was taken the server
+// refuses that update (a serialisation failure), reported busy, as SQLite
+// refuses to upgrade a stale snapshot. A killed client's transaction is
+// rolled back by the server; a commit returns once the server has flushed
+// it (synchronous_commit stays on).
+//
+// QGT_PG_SINGLE_WRITER=1 makes every writer take the exclusive lock, as
+// before writers of items went side by side (to measure the difference).
 #include "PgStore.h"
+#include "PgStatement.h"
 #include "PgStoreModule.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <unordered_map>
-#include <vector>
 
 namespace qgt::ss {
 
 namespace {
 
-// The key of the writers' lock (any number; one lock per database).
-constexpr long long WriterLockKey = 0x5147415445;
-
-constexpr Oid ByteaOid = 17;
-constexpr Oid BoolOid = 16;
-constexpr Oid Int8Oid = 20;
-constexpr Oid Int2Oid = 21;
-constexpr Oid Int4Oid = 23;
-constexpr Oid TextOid = 25;
-constexpr Oid VarcharOid = 1043;
-
-bool isIntegerType(Oid type) { return type == Int8Oid || type == Int4Oid || type == Int2Oid; }
-
-// A column of a binary result as a number: integers come in network byte
-// order, booleans as one byte, text as its digits.
-std::int64_t binaryInteger(const char *v, int length, Oid type)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(v);
-    std::uint64_t n = 0;
-    if (isIntegerType(type)) {
-        for (int i = 0; i < length; ++i)
-            n = (n << 8) | b[i];
-        switch (length) {
-        case 2:
-            return static_cast<std::int16_t>(n);
-        case 4:
-            return static_cast<std::int32_t>(n);
-        case 8:
-            return static_cast<std::int64_t>(n);
-        default:
-            throw SqliteError(SQLITE_CORRUPT, "the server sent a damaged number");
-        }
-    }
-    if (type == BoolOid)
-        return length == 1 && b[0] != 0 ? 1 : 0;
-    return std::strtoll(v, nullptr, 10); // libpq ends every value with a NUL
-}
+// The keys of the writers' locks (any numbers): the database lock, and the
+// class of the per-item locks (with the item's number, modulo 2^31: two
+// items that share a lock only wait for each other).
+constexpr long long DatabaseLockKey = 0x5147415445;
+constexpr int ItemLockClass = 0x51474931;
 
 void checkAddress(const QString &url);
 
-[[noreturn]] void failResult(PGconn *conn, const PGresult *res, const std::string &what)
+bool singleWriterForced()
 {
-    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string reason = primary ? primary : PQerrorMessage(conn);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
-    int code = SQLITE_ERROR;
-    const std::string s = state ? state : "";
-    if (s == "40001" || s == "40P01" || s == "55P03" || s == "57014")
-        code = SQLITE_BUSY; // serialisation failure, deadlock, lock or statement timeout
-    else if (s.rfind("23", 0) == 0)
-        code = SQLITE_CONSTRAINT;
-    else if (PQstatus(conn) != CONNECTION_OK) {
-        // Not a damaged database: say which server went away (its address
-        // as libpq resolved it, which never holds the password).
-        code = SQLITE_CANTOPEN;
-        const std::string host = PQhost(conn) ? PQhost(conn) : "";
-        const std::string port = PQport(conn) ? PQport(conn) : "";
-        const std::string server = !host.empty() && host.front() == '/' ? "on socket " + host + "/.s.PGSQL." + port
-                                                                        : "at " + host + ":" + port;
-        reason = "the connection to the database server " + server + " was lost (" + reason + ")";
-    }
-    throw SqliteError(code, what + ": " + reason, reason);
+    const char *v = std::getenv("QGT_PG_SINGLE_WRITER");
+    return v && std::strcmp(v, "1") == 0;
 }
-
-// A result that must have succeeded; cleared when the scope ends.
-class Result {
-public:
-    Result(PGconn *conn, PGresult *res, const std::string &what) : m_res(res)
-    {
-        const auto status = PQresultStatus(res);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            try {
-                failResult(conn, res, what);
-            } catch (...) {
-                PQclear(res);
-                throw;
-            }
-        }
-    }
-    ~Result() { PQclear(m_res); }
-    Result(const Result &) = delete;
-    Result &operator=(const Result &) = delete;
-    PGresult *get() const { return m_res; }
-
-private:
-    PGresult *m_res;
-};
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// bytea in the server's hex output ("\x0a1b...").
-QByteArray decodeBytea(const char *text, int length)
-{
-    if (length < 2 || text[0] != '\\' || text[1] != 'x')
-        return QByteArray(text, length); // not hex output: taken as it is
-    QByteArray out((length - 2) / 2, Qt::Uninitialized);
-    char *dst = out.data();
-    for (int i = 2; i + 1 < length; i += 2) {
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            throw SqliteError(SQLITE_CORRUPT, "the server sent damaged binary data");
-        *dst++ = static_cast<char>((hi << 4) | lo);
-    }
-    return out;
-}
-
-// Rows per answer of a cursor over stored chunks: at least a few, and as
-// many more as fit in a few MiB (a chunk is at most 1 MiB; most source
-// files are a few KiB packed), so a get of small files takes few round
-// trips and a large file never sits whole in memory.
-constexpr int MinCursorPage = 4;
-constexpr int MaxCursorPage = 1024;
-constexpr std::int64_t CursorPageBytes = 4 << 20;
-
-class PgStore;
-
-class PgStatement : public Statement {
-public:
-    // `columns`: the types of the result's columns, as the server
-    // described the prepared statement.
-    PgStatement(PgStore &store, std::string name, std::string sql, int params, bool returnsId, std::vector<Oid> columns,
-                Oid citext)
-        : m_store(store), m_name(std::move(name)), m_sql(std::move(sql)), m_returnsId(returnsId),
-          m_streamed(readsStoredChunks(m_sql)), m_binary(!returnsId && wantsBinary(columns, citext)),
-          m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0),
-          m_lengths(size_t(params), 0)
-    {
-    }
-    ~PgStatement() override { clearResult(); }
-    PgStatement(const PgStatement &) = delete;
-    PgStatement &operator=(const PgStatement &) = delete;
-
-    using Statement::bind;
-    Statement &bind(int index, std::int64_t value) override { return set(index, std::to_string(value), 0); }
-    Statement &bind(int index, const QString &value) override { return set(index, value.toStdString(), 0); }
-    Statement &bind(int index, const QByteArray &blob) override { return set(index, blob.toStdString(), 1); }
-    Statement &bindNull(int index) override
-    {
-        slot(index);
-        m_null[size_t(index - 1)] = true;
-        return *this;
-    }
-    bool step() override;
-    std::int64_t int64(int column) const override
-    {
-        if (PQgetisnull(m_res, m_row, column))
-            return 0;
-        const char *v = PQgetvalue(m_res, m_row, column);
-        if (m_binary)
-            return binaryInteger(v, PQgetlength(m_res, m_row, column), PQftype(m_res, column));
-        if (PQftype(m_res, column) == BoolOid)
-            return v[0] == 't' ? 1 : 0;
-        return std::strtoll(v, nullptr, 10);
-    }
-    QString text(int column) const override
-    {
-        if (PQgetisnull(m_res, m_row, column))
-            return QString();
-        if (m_binary && !isTextual(column))
-            return QString::number(int64(column)); // as the text form spells a number
-        return QString::fromUtf8(PQgetvalue(m_res, m_row, column), PQgetlength(m_res, m_row, column));
-    }
-    QByteArray blob(int column) const override
-    {
-        if (PQgetisnull(m_res, m_row, column))
-            return QByteArray();
-        const char *v = PQgetvalue(m_res, m_row, column);
-        const int length = PQgetlength(m_res, m_row, column);
-        if (m_binary)
-            return isTextual(column) ? QByteArray(v, length) : text(column).toUtf8();
-        return PQftype(m_res, column) == ByteaOid ? decodeBytea(v, length) : QByteArray(v, length);
-    }
-    const char *blobData(int column, std::int64_t &size) const override
-    {
-        if (m_binary && isTextual(column)) {
-            // Straight from the server's answer: valid until the next step.
-            size = PQgetlength(m_res, m_row, column);
-            return PQgetvalue(m_res, m_row, column);
-        }
-        if (m_decoded.size() <= size_t(column))
-            m_decoded.resize(size_t(column) + 1);
-        m_decoded[size_t(column)] = blob(column);
-        size = m_decoded[size_t(column)].size();
-        return m_decoded[size_t(column)].constData();
-    }
-    bool isNull(int column) const override { return PQgetisnull(m_res, m_row, column); }
-    void reset() override
-    {
-        clearResult();
-        std::fill(m_null.begin(), m_null.end(), true);
-    }
-
-private:
-    // Results come in binary form when they hold a binary column and every
-    // column is of a type read here in that form; others stay text.
-    static bool wantsBinary(const std::vector<Oid> &columns, Oid citext)
-    {
-        const auto known = [citext](Oid t) {
-            return isIntegerType(t) || t == BoolOid || t == ByteaOid || t == TextOid || t == VarcharOid
-                   || (citext != 0 && t == citext);
-        };
-        return std::any_of(columns.begin(), columns.end(), [](Oid t) { return t == ByteaOid; })
-               && std::all_of(columns.begin(), columns.end(), known);
-    }
-    // Bytes as they are (bytea, text) rather than a number or a boolean.
-    bool isTextual(int column) const
-    {
-        const Oid type = PQftype(m_res, column);
-        return !isIntegerType(type) && type != BoolOid;
-    }
-    int resultFormat() const { return m_binary ? 1 : 0; }
-    void slot(int index)
-    {
-        if (index < 1 || size_t(index) > m_values.size())
-            throw SqliteError(SQLITE_RANGE, "bind: column index out of range");
-    }
-    Statement &set(int index, std::string value, int format)
-    {
-        slot(index);
-        const size_t i = size_t(index - 1);
-        m_values[i] = std::move(value);
-        m_null[i] = false;
-        m_formats[i] = format;
-        m_lengths[i] = int(m_values[i].size());
-        return *this;
-    }
-    void clearResult();
-    // Rows of stored chunks (up to 1 MiB each) come through a cursor a few
-    // at a time inside a transaction, so reading a large file never holds
-    // all of it in memory; other statements come in one answer.
-    static bool readsStoredChunks(const std::string &sql)
-    {
-        return sql.rfind("SELECT", 0) == 0 && sql.find("JOIN chunks") != std::string::npos;
-    }
-    void execute(const std::vector<const char *> &values);
-    void openCursor(const std::vector<const char *> &values);
-    bool fetchMore();
-    void pageRead();
-
-    PgStore &m_store;
-    std::string m_name;
-    std::string m_sql;
-    bool m_returnsId;
-    bool m_streamed;
-    bool m_binary;
-    bool m_cursorOpen = false;
-    bool m_cursorAtEnd = false;
-    bool m_closePending = false;
-    std::uint64_t m_cursorTransaction = 0; // the store's transaction the cursor lives in
-    std::vector<std::string> m_values;
-    std::vector<bool> m_null;
-    std::vector<int> m_formats;
-    std::vector<int> m_lengths;
-    PGresult *m_res = nullptr;
-    bool m_executed = false;
-    int m_row = -1;
-    // Rows per page of the cursor, after the bytes of the last one.
-    int m_pageRows = MinCursorPage;
-    mutable std::vector<QByteArray> m_decoded;
-};
 
 class PgStore : public StoreBackend {
 public:
-    PgStore(const QString &url, std::atomic<std::uint64_t> &requests) : m_requests(requests)
+    PgStore(const QString &url, std::atomic<std::uint64_t> &requests) : m_conn((checkAddress(url), url), requests)
     {
-        checkAddress(url);
-        const QByteArray address = url.toUtf8();
-        const char *keys[] = {"dbname", "client_encoding", "application_name", nullptr};
-        const char *values[] = {address.constData(), "UTF8", "Quillgate", nullptr};
-        m_conn = PQconnectdbParams(keys, values, 1);
-        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-            std::string reason = m_conn ? PQerrorMessage(m_conn) : "out of memory";
-            PQfinish(m_conn);
-            m_conn = nullptr;
-            while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
-                reason.pop_back();
-            throw SqliteError(SQLITE_CANTOPEN, "The database server can not be reached: " + reason, reason);
-        }
-        setBusyTimeout(BusyTimeoutMs);
         // A database being created has no qgt_writes yet; its creation is
         // the only writer.
-        Result r(m_conn, PQexec(m_conn, "SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid"),
-                 "open");
+        PgResult r(raw(),
+                   m_conn.exec("SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid, "
+                               "current_setting('lock_timeout')",
+                               "open"),
+                   "open");
         m_hasWriteMark = PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
         m_citext = PQntuples(r.get()) == 1 ? Oid(std::strtoul(PQgetvalue(r.get(), 0, 1), nullptr, 10)) : 0;
+        m_lockTimeout = PQntuples(r.get()) == 1 ? PQgetvalue(r.get(), 0, 2) : "15s";
     }
-    ~PgStore() override
-    {
-        m_cache.clear();
-        PQfinish(m_conn);
-    }
-
-    PGconn *conn() const { return m_conn; }
-    void countRequest() { ++m_requests; }
-    void noteChanges(PGresult *res)
-    {
-        const char *n = PQcmdTuples(res);
-        m_changes = n && *n ? std::atoi(n) : 0;
-    }
-    void noteInsertId(std::int64_t id) { m_lastId = id; }
-    // Counts transactions begun, so a cursor is closed only in its own.
-    std::uint64_t transactionNumber() const { return m_transactions; }
-    bool inHealthyTransaction() const { return PQtransactionStatus(m_conn) == PQTRANS_INTRANS; }
+    ~PgStore() override { m_cache.clear(); }
 
     Connection::Dialect dialect() const override { return Connection::Dialect::Postgres; }
 
@@ -354,11 +85,10 @@ public:
     {
         bool returnsId = false;
         const std::string text = translateForPostgres(sql, returnsId);
-        countRequest();
-        Result r(m_conn, PQexec(m_conn, text.c_str()), sql);
-        noteChanges(r.get());
+        PgResult r(raw(), m_conn.exec(text.c_str(), sql), sql);
+        m_state.noteChanges(r.get());
         if (returnsId && PQntuples(r.get()) > 0)
-            noteInsertId(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+            m_state.lastId = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
     }
 
     Statement &prepare(const char *sql) override
@@ -370,25 +100,26 @@ public:
         std::string text = translateForPostgres(sql, returnsId);
         const int params = countParameters(text);
         std::string name = "qgt" + std::to_string(m_cache.size() + 1);
-        auto statement = std::make_unique<PgStatement>(*this, name, text, params, returnsId,
+        auto statement = std::make_unique<PgStatement>(m_conn, m_state, name, text, params, returnsId,
                                                        prepareAndDescribe(name, text, sql), m_citext);
         return *m_cache.emplace(sql, std::move(statement)).first->second;
     }
 
-    std::int64_t lastInsertId() const override { return m_lastId; }
-    int changes() const override { return m_changes; }
-    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    std::int64_t lastInsertId() const override { return m_state.lastId; }
+    int changes() const override { return m_state.changes; }
+    bool inTransaction() const override { return PQtransactionStatus(raw()) != PQTRANS_IDLE; }
 
     void begin(Connection::TxKind kind) override
     {
-        ++m_transactions;
-        if (kind == Connection::TxKind::Read) {
-            run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        ++m_state.transactions;
+        m_lock = Lock::None;
+        m_items.clear();
+        m_snapshot = kind == Connection::TxKind::Read || kind == Connection::TxKind::Records;
+        run(m_snapshot ? "BEGIN ISOLATION LEVEL REPEATABLE READ" : "BEGIN ISOLATION LEVEL READ COMMITTED");
+        if (m_snapshot)
             return;
-        }
-        run("BEGIN ISOLATION LEVEL READ COMMITTED");
         try {
-            takeWriterLock();
+            take(kind == Connection::TxKind::Items && !singleWriterForced() ? Lock::Shared : Lock::Exclusive);
         } catch (...) {
             abandon();
             throw;
@@ -396,9 +127,11 @@ public:
     }
     void commit() override
     {
-        m_writer = false;
-        countRequest();
-        Result r(m_conn, PQexec(m_conn, "COMMIT"), "COMMIT");
+        // A failed transaction gets a plain COMMIT, which rolls it back.
+        const bool wrote = m_lock != Lock::None && m_hasWriteMark && PQtransactionStatus(raw()) == PQTRANS_INTRANS;
+        m_lock = Lock::None;
+        const PgResult r(raw(), m_conn.exec(wrote ? "UPDATE qgt_writes SET n = n + 1; COMMIT" : "COMMIT", "COMMIT"),
+                         "COMMIT");
         // A transaction that failed earlier ends in a rollback, which the
         // server reports as a successful COMMIT command.
         if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
@@ -407,25 +140,52 @@ public:
     }
     void rollback() override
     {
-        m_writer = false;
+        m_lock = Lock::None;
         run("ROLLBACK");
     }
     void savepoint(Connection::TxKind kind) override
     {
-        if (kind == Connection::TxKind::Write && !m_writer)
-            takeWriterLock();
+        if (kind == Connection::TxKind::Write || (kind == Connection::TxKind::Items && m_snapshot))
+            take(Lock::Exclusive);
+        else if (kind == Connection::TxKind::Items)
+            take(singleWriterForced() ? Lock::Exclusive : Lock::Shared);
         run("SAVEPOINT operation");
     }
     void releaseSavepoint() override { run("RELEASE SAVEPOINT operation"); }
     void rollbackToSavepoint() override { run("ROLLBACK TO SAVEPOINT operation; RELEASE SAVEPOINT operation"); }
+    void lockItem(std::int64_t item) override
+    {
+        if (m_lock == Lock::Exclusive || m_items.count(item))
+            return;
+        if (m_lock != Lock::Shared)
+            throw SqliteError(SQLITE_MISUSE, "an item is locked outside a writer's transaction");
+        const std::string sql = "SELECT pg_advisory_xact_lock(" + std::to_string(ItemLockClass) + ", "
+                                + std::to_string(item % 0x7fffffff) + ")";
+        run(sql.c_str());
+        m_items.insert(item);
+    }
     void setBusyTimeout(int ms) override
     {
-        // 0 means "no limit" to the server; not waiting at all is 1 ms.
-        const std::string sql = "SET lock_timeout = " + std::to_string(ms > 0 ? ms : 1);
+        // The busy timeout of the engine is the session's lock limit (ours
+        // or the address's); a shorter one is applied as asked. 0 means
+        // "no limit" to the server; not waiting at all is 1 ms.
+        const std::string sql = ms >= BusyTimeoutMs ? "SET lock_timeout = '" + m_lockTimeout + "'"
+                                                    : "SET lock_timeout = " + std::to_string(ms > 0 ? ms : 1);
         run(sql.c_str());
+    }
+    std::optional<QString> commitMark() override
+    {
+        if (!m_hasWriteMark)
+            return std::nullopt;
+        PgResult r(raw(), m_conn.exec("SELECT n FROM qgt_writes", "commit mark"), "commit mark");
+        return PQntuples(r.get()) == 1 ? std::optional(QString::fromLatin1(PQgetvalue(r.get(), 0, 0)))
+                                       : std::nullopt;
     }
 
 private:
+    enum class Lock { None, Shared, Exclusive };
+
+    PGconn *raw() const { return m_conn.raw(); }
     // Prepares the statement and asks for its result's column types in
     // one round trip.
     std::vector<Oid> prepareAndDescribe(const std::string &name, const std::string &text, const char *sql);
@@ -440,106 +200,52 @@ private:
     }
     void run(const char *sql)
     {
-        countRequest();
-        Result r(m_conn, PQexec(m_conn, sql), sql);
-        noteChanges(r.get());
+        PgResult r(raw(), m_conn.exec(sql, sql), sql);
+        m_state.noteChanges(r.get());
     }
-    void takeWriterLock()
+    // Takes the database lock at `wanted` unless this transaction holds it
+    // at that level or above. In a snapshot the first write also checks the
+    // snapshot is current (see the top of this file).
+    void take(Lock wanted)
     {
-        static const std::string lock = "SELECT pg_advisory_xact_lock(" + std::to_string(WriterLockKey) + ")";
-        static const std::string lockAndMark = lock + "; UPDATE qgt_writes SET n = n + 1";
-        run(m_hasWriteMark ? lockAndMark.c_str() : lock.c_str());
-        m_writer = true;
+        if (m_lock >= wanted)
+            return;
+        static const std::string shared = "SELECT pg_advisory_xact_lock_shared(" + std::to_string(DatabaseLockKey) + ")";
+        static const std::string exclusive = "SELECT pg_advisory_xact_lock(" + std::to_string(DatabaseLockKey) + ")";
+        static const std::string exclusiveAndMark = exclusive + "; UPDATE qgt_writes SET n = n + 1";
+        if (wanted == Lock::Shared)
+            run(shared.c_str());
+        else
+            run(m_snapshot && m_hasWriteMark ? exclusiveAndMark.c_str() : exclusive.c_str());
+        m_lock = wanted;
     }
     void abandon()
     {
-        m_writer = false;
-        countRequest();
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+        m_lock = Lock::None;
+        try {
+            PQclear(m_conn.exec("ROLLBACK", "ROLLBACK"));
+        } catch (const SqliteError &) {
+            // The connection is gone: so is the transaction.
+        }
     }
 
-    std::atomic<std::uint64_t> &m_requests;
-    PGconn *m_conn = nullptr;
+    PgConnection m_conn;
+    PgSessionState m_state;
     std::unordered_map<const char *, std::unique_ptr<PgStatement>> m_cache;
-    std::int64_t m_lastId = 0;
-    int m_changes = 0;
-    bool m_writer = false; // holds the writers' lock in this transaction
+    Lock m_lock = Lock::None;          // the writers' lock this transaction holds
+    std::set<std::int64_t> m_items;    // the items it has locked (under Lock::Shared)
+    bool m_snapshot = false;           // the transaction reads one snapshot (REPEATABLE READ)
     bool m_hasWriteMark = false;
     Oid m_citext = 0; // the type of names (0 while a database is being made)
-    std::uint64_t m_transactions = 0;
+    std::string m_lockTimeout;         // the session's lock limit, as the server spells it
 };
-
-namespace {
-
-void check(PGconn *conn, PGresult *&res, const std::string &what)
-{
-    const auto status = PQresultStatus(res);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        return;
-    PGresult *failed = res;
-    res = nullptr;
-    try {
-        failResult(conn, failed, what);
-    } catch (...) {
-        PQclear(failed);
-        throw;
-    }
-}
-
-// Reads every answer of a pipeline up to its sync. The first failure is
-// raised (after all were read); otherwise the answers that carry a result
-// come back in order.
-std::vector<PGresult *> pipelineAnswers(PGconn *conn, bool sent, const std::string &what)
-{
-    PGresult *failed = nullptr;
-    std::vector<PGresult *> answers;
-    for (;;) {
-        PGresult *res = PQgetResult(conn);
-        if (!res) {
-            if (!sent || PQstatus(conn) != CONNECTION_OK)
-                break;
-            continue; // the end of one query's answers
-        }
-        const auto status = PQresultStatus(res);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(res);
-            break;
-        }
-        if (status == PGRES_FATAL_ERROR && !failed) {
-            failed = res;
-            continue;
-        }
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-            answers.push_back(res);
-            continue;
-        }
-        PQclear(res);
-    }
-    PQexitPipelineMode(conn);
-    if (failed || !sent) {
-        for (PGresult *res : answers)
-            PQclear(res);
-        try {
-            failResult(conn, failed, what);
-        } catch (...) {
-            PQclear(failed);
-            throw;
-        }
-    }
-    return answers;
-}
-
-} // namespace
 
 std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std::string &text, const char *sql)
 {
-    countRequest();
-    if (!PQenterPipelineMode(m_conn))
-        failResult(m_conn, nullptr, sql);
-    bool sent = PQsendPrepare(m_conn, name.c_str(), text.c_str(), 0, nullptr);
-    sent = sent && PQsendDescribePrepared(m_conn, name.c_str());
-    sent = sent && PQpipelineSync(m_conn);
-    const std::vector<PGresult *> answers = pipelineAnswers(m_conn, sent, sql);
+    m_conn.enterPipeline(sql);
+    bool sent = PQsendPrepare(raw(), name.c_str(), text.c_str(), 0, nullptr);
+    sent = sent && PQsendDescribePrepared(raw(), name.c_str());
+    const std::vector<PGresult *> answers = m_conn.syncPipeline(sent, sql);
     std::vector<Oid> columns;
     if (answers.size() == 2) {
         for (int i = 0; i < PQnfields(answers[1]); ++i)
@@ -548,135 +254,6 @@ std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std:
     for (PGresult *res : answers)
         PQclear(res);
     return columns;
-}
-
-void PgStatement::clearResult()
-{
-    if (m_res)
-        PQclear(m_res);
-    m_res = nullptr;
-    // The cursor is closed with the next use of the statement, in the same
-    // round trip; the transaction's end closes it otherwise.
-    if (m_cursorOpen)
-        m_closePending = true;
-    m_cursorOpen = false;
-    m_cursorAtEnd = false;
-    m_executed = false;
-    m_row = -1;
-    m_decoded.clear();
-}
-
-void PgStatement::execute(const std::vector<const char *> &values)
-{
-    m_store.countRequest();
-    m_res = PQexecPrepared(m_store.conn(), m_name.c_str(), int(values.size()), values.data(), m_lengths.data(),
-                           m_formats.data(), resultFormat());
-    check(m_store.conn(), m_res, m_sql);
-}
-
-// Closing the last cursor, declaring the new one and fetching its first
-// page go to the server together (libpq's pipeline): one round trip per
-// content, as a plain statement takes.
-void PgStatement::openCursor(const std::vector<const char *> &values)
-{
-    PGconn *conn = m_store.conn();
-    const bool close = m_closePending && m_store.transactionNumber() == m_cursorTransaction;
-    m_closePending = false;
-    const std::string cursor = m_name + "c";
-    const std::string closing = "CLOSE " + cursor;
-    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + m_sql;
-    // Nothing is known of this answer's rows yet: a few first.
-    m_pageRows = MinCursorPage;
-    const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + cursor;
-    m_store.countRequest();
-    if (!PQenterPipelineMode(conn))
-        failResult(conn, nullptr, m_sql);
-    bool sent = !close || PQsendQueryParams(conn, closing.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    sent = sent
-           && PQsendQueryParams(conn, declare.c_str(), int(values.size()), nullptr, values.data(), m_lengths.data(),
-                                m_formats.data(), 0);
-    sent = sent && PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat());
-    sent = sent && PQpipelineSync(conn);
-    // The last answer is the fetch's rows.
-    std::vector<PGresult *> answers = pipelineAnswers(conn, sent, m_sql);
-    PGresult *rows = nullptr;
-    for (PGresult *res : answers) {
-        if (rows)
-            PQclear(rows);
-        rows = res;
-    }
-    if (!rows || PQresultStatus(rows) != PGRES_TUPLES_OK) {
-        PQclear(rows);
-        failResult(conn, nullptr, m_sql);
-    }
-    m_cursorOpen = true;
-    m_cursorTransaction = m_store.transactionNumber();
-    m_res = rows;
-    m_row = -1;
-    pageRead();
-}
-
-// Whether the cursor is at its end, and the size of the next page after
-// the bytes of this one.
-void PgStatement::pageRead()
-{
-    const int rows = PQntuples(m_res);
-    m_cursorAtEnd = rows < m_pageRows;
-    if (rows == 0)
-        return;
-    std::int64_t bytes = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < PQnfields(m_res); ++c)
-            bytes += PQgetlength(m_res, r, c);
-    const std::int64_t perRow = std::max<std::int64_t>(1, bytes / rows);
-    m_pageRows = int(std::clamp<std::int64_t>(CursorPageBytes / perRow, MinCursorPage, MaxCursorPage));
-}
-
-bool PgStatement::fetchMore()
-{
-    if (m_res)
-        PQclear(m_res);
-    m_res = nullptr;
-    m_row = -1;
-    if (m_cursorAtEnd)
-        return false;
-    const std::string fetch = "FETCH " + std::to_string(m_pageRows) + " FROM " + m_name + "c";
-    m_store.countRequest();
-    m_res = PQexecParams(m_store.conn(), fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat());
-    check(m_store.conn(), m_res, m_sql);
-    pageRead();
-    return PQntuples(m_res) > 0;
-}
-
-bool PgStatement::step()
-{
-    if (!m_executed) {
-        std::vector<const char *> values(m_values.size());
-        for (size_t i = 0; i < m_values.size(); ++i)
-            values[i] = m_null[i] ? nullptr : m_values[i].data();
-        if (m_streamed && m_store.inHealthyTransaction())
-            openCursor(values);
-        else
-            execute(values);
-        m_executed = true;
-        m_row = -1;
-        m_store.noteChanges(m_res);
-        if (m_returnsId) {
-            if (PQntuples(m_res) > 0)
-                m_store.noteInsertId(std::strtoll(PQgetvalue(m_res, 0, 0), nullptr, 10));
-            return false; // the engine's insert has no rows of its own
-        }
-    }
-    if (m_returnsId || !m_res)
-        return false;
-    m_decoded.clear();
-    ++m_row;
-    if (m_row < PQntuples(m_res))
-        return true;
-    if (!m_cursorOpen || !fetchMore())
-        return false;
-    m_row = 0;
-    return true;
 }
 
 void checkAddress(const QString &url)

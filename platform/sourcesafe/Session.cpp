@@ -6,6 +6,8 @@
 #include "Passwords.h"
 #include "Schema.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <memory>
@@ -48,6 +50,9 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
         s->db.reset();
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
+        if (onServer && (e.code() & 0xff) == SQLITE_CANTOPEN) // refused, unreachable, or not answering
+            fail(ESS_BAD_DATABASE, QStringLiteral("The database of %1 is on a server that can not be used now: %2")
+                                       .arg(QDir::toNativeSeparators(s->location.folder), e.reason()));
         if (onServer)
             failUnreadable(s->location.folder,
                            QStringLiteral("its database server can not be used (%1)").arg(e.reason()));
@@ -64,7 +69,11 @@ std::shared_ptr<Session> Session::open(const QString &iniPath, const QString &us
     } catch (const SqliteError &e) {
         if (e.isBusy())
             fail(ESS_GENERIC, QStringLiteral("The database is busy; another user is changing it. Please try again."));
-        failUnreadable(s->location.folder, QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
+        // A server that went away during the log-in has damaged nothing.
+        if (onServer && (e.code() & 0xff) == SQLITE_CANTOPEN)
+            fail(ESS_BAD_DATABASE, QStringLiteral("The database can not be read: %1").arg(e.reason()));
+        failUnreadable(s->location.folder, onServer ? QStringLiteral("its database is damaged (%1)").arg(e.reason())
+                                                    : QStringLiteral("its data file is damaged (%1)").arg(e.reason()));
     }
 }
 

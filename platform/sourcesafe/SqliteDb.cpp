@@ -46,6 +46,7 @@ void Connection::rollback() { m_b->rollback(); }
 void Connection::savepoint(TxKind kind) { m_b->savepoint(kind); }
 void Connection::releaseSavepoint() { m_b->releaseSavepoint(); }
 void Connection::rollbackToSavepoint() { m_b->rollbackToSavepoint(); }
+void Connection::lockItem(std::int64_t item) { m_b->lockItem(item); }
 void Connection::setBusyTimeout(int ms) { m_b->setBusyTimeout(ms); }
 void Connection::restoreBusyTimeout() { m_b->setBusyTimeout(BusyTimeoutMs); }
 std::optional<Connection::WalMark> Connection::walMark() const { return m_b->walMark(); }
@@ -53,7 +54,9 @@ std::optional<QString> Connection::commitMark() { return m_b->commitMark(); }
 
 Transaction::Transaction(Connection &c, Kind kind) : m_c(c), m_nested(c.inTransaction())
 {
-    const auto k = kind == Write ? Connection::TxKind::Write : Connection::TxKind::Read;
+    static constexpr Connection::TxKind kinds[] = {Connection::TxKind::Read, Connection::TxKind::Write,
+                                                   Connection::TxKind::Items, Connection::TxKind::Records};
+    const auto k = kinds[kind];
     if (m_nested)
         c.savepoint(k);
     else

@@ -96,7 +96,13 @@ class StoreBackend;
 class Connection {
 public:
     enum class Dialect { Sqlite, Postgres };
-    enum class TxKind { Read, Write };
+    // Read: one snapshot. Write: may change anything; one such writer at a
+    // time. Items: changes only the items it locks (lockItem) before reading
+    // them; on a server, writers of different items go side by side (on a
+    // file, as Write). Records: reads one snapshot and writes only the
+    // user's working-file records; on a server it never waits for writers
+    // (on a file, as Write).
+    enum class TxKind { Read, Write, Items, Records };
 
     // Opens an SQLite file (create = also creates the file) and applies the
     // settings above.
@@ -125,6 +131,10 @@ public:
     void savepoint(TxKind kind);
     void releaseSavepoint();
     void rollbackToSavepoint();
+    // In an Items transaction: waits until no other writer changes `item`,
+    // and keeps it so until the transaction ends. Call before reading what
+    // the change depends on. Nothing to do where writers take turns.
+    void lockItem(std::int64_t item);
     // How long a writer waits for another before failing busy; 0 = not at all.
     void setBusyTimeout(int ms);
     // Back to waiting for other writers as every open connection does.
@@ -147,8 +157,8 @@ public:
     // marks read at two times, even in two processes, mean nothing was
     // changed in between, so a program may keep what it derived from the
     // database across runs (ProjectDiff's snapshot). Read it inside the
-    // transaction that reads what it stands for. Empty for a server store,
-    // which keeps none.
+    // transaction that reads what it stands for. On a server store it counts
+    // the commits of writers (working-file records aside).
     std::optional<QString> commitMark();
 
 private:
@@ -162,7 +172,7 @@ private:
 // scope without commit() undoes exactly its own changes.
 class Transaction {
 public:
-    enum Kind { Read, Write };
+    enum Kind { Read, Write, Items, Records }; // as Connection::TxKind
     Transaction(Connection &c, Kind kind);
     ~Transaction();
     void commit();

@@ -209,7 +209,7 @@ public:
     bool inTransaction() const override { return !sqlite3_get_autocommit(m_db); }
     void begin(Connection::TxKind kind) override
     {
-        if (kind == Connection::TxKind::Write)
+        if (kind != Connection::TxKind::Read)
             Query(prepare("BEGIN IMMEDIATE"))->run();
         else
             Query(prepare("BEGIN DEFERRED"))->run();

@@ -25,6 +25,7 @@ public:
     virtual void savepoint(Connection::TxKind kind) = 0;
     virtual void releaseSavepoint() = 0;
     virtual void rollbackToSavepoint() = 0;
+    virtual void lockItem(std::int64_t) {} // writers take turns for the whole database
     virtual void setBusyTimeout(int ms) = 0;
     virtual void useWriteAheadLog() {}
     virtual std::optional<Connection::WalMark> walMark() const { return std::nullopt; }

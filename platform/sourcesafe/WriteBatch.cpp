@@ -7,7 +7,7 @@
 
 namespace qgt::ss {
 
-WriteBatch::WriteBatch(Session &s) : m_s(s)
+WriteBatch::WriteBatch(Session &s, Connection::TxKind kind) : m_s(s), m_kind(kind)
 {
     begin();
     // Only once begun: a constructor that throws leaves no batch behind.
@@ -28,7 +28,7 @@ WriteBatch::~WriteBatch()
 
 void WriteBatch::begin()
 {
-    guard([&] { m_s.db->begin(Connection::TxKind::Write); });
+    guard([&] { m_s.db->begin(m_kind); });
     m_open = true;
     m_operations = 0;
     m_age.start();

@@ -35,7 +35,9 @@ public:
 
     // Begins the first transaction (waits for other writers as every write
     // does) and becomes the session's batch while it lives.
-    explicit WriteBatch(Session &s);
+    // `kind`: what its transactions change (Connection::TxKind); each
+    // operation's own transaction may ask for more.
+    explicit WriteBatch(Session &s, Connection::TxKind kind = Connection::TxKind::Write);
     // Rolls back what was not committed.
     ~WriteBatch();
     WriteBatch(const WriteBatch &) = delete;
@@ -57,6 +59,7 @@ private:
     void requireOpen();
 
     Session &m_s;
+    Connection::TxKind m_kind;
     WriteBatch *m_previous = nullptr; // the session's batch before this one
     bool m_open = false;
     int m_operations = 0;

@@ -124,11 +124,16 @@ struct BatchRun {
     // `onFile` (when set and no version is asked for); false when anything
     // failed.
     std::function<bool(WriteBatch &batch, IVSSItem &project, const QString &folder)> onProject;
+    // What the batch's transactions change (see Connection::TxKind): a get
+    // writes only the user's records and never waits for writers; check-out,
+    // check-in and undo change only the files they lock, side by side with
+    // other users' on a server.
+    Connection::TxKind writes = Connection::TxKind::Items;
 };
 
 int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
 {
-    WriteBatch batch(c.session());
+    WriteBatch batch(c.session(), r.writes);
     const FileAction act = [&](IVSSItem &file, const QString &local) {
         if (r.wanted && !r.wanted(file))
             return;
@@ -182,6 +187,7 @@ int ssGet(SsContext &c)
     r.onProject = [&](WriteBatch &batch, IVSSItem &project, const QString &folder) {
         return getProjectTree(c, batch, project, folder, flags);
     };
+    r.writes = Connection::TxKind::Records;
     // A file operand goes to its default folder, as a project's files do.
     return runBatched(c, c.operandsOrCurrentProject(), r);
 }
