@@ -48,6 +48,13 @@ TextLines TextLines::fromFile(const std::string &path)
     return TextLines(std::move(bytes));
 }
 
+std::string_view TextLines::terminator(size_t i) const
+{
+    const char *after = m_lines[i].data() + m_lines[i].size();
+    const char *next = i + 1 < m_lines.size() ? m_lines[i + 1].data() : m_bytes.data() + m_bytes.size();
+    return std::string_view(after, size_t(next - after));
+}
+
 void TextLines::split()
 {
     m_lines.clear();

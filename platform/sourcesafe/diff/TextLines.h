@@ -24,6 +24,11 @@ public:
     bool empty() const { return m_lines.empty(); }
     std::string_view operator[](size_t i) const { return m_lines[i]; }
     const std::vector<std::string_view> &lines() const { return m_lines; }
+    // What ended line i in the file: "\n", "\r\n", "\r", or "" for a last
+    // line without terminator.
+    std::string_view terminator(size_t i) const;
+    // The file's bytes, as read.
+    std::string_view bytes() const { return m_bytes; }
 
     // Lines point into the owned bytes: copying would leave them dangling.
     TextLines(const TextLines &) = delete;

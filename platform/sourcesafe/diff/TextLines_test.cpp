@@ -78,8 +78,15 @@ TEST(TextLines, CutsRandomMixturesOfLineEndsLikeTheCharacterByCharacterRule)
         TextLines t(bytes);
         const std::vector<std::string> expected = referenceLines(bytes);
         ASSERT_EQ(t.size(), expected.size()) << "round " << round;
-        for (size_t i = 0; i < t.size(); ++i)
+        std::string reassembled;
+        for (size_t i = 0; i < t.size(); ++i) {
             ASSERT_EQ(std::string(t[i]), expected[i]) << "round " << round << ", line " << i;
+            const std::string_view end = t.terminator(i);
+            EXPECT_TRUE(end == "\n" || end == "\r\n" || end == "\r" || (end.empty() && i + 1 == t.size()))
+                << "round " << round << ", line " << i;
+            reassembled.append(t[i]).append(end);
+        }
+        EXPECT_EQ(reassembled, bytes) << "lines and their terminators are the file, round " << round;
     }
 }
 
