@@ -130,7 +130,8 @@ TEST_F(RealAddInUpdate, TheIdeHostLoadsTheNewlyInstalledAddIn)
     resign(site(QStringLiteral("d3/VssD3.so.z")), QStringLiteral("VssD3.so.z"), QStringLiteral("1.4.0.8"));
     writeFile(site(QStringLiteral("d3/Update.ini")),
               "[ALL]\r\nBuild=1.4.0.8\r\n[Delphi\\3.0]\r\nUrl=" + server->url(QStringLiteral("d3/")).toUtf8()
-                  + "\r\nFileCount=1\r\nFile_0=VssD3.so.z\r\nCFile_0=VssD3.so\r\n");
+                  + "\r\nFileCount=1\r\nFile_0=VssD3.so.z\r\nCFile_0=VssD3.so\r\nSize_0="
+                  + QByteArray::number(QFileInfo(site(QStringLiteral("d3/VssD3.so.z"))).size()) + "\r\n");
     resign(site(QStringLiteral("d3/Update.ini")), QStringLiteral("Update.ini"), QStringLiteral("1.4.0.8"));
     writeDat(server->url(QStringLiteral("d3/Update.ini")));
 

@@ -7,6 +7,8 @@ Serves <folder> on 127.0.0.1 at a free port, which it prints on its first
 line of output. Besides plain files:
   /moved/<path>  answers 301 with a Location (QGTUpd must not follow it)
   /slow/<path>   sends the first 4 KB at once, then 1 KB every 50 ms
+  /unsized/<path> sends the file without announcing its length
+  /endless/<any> sends zeros without a length until the client gives up
 Every request's path is printed on a line of its own, so a test can tell
 what was fetched. It stops by itself after --lifetime seconds (default 120) or when its
 standard input closes (the test has ended), whichever comes first.
@@ -36,7 +38,40 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.path.startswith("/slow/"):
             self.send_slowly(self.path[len("/slow"):])
             return
+        if self.path.startswith("/unsized/"):
+            self.send_unsized(self.path[len("/unsized"):])
+            return
+        if self.path.startswith("/endless/"):
+            self.send_endlessly()
+            return
         super().do_GET()
+
+    def send_unsized(self, path):
+        file = self.translate_path(path)
+        if not os.path.isfile(file):
+            self.send_error(404)
+            return
+        with open(file, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.end_headers()  # no length: the body ends when the connection closes
+        try:
+            for start in range(0, len(data), 16384):
+                self.wfile.write(data[start:start + 16384])
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
+    def send_endlessly(self):
+        self.send_response(200)
+        self.end_headers()
+        block = bytes(65536)
+        try:
+            for _ in range(1024):  # 64 MB at most, should nobody stop it
+                self.wfile.write(block)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client stopped it, as it should
+        self.close_connection = True
 
     def send_slowly(self, path):
         file = self.translate_path(path)

@@ -225,12 +225,12 @@ void UpdateFixture::publish(const QString &folder, const QStringList &files, con
 }
 
 void UpdateFixture::resign(const QString &file, const QString &serverName, const QString &build,
-                           const PublisherKey &key)
+                           const PublisherKey &key, const QString &ideKey)
 {
     run(QStringLiteral("minisign"),
         {QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyFile, QStringLiteral("-m"), file,
          QStringLiteral("-x"), file + QStringLiteral(".minisig"), QStringLiteral("-t"),
-         QStringLiteral("file:") + serverName + QStringLiteral(" build:") + build});
+         UpdateTrustedComment(serverName, build, ideKey)});
 }
 
 void UpdateFixture::writeDat(const QString &address)

@@ -76,9 +76,10 @@ protected:
     // front of the folder in Url (e.g. "slow/").
     void publish(const QString &folder, const QStringList &files, const QStringList &extraArguments = {},
                  const QString &urlPrefix = {});
-    // Signs a file of the site again (after a test changed it).
+    // Signs a file of the site again (after a test changed it), for the
+    // channel of `ideKey`.
     void resign(const QString &file, const QString &serverName, const QString &build,
-                const PublisherKey &key = PublisherKey::main());
+                const PublisherKey &key = PublisherKey::main(), const QString &ideKey = QStringLiteral("Delphi\\3.0"));
     // Points QGTUpd.dat at an address.
     void writeDat(const QString &address);
     // Three files of build 1.4.0.8 (VssD3.so, Syntax.Ini, Quill.html)

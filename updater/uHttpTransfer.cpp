@@ -54,9 +54,10 @@ bool THttpTransfer::ResolveHost(const QUrl &url)
     return found;
 }
 
-THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileName)
+THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileName, qint64 maxBytes)
 {
     m_aborted = false;
+    m_tooLarge = false;
     m_failure = TFailure::None;
     m_errorNumber = 0;
     m_host = url.host();
@@ -88,14 +89,31 @@ THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileN
         }
     };
     connect(reply, &QNetworkReply::requestSent, this, reportConnected);
-    connect(reply, &QNetworkReply::metaDataChanged, this, reportConnected);
+    qint64 written = 0;
+    const auto cutOff = [&] {
+        m_tooLarge = true;
+        reply->abort();
+        if (m_loop)
+            m_loop->quit();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [&] {
+        reportConnected();
+        // A server that announces more than is allowed is not listened to.
+        if (maxBytes >= 0 && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            cutOff();
+    });
     connect(reply, &QNetworkReply::readyRead, this, [&] {
         // A redirect's body is not the file.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 200 && status < 300)
-            file.write(reply->readAll());
-        else
-            reply->readAll();
+        const QByteArray data = reply->readAll();
+        if (status < 200 || status >= 300 || m_tooLarge)
+            return;
+        if (maxBytes >= 0 && written + data.size() > maxBytes) {
+            cutOff();
+            return;
+        }
+        file.write(data);
+        written += data.size();
     });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { Q_EMIT PacketReceived(received, total < 0 ? 0 : total); });
@@ -110,18 +128,27 @@ THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileN
     // reply may reach them once it returns.
     reply->disconnect(this);
 
-    if (m_aborted) {
+    if (m_aborted || m_tooLarge) {
         reply->abort();
         reply->deleteLater();
         file.close();
+        if (m_tooLarge && !m_aborted)
+            return Finish(TOutcome::Failed, TFailure::TooLarge);
         return Finish(TOutcome::Aborted);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    if (status >= 200 && status < 300 && error == QNetworkReply::NoError)
-        file.write(reply->readAll());
+    if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
+        const QByteArray rest = reply->readAll();
+        if (maxBytes >= 0 && written + rest.size() > maxBytes) {
+            reply->deleteLater();
+            file.close();
+            return Finish(TOutcome::Failed, TFailure::TooLarge);
+        }
+        file.write(rest);
+    }
     reply->deleteLater();
-    const bool written = file.flush() && file.error() == QFile::NoError;
+    const bool saved = file.flush() && file.error() == QFile::NoError;
     file.close();
 
     m_errorNumber = status != 0 ? status : int(error);
@@ -144,7 +171,7 @@ THttpTransfer::TOutcome THttpTransfer::Get(const QUrl &url, const QString &fileN
     default:
         return Finish(TOutcome::Failed, TFailure::DownloadFailed);
     }
-    if (!(status >= 200 && status < 300) || !written)
+    if (!(status >= 200 && status < 300) || !saved)
         return Finish(TOutcome::Failed, TFailure::DownloadFailed);
     m_errorNumber = 0;
     return Finish(TOutcome::Succeeded);

@@ -4,8 +4,10 @@
 // Cancel button can abort the transfer. Built on Qt Network; its steps are
 // reported as the events the checker maps to progress and status texts.
 //
-// Redirects are not followed: a moved file counts as missing. Owned by
-// its creator; one transfer at a time.
+// Redirects are not followed: a moved file counts as missing. A transfer
+// may be given the most bytes it may bring: a server that announces or
+// sends more is cut off at once, so a hostile or broken server cannot fill
+// the disk. Owned by its creator; one transfer at a time.
 #pragma once
 
 #include <QObject>
@@ -22,14 +24,16 @@ class THttpTransfer : public QObject {
     Q_OBJECT
 public:
     enum class TOutcome { Succeeded, Aborted, Failed };
-    enum class TFailure { None, InvalidHost, Redirect, ConnectionFailed, DownloadFailed };
+    enum class TFailure { None, InvalidHost, Redirect, ConnectionFailed, DownloadFailed, TooLarge };
 
     explicit THttpTransfer(QObject *parent = nullptr);
     ~THttpTransfer() override;
 
-    // GETs `url` into `fileName` (created or truncated). Returns when the
-    // transfer has ended in one of the three outcomes.
-    TOutcome Get(const QUrl &url, const QString &fileName);
+    // GETs `url` into `fileName` (created or truncated), at most `maxBytes`
+    // of it (no limit when negative): more fails with TooLarge, and the file
+    // then holds no more than the limit. Returns when the transfer has ended
+    // in one of the three outcomes.
+    TOutcome Get(const QUrl &url, const QString &fileName, qint64 maxBytes = -1);
 
     // Aborts the transfer in progress (from a button handler); Get then
     // returns Aborted.
@@ -59,6 +63,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QEventLoop *m_loop = nullptr;
     bool m_aborted = false;
+    bool m_tooLarge = false;
     TFailure m_failure = TFailure::None;
     int m_errorNumber = 0;
     int m_stallTimeout = 60000;

@@ -1,5 +1,6 @@
 #include "uUpdateChecker.h"
 
+#include "uAppStartCursor.h"
 #include "uFrmStatus.h"
 #include "uFrmUpdateDetails.h"
 #include "uHttpTransfer.h"
@@ -13,21 +14,16 @@
 #include "win/FileNames.h"
 #include "win/PrivateTemp.h"
 #include "win/Processes.h"
-#include "win/Szdd.h"
 #include "win/VersionString.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProgressBar>
 #include <QUrl>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 using namespace qgt::vcl;
@@ -38,18 +34,13 @@ namespace {
 // IDE may hide it.
 constexpr int SystemModal = 0x1000;
 
-const QString SettingsRoot = QStringLiteral("Software\\Tessaline\\Quillgate\\");
 const QString UpdateFileName = QStringLiteral("Update.ini");
 const QString SignatureSuffix = QStringLiteral(".minisig");
 
-// The application-start cursor for the lifetime of the guard.
-class AppStartCursor {
-public:
-    AppStartCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~AppStartCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// What a server may send before the signed description says more: the
+// description itself is a few hundred bytes, its address a line.
+constexpr qint64 MaxDescriptionSize = 64 * 1024;
+constexpr qint64 MaxAddressFileSize = 4096;
 
 } // namespace
 
@@ -103,6 +94,11 @@ TUpdateChecker::TUpdateChecker(const QStringList &arguments, const TUpdaterSetup
             break;
         case THttpTransfer::TFailure::ConnectionFailed:
             ErrorText = QStringLiteral("Connection Failed!");
+            break;
+        case THttpTransfer::TFailure::TooLarge:
+            ErrorText = QStringLiteral("\"%1\" from the update server is larger than the update allows; its "
+                                       "download was stopped")
+                            .arg(TransferName);
             break;
         default:
             ErrorText = QStringLiteral("Download Failed");
@@ -220,17 +216,34 @@ void TUpdateChecker::HideStatusWindow()
     FrmStatus->hide();
 }
 
-TUpdateChecker::TTransfer TUpdateChecker::Transfer(const QString &url, const QString &file, bool show)
+TUpdateChecker::TTransfer TUpdateChecker::Transfer(const QString &url, const QString &file, bool show, qint64 maxBytes)
 {
     TransferSucceeded = false;
     Aborted = false;
     ErrorText.clear();
+    TransferName = QUrl(url).fileName();
     if (show && !FrmStatus->isVisible())
         ShowStatusWindow();
-    const THttpTransfer::TOutcome outcome = Http->Get(QUrl(url), file);
+    const THttpTransfer::TOutcome outcome = Http->Get(QUrl(url), file, maxBytes);
     if (outcome == THttpTransfer::TOutcome::Aborted || Aborted)
         return TTransfer::Aborted;
     return outcome == THttpTransfer::TOutcome::Succeeded ? TTransfer::Succeeded : TTransfer::Failed;
+}
+
+TUpdateChecker::TTransfer TUpdateChecker::TransferSized(const QString &url, const QString &file, bool show, qint64 size)
+{
+    const TTransfer transfer = Transfer(url, file, show, size);
+    if (transfer != TTransfer::Succeeded)
+        return transfer;
+    const qint64 received = QFileInfo(file).size();
+    if (received == size)
+        return transfer;
+    ErrorText = QStringLiteral("\"%1\" from the update server has %2 bytes, not the %3 the update gives")
+                    .arg(TransferName)
+                    .arg(received)
+                    .arg(size);
+    TransferSucceeded = false;
+    return TTransfer::Failed;
 }
 
 QString TUpdateChecker::TransferErrorText() const
@@ -245,21 +258,56 @@ QString TUpdateChecker::SignatureMessage(const QString &name, const QString &rea
         .arg(name, reason);
 }
 
-QString TUpdateChecker::FetchAndVerify(const QString &url, const QString &file, const QString &name, bool show)
+QString TUpdateChecker::FetchSignature(const QString &url, const QString &file, const QString &name, bool show,
+                                       QString &signature)
 {
     if (!PublicKey)
         return SignatureMessage(name, QStringLiteral("this copy of QGTUpd carries no publisher key"));
-    const QString signature = MakeTempName(QFileInfo(file).fileName() + SignatureSuffix);
-    const TTransfer transfer = Transfer(url + SignatureSuffix, signature, show);
+    signature = MakeTempName(QFileInfo(file).fileName() + SignatureSuffix);
+    const TTransfer transfer = Transfer(url + SignatureSuffix, signature, show, MaxSignatureFileSize);
     if (transfer == TTransfer::Aborted)
         return QStringLiteral("Update aborted");
     if (transfer == TTransfer::Failed)
         return SignatureMessage(name, QStringLiteral("its signature could not be downloaded (") + ErrorText
                                           + QLatin1Char(')'));
+    return {};
+}
+
+QString TUpdateChecker::FetchAndVerify(const QString &url, const QString &file, const QString &name, bool show)
+{
+    QString signature;
+    if (const QString failed = FetchSignature(url, file, name, show, signature); !failed.isEmpty())
+        return failed;
     const TSignatureResult result =
-        VerifyMinisignFile(file, signature, *PublicKey, UpdateTrustedComment(name, Update ? Update->Build : QString()));
+        VerifyMinisignFile(file, signature, *PublicKey, UpdateTrustedComment(name, Update->Build, IdeKey));
     DeleteTempFile(signature);
     return result.Valid ? QString() : SignatureMessage(name, result.Reason);
+}
+
+QString TUpdateChecker::ReadVerifiedDescription(const QString &address, const QString &iniFile)
+{
+    // Nothing of the description is read before its signature holds and
+    // names it, this IDE's channel and the build it describes.
+    QString signature;
+    if (const QString failed = FetchSignature(address, iniFile, UpdateFileName, !Quiet, signature); !failed.isEmpty())
+        return failed;
+    const TSignatureResult result = VerifyMinisignFileComment(iniFile, signature, *PublicKey);
+    DeleteTempFile(signature);
+    if (!result.Valid)
+        return SignatureMessage(UpdateFileName, result.Reason);
+    const std::optional<TUpdateComment> comment = TUpdateComment::Parse(result.TrustedComment);
+    if (!comment || comment->File != UpdateFileName || comment->IdeKey != IdeKey)
+        return SignatureMessage(UpdateFileName, QStringLiteral("the signature is for \"%1\", not for the update "
+                                                               "description of %2")
+                                                    .arg(result.TrustedComment, IdeKey));
+    Update = std::make_unique<TUpdateDescription>(TUpdateDescription::Read(iniFile, IdeKey));
+    if (Update->Build != comment->Build)
+        return SignatureMessage(UpdateFileName, QStringLiteral("its signature names build \"%1\", the description "
+                                                               "build \"%2\"")
+                                                    .arg(comment->Build, Update->Build));
+    if (const QString refused = Update->CheckNames(); !refused.isEmpty())
+        return refused;
+    return Update->CheckSizes();
 }
 
 // ---------------------------------------------------------------------------
@@ -285,8 +333,8 @@ void TUpdateChecker::Check()
         if (!dat.open(QIODevice::ReadOnly))
             throw std::runtime_error(
                 QStringLiteral("Cannot read %1: %2").arg(datFile, dat.errorString()).toStdString());
-        address = DecodeAddress(dat.readAll(), Setup.DatKey);
-        transfer = Transfer(address, iniFile, !Quiet);
+        address = DecodeAddress(dat.read(MaxAddressFileSize), Setup.DatKey);
+        transfer = Transfer(address, iniFile, !Quiet, MaxDescriptionSize);
         HideStatusWindow();
     }
     if (transfer == TTransfer::Aborted) {
@@ -300,27 +348,20 @@ void TUpdateChecker::Check()
         return;
     }
 
-    // The description is believed only when its signature names it and the
-    // build it describes.
-    Update = std::make_unique<TUpdateDescription>(TUpdateDescription::Read(iniFile, IdeKey));
-    const QString iniSignature = FetchAndVerify(address, iniFile, UpdateFileName, !Quiet);
+    const QString refused = ReadVerifiedDescription(address, iniFile);
     HideStatusWindow();
     DeleteTempFile(iniFile);
-    if (!iniSignature.isEmpty()) {
+    if (!refused.isEmpty()) {
         if (!Quiet)
-            Message(iniSignature, iniSignature == QLatin1String("Update aborted") ? MB_ICONINFORMATION : MB_ICONSTOP);
-        return;
-    }
-    if (const QString refused = Update->CheckNames(); !refused.isEmpty()) {
-        if (!Quiet)
-            Message(refused, MB_ICONSTOP);
+            Message(refused, refused == QLatin1String("Update aborted") ? MB_ICONINFORMATION : MB_ICONSTOP);
         return;
     }
 
     QString showBefore;
     if (!Update->ShowBefore.isEmpty() && !Update->Build.isEmpty()) {
         const QString file = MakeTempName(Update->ShowBefore);
-        if (Transfer(Update->Url + Update->ShowBefore, file, !Quiet) == TTransfer::Succeeded
+        if (TransferSized(Update->Url + Update->ShowBefore, file, !Quiet, Update->ShowBeforeSize)
+                == TTransfer::Succeeded
             && FetchAndVerify(Update->Url + Update->ShowBefore, file, Update->ShowBefore, !Quiet).isEmpty())
             showBefore = file; // notes that fail their check are simply not shown
         HideStatusWindow();
@@ -348,7 +389,7 @@ void TUpdateChecker::Check()
         return;
 
     if (!Update->RunBefore.isEmpty()) {
-        const QString program = FetchAuxiliary(Update->RunBefore);
+        const QString program = FetchAuxiliary(Update->RunBefore, Update->RunBeforeSize);
         if (program.isEmpty())
             return;
         if (!RunVerifiedProgram(program, Setup.CommandLine))
@@ -358,8 +399,10 @@ void TUpdateChecker::Check()
     if (!Install())
         return;
 
-    const QString runAfter = Update->RunAfter.isEmpty() ? QString() : FetchAuxiliary(Update->RunAfter);
-    const QString showAfter = Update->ShowAfter.isEmpty() ? QString() : FetchAuxiliary(Update->ShowAfter);
+    const QString runAfter =
+        Update->RunAfter.isEmpty() ? QString() : FetchAuxiliary(Update->RunAfter, Update->RunAfterSize);
+    const QString showAfter =
+        Update->ShowAfter.isEmpty() ? QString() : FetchAuxiliary(Update->ShowAfter, Update->ShowAfterSize);
     if (!showAfter.isEmpty()
         && Message(QStringLiteral("Would you like to view the 'Readme' file?"), MB_YESNO | MB_ICONQUESTION,
                    QStringLiteral("Auto update"))
@@ -378,11 +421,11 @@ void TUpdateChecker::Check()
     }
 }
 
-QString TUpdateChecker::FetchAuxiliary(const QString &name)
+QString TUpdateChecker::FetchAuxiliary(const QString &name, qint64 size)
 {
     const QString file = MakeTempName(name);
     const QString url = Update->Url + name;
-    const TTransfer transfer = Transfer(url, file, true);
+    const TTransfer transfer = TransferSized(url, file, true, size);
     if (transfer != TTransfer::Succeeded) {
         HideStatusWindow();
         Message(transfer == TTransfer::Aborted ? QStringLiteral("Update aborted") : TransferErrorText(),
@@ -408,181 +451,5 @@ bool TUpdateChecker::RunVerifiedProgram(const QString &file, const QStringList &
     } catch (const qgt::win::ProcessStartError &e) {
         Message(e.message(), MB_ICONSTOP);
         return false;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Install
-
-bool TUpdateChecker::Install()
-{
-    FrmStatus->aniUpdStatus->SetKind(TAnimate::TKind::FileCopy);
-    if (!DownloadFiles())
-        return false;
-    if (!VerifyDownloads() || !ExpandFiles())
-        return false;
-    if (!WaitForIde())
-        return false;
-    if (!ReplaceFiles())
-        return false;
-    Message(QStringLiteral("Quillgate is now updated!"), MB_ICONINFORMATION);
-    return true;
-}
-
-bool TUpdateChecker::DownloadFiles()
-{
-    const int count = int(DownloadList.size());
-    if (count == 0)
-        return true;
-    TTransfer last = TTransfer::Succeeded;
-    for (int i = 0; i < count; ++i) {
-        AppStartCursor cursor;
-        FrmStatus->StatusBar->setPanelText(1, {});
-        FrmStatus->StatusBar->setPanelText(0, QStringLiteral("File: ") + QString::number(i + 1) + QStringLiteral(" of ")
-                                                  + QString::number(count) + QStringLiteral(" files"));
-        const QString url = DownloadList[i];
-        const QString file = MakeTempName(TargetList[i] + QStringLiteral(".z"));
-        last = Transfer(url, file, true);
-        ++FilesDownloaded;
-        DownloadList[i] = file;
-        if (last != TTransfer::Succeeded)
-            break;
-        // The signature travels with the file; it is checked with the others.
-        const QString signature = MakeTempName(QFileInfo(file).fileName() + SignatureSuffix);
-        last = Transfer(url + SignatureSuffix, signature, true);
-        if (last != TTransfer::Succeeded)
-            break;
-    }
-    HideStatusWindow();
-    // Unlike an aborted check, an aborted download is told with the stop
-    // icon, as a failed one is.
-    if (last == TTransfer::Aborted) {
-        Message(QStringLiteral("Update aborted"), MB_ICONSTOP);
-        return false;
-    }
-    if (last == TTransfer::Failed) {
-        Message(TransferErrorText(), MB_ICONSTOP);
-        return false;
-    }
-    return TransferSucceeded && FilesDownloaded == count;
-}
-
-bool TUpdateChecker::VerifyDownloads()
-{
-    // Before anything is expanded or replaced: every file must be genuine.
-    for (int i = 0; i < DownloadList.size(); ++i) {
-        const QString name = Update->Files[i];
-        TSignatureResult result;
-        if (PublicKey)
-            result = VerifyMinisignFile(DownloadList[i], DownloadList[i] + SignatureSuffix, *PublicKey,
-                                        UpdateTrustedComment(name, Update->Build));
-        else
-            result.Reason = QStringLiteral("this copy of QGTUpd carries no publisher key");
-        if (!result.Valid) {
-            Message(SignatureMessage(name, result.Reason) + QStringLiteral(" No installed file was changed."),
-                    MB_ICONSTOP);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TUpdateChecker::ExpandFiles()
-{
-    for (int i = 0; i < DownloadList.size(); ++i) {
-        const QString expanded = MakeTempName(TargetList[i]);
-        try {
-            qgt::win::expandFile(DownloadList[i], expanded);
-        } catch (const qgt::win::SzddError &e) {
-            Message(QString::fromUtf8(e.what()) + QStringLiteral("\rNo installed file was changed."), MB_ICONSTOP);
-            return false;
-        }
-        TargetList[i] = expanded;
-    }
-    return true;
-}
-
-bool TUpdateChecker::WaitForIde()
-{
-    const QString ideName = IdeKey.section(QLatin1Char('\\'), 0, 0);
-    const QString request = QStringLiteral("Quillgate's 'AutoUpdate' will now update your software\rPlease close ")
-                            + ideName + QStringLiteral(" and press ok");
-    if (IdeProcessId == 0)
-        return Message(request, MB_OKCANCEL | MB_ICONINFORMATION) == mrOk;
-    while (qgt::win::processRunning(IdeProcessId)) {
-        if (Message(request, MB_OKCANCEL | MB_ICONINFORMATION) != mrOk)
-            return false;
-    }
-    return true;
-}
-
-bool TUpdateChecker::ReplaceFiles()
-{
-    // (target, whether it existed before) of every file replaced so far, to
-    // put back when the user gives up on one.
-    QList<std::pair<QString, bool>> replaced;
-    for (int i = 0; i < TargetList.size(); ++i) {
-        const QString target = qgt::win::joinPath(InstallPath, Update->CFiles[i]);
-        bool existed = false;
-        for (QString failure; !(failure = ReplaceOne(TargetList[i], target, existed)).isEmpty();) {
-            if (Message(failure, MB_RETRYCANCEL | MB_ICONSTOP) != mrRetry) {
-                RestoreReplaced(replaced);
-                Message(QStringLiteral("The update was not completed. The files it had replaced were restored."),
-                        MB_ICONSTOP);
-                return false;
-            }
-        }
-        replaced.append({target, existed});
-    }
-    return true;
-}
-
-QString TUpdateChecker::ReplaceOne(const QString &source, const QString &target, bool &existed)
-{
-    const QFileInfo targetInfo(target);
-    existed = targetInfo.exists() || targetInfo.isSymLink();
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                           | QFileDevice::ExeOther;
-    if (existed) {
-        if (!targetInfo.isFile())
-            return QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(EISDIR));
-        permissions = QFile::permissions(target);
-        const QString backup = BackupName(target);
-        QFile::remove(backup); // an older backup is overwritten
-        QFile original(target);
-        if (!original.copy(backup))
-            return QStringLiteral("Cannot copy %1 to %2: %3").arg(target, backup, original.errorString());
-    }
-    // The new file is written beside the target and renamed over it, so the
-    // target is at every moment either the old file or the whole new one.
-    const QString staging = target + QStringLiteral(".qgtnew");
-    QFile::remove(staging);
-    QFile update(source);
-    if (!update.copy(staging))
-        return QStringLiteral("Cannot copy %1 to %2: %3").arg(source, staging, update.errorString());
-    QFile::setPermissions(staging, permissions);
-    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString failure = QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(errno));
-        QFile::remove(staging);
-        return failure;
-    }
-    return {};
-}
-
-void TUpdateChecker::RestoreReplaced(const QList<std::pair<QString, bool>> &replaced)
-{
-    for (const auto &[target, existed] : replaced) {
-        if (!existed) {
-            QFile::remove(target);
-            continue;
-        }
-        const QString backup = BackupName(target);
-        const QString staging = target + QStringLiteral(".qgtnew");
-        QFile::remove(staging);
-        if (QFile::copy(backup, staging)) {
-            QFile::setPermissions(staging, QFile::permissions(backup));
-            std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData());
-        }
     }
 }

@@ -70,11 +70,22 @@ private:
     QString MakeTempName(const QString &name);
     void DeleteTempFile(const QString &path);
 
-    // One GET into `file`; the progress window shows it when `show`.
-    TTransfer Transfer(const QString &url, const QString &file, bool show);
-    // The file's ".minisig" next to it on the server, then the check.
-    // Empty when the signature holds; otherwise the message to show.
+    // One GET into `file` of at most `maxBytes`; the progress window shows
+    // it when `show`.
+    TTransfer Transfer(const QString &url, const QString &file, bool show, qint64 maxBytes);
+    // The same for a file whose size the signed description gives: a file
+    // of another size fails.
+    TTransfer TransferSized(const QString &url, const QString &file, bool show, qint64 size);
+    // The file's ".minisig" next to it on the server into `signature`.
+    // Empty when it came; otherwise the message to show.
+    QString FetchSignature(const QString &url, const QString &file, const QString &name, bool show, QString &signature);
+    // The file's ".minisig", then the check against the comment this build
+    // and IDE give its name. Empty when the signature holds; otherwise the
+    // message to show.
     QString FetchAndVerify(const QString &url, const QString &file, const QString &name, bool show);
+    // Checks the downloaded description's signature, then reads it into
+    // Update. Empty when it can be believed; otherwise the message to show.
+    QString ReadVerifiedDescription(const QString &address, const QString &iniFile);
     QString SignatureMessage(const QString &name, const QString &reason) const;
     QString TransferErrorText() const;
 
@@ -85,7 +96,7 @@ private:
 
     // Downloads and verifies an optional auxiliary file; empty when not set,
     // not fetched or not genuine (a message has been shown then).
-    QString FetchAuxiliary(const QString &name);
+    QString FetchAuxiliary(const QString &name, qint64 size);
     bool RunVerifiedProgram(const QString &file, const QStringList &arguments);
 
     bool Install();
@@ -121,5 +132,6 @@ private:
     QStringList TempFiles; // every temporary file handed out
     QStringList KeptFiles; // RunAfter program and readme, left for their processes
     QString ErrorText;     // the last transfer's failure
+    QString TransferName;  // the file name of the last transfer's address
     bool Aborted = false;
 };

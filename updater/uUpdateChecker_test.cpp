@@ -342,9 +342,13 @@ TEST_F(UpdateChecker, OneFileWithASignatureOfAnotherBuildLeavesEveryInstalledFil
 TEST_F(UpdateChecker, ATamperedFileIsRefused)
 {
     publishThreeFiles();
+    // One byte flipped: the size still matches, the signature does not.
     QFile file(site(QStringLiteral("d3/Quill.html.z")));
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("<script>");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray content = file.readAll();
+    content[content.size() / 2] = char(content[content.size() / 2] ^ 0x20);
+    file.seek(0);
+    file.write(content);
     file.close();
     ui->answer(mrYes);
     ui->answer(mrOk);

@@ -5,10 +5,19 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
 const QString AllSection = QStringLiteral("ALL");
+
+// A size as the publisher writes it: decimal digits only; -1 otherwise.
+qint64 SizeOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 size = text.toLongLong(&ok, 10);
+    return ok && size >= 0 && !text.startsWith(u'+') ? size : -1;
+}
 
 } // namespace
 
@@ -21,6 +30,11 @@ TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QStrin
     d.RunBefore = ini.readString(AllSection, QStringLiteral("RunBefore"), {});
     d.ShowAfter = ini.readString(AllSection, QStringLiteral("ShowAfter"), {});
     d.RunAfter = ini.readString(AllSection, QStringLiteral("RunAfter"), {});
+    d.ShowBeforeSize = SizeOf(ini.readString(AllSection, QStringLiteral("ShowBeforeSize"), {}));
+    d.RunBeforeSize = SizeOf(ini.readString(AllSection, QStringLiteral("RunBeforeSize"), {}));
+    d.ShowAfterSize = SizeOf(ini.readString(AllSection, QStringLiteral("ShowAfterSize"), {}));
+    d.RunAfterSize = SizeOf(ini.readString(AllSection, QStringLiteral("RunAfterSize"), {}));
+    d.HasIdeSection = ini.sectionExists(ideKey);
     d.Url = ini.readString(ideKey, QStringLiteral("Url"), {});
     const int count = ini.readInteger(ideKey, QStringLiteral("FileCount"), 0);
     // The file comes from a server: read the section once rather than once
@@ -37,6 +51,7 @@ TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QStrin
     for (int i = 0; i < files; ++i) {
         d.Files << value(QStringLiteral("File_%1").arg(i));
         d.CFiles << value(QStringLiteral("CFile_%1").arg(i));
+        d.Sizes << SizeOf(value(QStringLiteral("Size_%1").arg(i)));
     }
     return d;
 }
@@ -70,6 +85,28 @@ QString TUpdateDescription::CheckNames() const
             return refuse(QStringLiteral("File_%1").arg(i), Files[i]);
         if (!IsPlainFileName(CFiles[i]))
             return refuse(QStringLiteral("CFile_%1").arg(i), CFiles[i]);
+    }
+    return {};
+}
+
+QString TUpdateDescription::CheckSizes() const
+{
+    auto refuse = [](const QString &key, const QString &name) {
+        return QStringLiteral("The update description gives no size for \"%1\" (%2). Nothing was downloaded.")
+            .arg(name, key);
+    };
+    const std::tuple<const char *, const QString *, qint64> optional[] = {
+        {"ShowBeforeSize", &ShowBefore, ShowBeforeSize},
+        {"RunBeforeSize", &RunBefore, RunBeforeSize},
+        {"ShowAfterSize", &ShowAfter, ShowAfterSize},
+        {"RunAfterSize", &RunAfter, RunAfterSize}};
+    for (const auto &[key, name, size] : optional) {
+        if (!name->isEmpty() && size < 0)
+            return refuse(QString::fromLatin1(key), *name);
+    }
+    for (int i = 0; i < Files.size(); ++i) {
+        if (Sizes[i] < 0)
+            return refuse(QStringLiteral("Size_%1").arg(i), Files[i]);
     }
     return {};
 }

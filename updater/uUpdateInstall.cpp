@@ -1,0 +1,208 @@
+// The installation half of TUpdateChecker: download every file of the
+// build, check every signature, expand, wait for the IDE to close and
+// replace the installed files.
+#include "uUpdateChecker.h"
+
+#include "uAppStartCursor.h"
+#include "uFrmStatus.h"
+#include "uHttpTransfer.h"
+#include "uUpdateDescription.h"
+
+#include "vcl/StatusBar.h"
+#include "vcl/Ui.h"
+#include "win/FileNames.h"
+#include "win/Processes.h"
+#include "win/Szdd.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using namespace qgt::vcl;
+
+namespace {
+
+const QString SignatureSuffix = QStringLiteral(".minisig");
+
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Install
+
+bool TUpdateChecker::Install()
+{
+    FrmStatus->aniUpdStatus->SetKind(TAnimate::TKind::FileCopy);
+    if (!DownloadFiles())
+        return false;
+    if (!VerifyDownloads() || !ExpandFiles())
+        return false;
+    if (!WaitForIde())
+        return false;
+    if (!ReplaceFiles())
+        return false;
+    Message(QStringLiteral("Quillgate is now updated!"), MB_ICONINFORMATION);
+    return true;
+}
+
+bool TUpdateChecker::DownloadFiles()
+{
+    const int count = int(DownloadList.size());
+    if (count == 0)
+        return true;
+    TTransfer last = TTransfer::Succeeded;
+    for (int i = 0; i < count; ++i) {
+        AppStartCursor cursor;
+        FrmStatus->StatusBar->setPanelText(1, {});
+        FrmStatus->StatusBar->setPanelText(0, QStringLiteral("File: ") + QString::number(i + 1) + QStringLiteral(" of ")
+                                                  + QString::number(count) + QStringLiteral(" files"));
+        const QString url = DownloadList[i];
+        const QString file = MakeTempName(TargetList[i] + QStringLiteral(".z"));
+        last = TransferSized(url, file, true, Update->Sizes[i]);
+        ++FilesDownloaded;
+        DownloadList[i] = file;
+        if (last != TTransfer::Succeeded)
+            break;
+        // The signature travels with the file; it is checked with the others.
+        const QString signature = MakeTempName(QFileInfo(file).fileName() + SignatureSuffix);
+        last = Transfer(url + SignatureSuffix, signature, true, MaxSignatureFileSize);
+        if (last != TTransfer::Succeeded)
+            break;
+    }
+    HideStatusWindow();
+    // Unlike an aborted check, an aborted download is told with the stop
+    // icon, as a failed one is.
+    if (last == TTransfer::Aborted) {
+        Message(QStringLiteral("Update aborted"), MB_ICONSTOP);
+        return false;
+    }
+    if (last == TTransfer::Failed) {
+        Message(TransferErrorText(), MB_ICONSTOP);
+        return false;
+    }
+    return TransferSucceeded && FilesDownloaded == count;
+}
+
+bool TUpdateChecker::VerifyDownloads()
+{
+    // Before anything is expanded or replaced: every file must be genuine.
+    for (int i = 0; i < DownloadList.size(); ++i) {
+        const QString name = Update->Files[i];
+        TSignatureResult result;
+        if (PublicKey)
+            result = VerifyMinisignFile(DownloadList[i], DownloadList[i] + SignatureSuffix, *PublicKey,
+                                        UpdateTrustedComment(name, Update->Build, IdeKey));
+        else
+            result.Reason = QStringLiteral("this copy of QGTUpd carries no publisher key");
+        if (!result.Valid) {
+            Message(SignatureMessage(name, result.Reason) + QStringLiteral(" No installed file was changed."),
+                    MB_ICONSTOP);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TUpdateChecker::ExpandFiles()
+{
+    for (int i = 0; i < DownloadList.size(); ++i) {
+        const QString expanded = MakeTempName(TargetList[i]);
+        try {
+            qgt::win::expandFile(DownloadList[i], expanded);
+        } catch (const qgt::win::SzddError &e) {
+            Message(QString::fromUtf8(e.what()) + QStringLiteral("\rNo installed file was changed."), MB_ICONSTOP);
+            return false;
+        }
+        TargetList[i] = expanded;
+    }
+    return true;
+}
+
+bool TUpdateChecker::WaitForIde()
+{
+    const QString ideName = IdeKey.section(QLatin1Char('\\'), 0, 0);
+    const QString request = QStringLiteral("Quillgate's 'AutoUpdate' will now update your software\rPlease close ")
+                            + ideName + QStringLiteral(" and press ok");
+    if (IdeProcessId == 0)
+        return Message(request, MB_OKCANCEL | MB_ICONINFORMATION) == mrOk;
+    while (qgt::win::processRunning(IdeProcessId)) {
+        if (Message(request, MB_OKCANCEL | MB_ICONINFORMATION) != mrOk)
+            return false;
+    }
+    return true;
+}
+
+bool TUpdateChecker::ReplaceFiles()
+{
+    // (target, whether it existed before) of every file replaced so far, to
+    // put back when the user gives up on one.
+    QList<std::pair<QString, bool>> replaced;
+    for (int i = 0; i < TargetList.size(); ++i) {
+        const QString target = qgt::win::joinPath(InstallPath, Update->CFiles[i]);
+        bool existed = false;
+        for (QString failure; !(failure = ReplaceOne(TargetList[i], target, existed)).isEmpty();) {
+            if (Message(failure, MB_RETRYCANCEL | MB_ICONSTOP) != mrRetry) {
+                RestoreReplaced(replaced);
+                Message(QStringLiteral("The update was not completed. The files it had replaced were restored."),
+                        MB_ICONSTOP);
+                return false;
+            }
+        }
+        replaced.append({target, existed});
+    }
+    return true;
+}
+
+QString TUpdateChecker::ReplaceOne(const QString &source, const QString &target, bool &existed)
+{
+    const QFileInfo targetInfo(target);
+    existed = targetInfo.exists() || targetInfo.isSymLink();
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                           | QFileDevice::ExeOther;
+    if (existed) {
+        if (!targetInfo.isFile())
+            return QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(EISDIR));
+        permissions = QFile::permissions(target);
+        const QString backup = BackupName(target);
+        QFile::remove(backup); // an older backup is overwritten
+        QFile original(target);
+        if (!original.copy(backup))
+            return QStringLiteral("Cannot copy %1 to %2: %3").arg(target, backup, original.errorString());
+    }
+    // The new file is written beside the target and renamed over it, so the
+    // target is at every moment either the old file or the whole new one.
+    const QString staging = target + QStringLiteral(".qgtnew");
+    QFile::remove(staging);
+    QFile update(source);
+    if (!update.copy(staging))
+        return QStringLiteral("Cannot copy %1 to %2: %3").arg(source, staging, update.errorString());
+    QFile::setPermissions(staging, permissions);
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString failure = QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(errno));
+        QFile::remove(staging);
+        return failure;
+    }
+    return {};
+}
+
+void TUpdateChecker::RestoreReplaced(const QList<std::pair<QString, bool>> &replaced)
+{
+    for (const auto &[target, existed] : replaced) {
+        if (!existed) {
+            QFile::remove(target);
+            continue;
+        }
+        const QString backup = BackupName(target);
+        const QString staging = target + QStringLiteral(".qgtnew");
+        QFile::remove(staging);
+        if (QFile::copy(backup, staging)) {
+            QFile::setPermissions(staging, QFile::permissions(backup));
+            std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData());
+        }
+    }
+}
