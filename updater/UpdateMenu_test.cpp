@@ -129,7 +129,8 @@ TEST_F(RealAddInUpdate, TheIdeHostLoadsTheNewlyInstalledAddIn)
     stampedAddIn(site(QStringLiteral("d3/VssD3.so.z")), QStringLiteral("1.4.0.8"), root.path());
     resign(site(QStringLiteral("d3/VssD3.so.z")), QStringLiteral("VssD3.so.z"), QStringLiteral("1.4.0.8"));
     writeFile(site(QStringLiteral("d3/Update.ini")),
-              "[ALL]\r\nBuild=1.4.0.8\r\n[Delphi\\3.0]\r\nUrl=" + server->url(QStringLiteral("d3/")).toUtf8()
+              "[ALL]\r\nBuild=1.4.0.8\r\nSequence=1\r\n[Delphi\\3.0]\r\nUrl="
+                  + server->url(QStringLiteral("d3/")).toUtf8()
                   + "\r\nFileCount=1\r\nFile_0=VssD3.so.z\r\nCFile_0=VssD3.so\r\nSize_0="
                   + QByteArray::number(QFileInfo(site(QStringLiteral("d3/VssD3.so.z"))).size()) + "\r\n");
     resign(site(QStringLiteral("d3/Update.ini")), QStringLiteral("Update.ini"), QStringLiteral("1.4.0.8"));

@@ -305,6 +305,9 @@ QString TUpdateChecker::ReadVerifiedDescription(const QString &address, const QS
         return SignatureMessage(UpdateFileName, QStringLiteral("its signature names build \"%1\", the description "
                                                                "build \"%2\"")
                                                     .arg(comment->Build, Update->Build));
+    if (Update->Sequence < 0)
+        return QStringLiteral("The update description has no sequence number, so it cannot be told from an older "
+                              "one. Nothing was downloaded.");
     if (const QString refused = Update->CheckNames(); !refused.isEmpty())
         return refused;
     return Update->CheckSizes();
@@ -381,6 +384,11 @@ void TUpdateChecker::Check()
             Message(QStringLiteral("Quillgate is updated."), MB_ICONINFORMATION);
         return;
     }
+    if (const QString stale = StaleDescription(); !stale.isEmpty()) {
+        if (!Quiet)
+            Message(stale, MB_ICONSTOP);
+        return;
+    }
 
     Quiet = false; // an update exists: from here on everything is shown
     TFrmUpdateDetails details;
@@ -419,6 +427,20 @@ void TUpdateChecker::Check()
         RunVerifiedProgram(runAfter,
                            QStringList{QString::number(QCoreApplication::applicationPid())} + Setup.CommandLine);
     }
+}
+
+QString TUpdateChecker::StaleDescription() const
+{
+    // The sequence of the last update installed was that of the installed
+    // build: a lower one is older, and an equal one naming another build is
+    // no newer either (a replay, or an installation by Setup since).
+    if (!Installation.Sequence || Update->Sequence > *Installation.Sequence)
+        return {};
+    return QStringLiteral("The update server offers build %1 (update %2), which is not newer than the update "
+                          "installed last (update %3). It was not installed.")
+        .arg(Update->Build)
+        .arg(Update->Sequence)
+        .arg(*Installation.Sequence);
 }
 
 QString TUpdateChecker::FetchAuxiliary(const QString &name, qint64 size)

@@ -97,6 +97,9 @@ private:
     // Downloads and verifies an optional auxiliary file; empty when not set,
     // not fetched or not genuine (a message has been shown then).
     QString FetchAuxiliary(const QString &name, qint64 size);
+    // Empty when the description is newer than the update installed last;
+    // otherwise the message that refuses it.
+    QString StaleDescription() const;
     bool RunVerifiedProgram(const QString &file, const QStringList &arguments);
 
     bool Install();

@@ -5,14 +5,16 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
 
 const QString AllSection = QStringLiteral("ALL");
 
-// A size as the publisher writes it: decimal digits only; -1 otherwise.
-qint64 SizeOf(const QString &text)
+// A size or sequence number as the publisher writes it: decimal digits
+// only; -1 otherwise.
+qint64 NumberOf(const QString &text)
 {
     bool ok = false;
     const qint64 size = text.toLongLong(&ok, 10);
@@ -26,14 +28,17 @@ TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QStrin
     qgt::vcl::IniFile ini(iniFile);
     TUpdateDescription d;
     d.Build = ini.readString(AllSection, QStringLiteral("Build"), {});
+    d.Sequence = NumberOf(ini.readString(AllSection, QStringLiteral("Sequence"), {}));
+    if (d.Sequence < 1 || d.Sequence > std::numeric_limits<qint32>::max())
+        d.Sequence = -1;
     d.ShowBefore = ini.readString(AllSection, QStringLiteral("ShowBefore"), {});
     d.RunBefore = ini.readString(AllSection, QStringLiteral("RunBefore"), {});
     d.ShowAfter = ini.readString(AllSection, QStringLiteral("ShowAfter"), {});
     d.RunAfter = ini.readString(AllSection, QStringLiteral("RunAfter"), {});
-    d.ShowBeforeSize = SizeOf(ini.readString(AllSection, QStringLiteral("ShowBeforeSize"), {}));
-    d.RunBeforeSize = SizeOf(ini.readString(AllSection, QStringLiteral("RunBeforeSize"), {}));
-    d.ShowAfterSize = SizeOf(ini.readString(AllSection, QStringLiteral("ShowAfterSize"), {}));
-    d.RunAfterSize = SizeOf(ini.readString(AllSection, QStringLiteral("RunAfterSize"), {}));
+    d.ShowBeforeSize = NumberOf(ini.readString(AllSection, QStringLiteral("ShowBeforeSize"), {}));
+    d.RunBeforeSize = NumberOf(ini.readString(AllSection, QStringLiteral("RunBeforeSize"), {}));
+    d.ShowAfterSize = NumberOf(ini.readString(AllSection, QStringLiteral("ShowAfterSize"), {}));
+    d.RunAfterSize = NumberOf(ini.readString(AllSection, QStringLiteral("RunAfterSize"), {}));
     d.HasIdeSection = ini.sectionExists(ideKey);
     d.Url = ini.readString(ideKey, QStringLiteral("Url"), {});
     const int count = ini.readInteger(ideKey, QStringLiteral("FileCount"), 0);
@@ -51,7 +56,7 @@ TUpdateDescription TUpdateDescription::Read(const QString &iniFile, const QStrin
     for (int i = 0; i < files; ++i) {
         d.Files << value(QStringLiteral("File_%1").arg(i));
         d.CFiles << value(QStringLiteral("CFile_%1").arg(i));
-        d.Sizes << SizeOf(value(QStringLiteral("Size_%1").arg(i)));
+        d.Sizes << NumberOf(value(QStringLiteral("Size_%1").arg(i)));
     }
     return d;
 }

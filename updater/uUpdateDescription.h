@@ -1,6 +1,7 @@
 // The update description file "Update.ini" as the server publishes it:
-// section "ALL" (Build, ShowBefore, RunBefore, ShowAfter, RunAfter, and the
-// size of each of those four files as ShowBeforeSize, ...) and a section
+// section "ALL" (Build, Sequence, ShowBefore, RunBefore, ShowAfter,
+// RunAfter, and the size of each of those four files as ShowBeforeSize,
+// ...) and a section
 // per IDE key (Url, FileCount, File_n, CFile_n, Size_n: the size of File_n
 // on the server). Every file name is a name only: it is appended to Url on
 // the server and, for CFile_n, joined to the install folder, so a
@@ -15,6 +16,9 @@
 
 struct TUpdateDescription {
     QString Build;
+    // Raised by the publisher with every update, so that an older signed
+    // description cannot be replayed; -1 when missing or not 1..2^31-1.
+    qint64 Sequence = -1;
     QString ShowBefore;
     QString RunBefore;
     QString ShowAfter;

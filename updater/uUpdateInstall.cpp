@@ -6,6 +6,7 @@
 #include "uAppStartCursor.h"
 #include "uFrmStatus.h"
 #include "uHttpTransfer.h"
+#include "uInstallation.h"
 #include "uUpdateDescription.h"
 
 #include "vcl/StatusBar.h"
@@ -45,6 +46,8 @@ bool TUpdateChecker::Install()
         return false;
     if (!ReplaceFiles())
         return false;
+    // Only a completed installation raises the bar for the next one.
+    TInstallation::WriteSequence(IdeKey, qint32(Update->Sequence));
     Message(QStringLiteral("Quillgate is now updated!"), MB_ICONINFORMATION);
     return true;
 }
