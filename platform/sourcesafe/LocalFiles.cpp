@@ -393,7 +393,16 @@ void remember(Connection &c, const QString &user, const QString &path, const Loc
     auto q = c.query("INSERT OR REPLACE INTO got_files(user, local_path, size, mtime_ns, ctime_ns, inode, settled_ns, "
                      "hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     q->bind(1, user).bind(2, QFileInfo(path).absoluteFilePath()).bind(3, s.size).bind(4, s.mtimeNs);
-    q->bind(5, s.ctimeNs).bind(6, s.inode).bind(7, settledNs).bind(8, hash).run();
+    q->bind(5, s.ctimeNs).bind(6, s.inode).bind(7, settledNs).bind(8, hash);
+    try {
+        q->run();
+    } catch (const SqliteError &e) {
+        // A reader's transaction on a file (TxKind::Records) writes records
+        // only while no one else writes; SQLite keeps the transaction when
+        // it refuses the write busy. (A server never refuses it so.)
+        if (!e.isBusy() || c.dialect() != Connection::Dialect::Sqlite)
+            throw;
+    }
 }
 
 void remember(Connection &c, const QString &user, const QString &path, const LocalState &s, const QByteArray &hash)
@@ -458,15 +467,22 @@ GotRecord hashAsRecord(const QString &absolutePath, const LocalState &now)
     return record;
 }
 
-// Runs `write` (remembering records) unless another writer holds the
-// database: remembering is an optimisation, and a record not written only
-// means hashing again next time.
+// Runs `write` (remembering records) in a transaction of its own unless
+// another writer holds the database: remembering is an optimisation, and a
+// record not written only means hashing again next time. It never waits
+// for a writer.
 template <typename Write>
 void rememberUnlessBusy(Connection &c, Write write)
 {
     try {
         RelaxedSync relaxed(c);
+        if (c.inTransaction()) {
+            write();
+            return;
+        }
+        Transaction t(c, Transaction::Records);
         write();
+        t.commit();
     } catch (const SqliteError &e) {
         if (!e.isBusy())
             throw;
@@ -512,10 +528,8 @@ void PendingRecords::flush(Connection &c, const QString &user)
     std::vector<std::pair<QString, GotRecord>> records;
     records.swap(m_records); // a busy database drops them: hashed again next time
     rememberUnlessBusy(c, [&] {
-        Transaction t(c, Transaction::Write);
         for (const auto &[path, record] : records)
             remember(c, user, path, record.seen, record.hash, record.settledNs);
-        t.commit();
     });
 }
 

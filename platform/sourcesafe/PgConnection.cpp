@@ -123,12 +123,11 @@ void PgConnection::applySessionLimits()
         "FROM pg_settings s JOIN (VALUES ('statement_timeout', '"
         + std::to_string(PgLimits::StatementTimeoutMs) + "'), ('lock_timeout', '"
         + std::to_string(PgLimits::LockTimeoutMs) + "'), ('idle_in_transaction_session_timeout', '"
-        + std::to_string(PgLimits::IdleInTransactionMs) + "')) AS d(name, value) ON s.name = d.name";
+        + std::to_string(PgLimits::IdleInTransactionMs) + "')) AS d(name, value) ON s.name = d.name; "
+        "SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"; // in ms, without a unit
     PgResult r(m_conn, exec(sql.c_str(), "open"), "open");
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
-        if (std::strcmp(PQgetvalue(r.get(), i, 0), "statement_timeout") == 0)
-            m_statementTimeoutMs = std::atoi(PQgetvalue(r.get(), i, 1)); // as set_config returns it: ms, no unit
-    }
+    if (PQntuples(r.get()) == 1)
+        m_statementTimeoutMs = std::atoi(PQgetvalue(r.get(), 0, 0));
 }
 
 std::string PgConnection::serverName() const { return describeServer(m_conn); }

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qgt::ss::test {
 
@@ -162,6 +165,36 @@ PgTestServer::~PgTestServer()
     }
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+}
+
+bool PgTestServer::freeze(bool frozen)
+{
+    QFile pidFile(m_dataDir + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t main = pid_t(pidFile.readLine().trimmed().toLongLong());
+    if (main <= 0)
+        return false;
+    std::vector<pid_t> processes{main};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(entry.toLongLong(&isNumber));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isNumber || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, not ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && pid_t(rest[1].toLongLong()) == main)
+            processes.push_back(pid);
+    }
+    // The main process first when stopping (it would start new ones), last
+    // when resuming.
+    if (!frozen)
+        std::reverse(processes.begin(), processes.end());
+    for (pid_t pid : processes)
+        ::kill(pid, frozen ? SIGSTOP : SIGCONT);
+    return true;
 }
 
 } // namespace qgt::ss::test

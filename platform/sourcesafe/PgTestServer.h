@@ -20,6 +20,11 @@ public:
     // The address of an existing database on the server.
     QString address(const QString &database) const;
 
+    // Stops (SIGSTOP) or resumes (SIGCONT) the server's main process and
+    // every process it started: a server that stops answering, as a frozen
+    // machine does. Returns false when the processes can not be found.
+    bool freeze(bool frozen);
+
     ~PgTestServer();
     PgTestServer(const PgTestServer &) = delete;
     PgTestServer &operator=(const PgTestServer &) = delete;

@@ -209,7 +209,13 @@ public:
     bool inTransaction() const override { return !sqlite3_get_autocommit(m_db); }
     void begin(Connection::TxKind kind) override
     {
-        if (kind != Connection::TxKind::Read)
+        // Records are written only if the database is free now: a reader
+        // that remembers what it saw never waits for a writer (a record not
+        // written only means hashing the file again).
+        m_recordsOnly = kind == Connection::TxKind::Records;
+        if (m_recordsOnly)
+            sqlite3_busy_timeout(m_db, 0);
+        if (kind == Connection::TxKind::Write || kind == Connection::TxKind::Items)
             Query(prepare("BEGIN IMMEDIATE"))->run();
         else
             Query(prepare("BEGIN DEFERRED"))->run();
@@ -221,6 +227,13 @@ public:
         if (sqlite3_total_changes64(m_db) != m_changesAtBegin)
             renewCommitMark();
         Query(prepare("COMMIT"))->run();
+        endRecordsOnly();
+    }
+    void endRecordsOnly()
+    {
+        if (m_recordsOnly)
+            sqlite3_busy_timeout(m_db, m_busyMs);
+        m_recordsOnly = false;
     }
     // A statement that changes rows outside a transaction runs in one of its
     // own, so that its change renews the commit mark as well.
@@ -242,11 +255,19 @@ public:
         Query q(prepare("SELECT value FROM meta WHERE key = 'commit_mark'"));
         return q->step() ? std::optional(q->text(0)) : std::nullopt;
     }
-    void rollback() override { exec("ROLLBACK"); }
+    void rollback() override
+    {
+        endRecordsOnly();
+        exec("ROLLBACK");
+    }
     void savepoint(Connection::TxKind) override { Query(prepare("SAVEPOINT operation"))->run(); }
     void releaseSavepoint() override { Query(prepare("RELEASE operation"))->run(); }
     void rollbackToSavepoint() override { exec("ROLLBACK TO operation; RELEASE operation"); }
-    void setBusyTimeout(int ms) override { sqlite3_busy_timeout(m_db, ms); }
+    void setBusyTimeout(int ms) override
+    {
+        m_busyMs = ms;
+        sqlite3_busy_timeout(m_db, m_recordsOnly ? 0 : ms);
+    }
 
     std::optional<Connection::WalMark> walMark() const override
     {
@@ -292,6 +313,8 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_int64 m_changesAtBegin = 0;
+    int m_busyMs = BusyTimeoutMs;
+    bool m_recordsOnly = false; // in a TxKind::Records transaction (waits for no writer)
     // Keyed by the literal's address; hashed, since status looks a statement up per call.
     std::unordered_map<const char *, std::unique_ptr<SqliteStatement>> m_cache;
 };

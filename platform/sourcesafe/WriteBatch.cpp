@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Guard.h"
 
+#include <csignal>
 #include <utility>
 
 namespace qgt::ss {
@@ -47,12 +48,24 @@ void WriteBatch::requireOpen()
     }
 }
 
+// QGT_TEST_STOP_AFTER_OPERATIONS=n stops the process (SIGSTOP) after the
+// n-th operation of its batch, before that is committed: a client frozen
+// half-way through a write, at a point the team tests can rely on.
+void WriteBatch::stopHereForTests()
+{
+    static const int stopAfter = qEnvironmentVariableIntValue("QGT_TEST_STOP_AFTER_OPERATIONS");
+    static int done = 0; // by every batch of the process
+    if (stopAfter > 0 && ++done == stopAfter)
+        ::raise(SIGSTOP);
+}
+
 void WriteBatch::operationDone(std::function<void()> committed)
 {
     requireOpen();
     if (committed)
         m_pending.push_back(std::move(committed));
     ++m_operations;
+    stopHereForTests();
     if (m_operations >= MaxOperations || m_age.elapsed() >= MaxMilliseconds)
         commit();
 }

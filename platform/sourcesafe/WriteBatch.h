@@ -57,6 +57,7 @@ public:
 private:
     void begin();
     void requireOpen();
+    static void stopHereForTests();
 
     Session &m_s;
     Connection::TxKind m_kind;
