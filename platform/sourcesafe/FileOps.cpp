@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include "BlobStore.h"
+#include "CheckoutMerge.h"
 #include "Checkouts.h"
 #include "Errors.h"
 #include "Flags.h"
@@ -230,13 +231,15 @@ void checkInFile(Session &s, const ItemRef &ref, const QString &comment, const Q
         fail(ESS_NOT_CHECKED_OUT, QStringLiteral("File %1 is not checked out to you").arg(itemName));
     const QString path =
         localPath.trimmed().isEmpty() ? mine->localPath : QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+    if (mine->unresolvedMerge)
+        fail(ESS_GENERIC, unresolvedMergeMessage(itemName, mine->unresolvedMerge, path));
     const LocalState local = statLocal(path);
     if (!local.exists)
         fail(ESS_FILE_MISSING, QStringLiteral("File %1 not found").arg(native(path)));
     const int latest = latestVersion(*s.db, ref.item);
     if (mine->version != latest)
         fail(ESS_GENERIC, QStringLiteral("%1 has changed since you checked it out (version %2 is the latest); "
-                                         "it has to be merged first")
+                                         "it has to be merged first (SS Merge %1)")
                               .arg(itemName)
                               .arg(latest));
     const VersionRow previous = versionRow(*s.db, ref.item, latest);
