@@ -40,14 +40,23 @@ const SsCommand Table[] = {
      "  Each line: version, user, date and time, \"|\" and the line's text.\n"
      "  -V<version>  annotate that version (a number, or L<label>; default: the latest)\n",
      "V", 1, 1},
-    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R]", "check in checked-out files",
+    {"Checkin", ssCheckin, "SS Checkin <item>... [-C<comment>] [-K] [-GL<folder>] [-R] [-MR]",
+     "check in checked-out files",
      "  -C<comment>  comment for the new version\n"
      "  -K           keep the files checked out\n"
      "  -GL<folder>  the local copies are in this folder (default: working folder;\n"
      "               for a project, where each file was checked out to)\n"
      "  -R           a project's subprojects too (a project's files that are\n"
-     "               checked out to you are checked in)\n",
-     "CKGR", 1, -1},
+     "               checked out to you are checked in)\n"
+     "  -MR          the conflicts of the last merge are resolved in the file:\n"
+     "               check it in as it is now\n"
+     "  When a newer version was checked in since your check-out, Checkin asks\n"
+     "  whether to merge its changes into your file (-I-Y merges; -I-N, -I- or\n"
+     "  no terminal refuse the check-in). A merge without conflicts is checked in.\n"
+     "  Conflicts are written into the file as blocks (see SS Help Merge),\n"
+     "  nothing is checked in and the exit code is 100: resolve them, then check\n"
+     "  in with -MR. Binary files are never merged.\n",
+     "CKGRM", 1, -1},
     {"Checkout", ssCheckout, "SS Checkout <item>... [-C<comment>] [-GL<folder>] [-G-] [-M] [-R]",
      "check out files for editing",
      "  -C<comment>  check-out comment\n"
@@ -101,6 +110,26 @@ const SsCommand Table[] = {
      "#L", 0, -1},
     {"Label", ssLabel, "SS Label <item> -L<label> [-C<comment>]", "put a label on the current version",
      "  -L<label>    the label\n  -C<comment>  label comment\n", "LC", 0, -1},
+    {"Merge", ssMerge, "SS Merge <item>... [-GL<folder>] [-R]",
+     "merge the versions checked in since your check-out into your files",
+     "  Brings the changes of the versions checked in since you checked a file\n"
+     "  out into its working file, without checking it in, so you can look\n"
+     "  first; the check-out then counts from the latest version. Where both\n"
+     "  changed the same lines, the file gets a conflict block:\n"
+     "    <<<<<<< yours\n"
+     "    your lines\n"
+     "    ||||||| version 3      (the version you checked out)\n"
+     "    its lines\n"
+     "    =======\n"
+     "    the lines of the latest version\n"
+     "    >>>>>>> version 5\n"
+     "  and the command ends with exit code 100. No client checks the file in\n"
+     "  until the conflicts are resolved: edit the blocks away, then check in\n"
+     "  with SS Checkin -MR. Binary files are never merged.\n"
+     "  -GL<folder>  the local copies are in this folder (default: working folder;\n"
+     "               for a project, where each file was checked out to)\n"
+     "  -R           a project's subprojects too\n",
+     "GR", 1, -1},
     {"Recover", ssRecover, "SS Recover <item>...", "recover deleted items", "", "", 1, -1},
     {"Share", ssShare, "SS Share <item>... [-C<comment>]", "share files into the current project",
      "  -C<comment>  comment\n", "C", 1, -1},

@@ -35,6 +35,7 @@ int ssAdd(SsContext &c);
 int ssGet(SsContext &c);
 int ssCheckout(SsContext &c);
 int ssCheckin(SsContext &c);
+int ssMerge(SsContext &c);
 int ssUndoCheckout(SsContext &c);
 int ssCreate(SsContext &c);
 int ssCp(SsContext &c);

@@ -34,8 +34,9 @@ TEST_F(SsCommands, HelpListsEveryCommandAndExplainsEach)
 {
     const SsRun help = ss({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *name : {"Add", "Checkin", "Checkout", "CP", "Create", "Delete", "Destroy", "Diff", "Dir", "Get",
-                             "History", "Label", "Recover", "Share", "Status", "Undocheckout", "Whoami", "Workfold"})
+    for (const char *name :
+         {"Add", "Checkin", "Checkout", "CP", "Create", "Delete", "Destroy", "Diff", "Dir", "Get", "History", "Label",
+          "Merge", "Recover", "Share", "Status", "Undocheckout", "Whoami", "Workfold"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(ss({"-?"}).out.contains("Commands:"));
 

@@ -6,6 +6,10 @@
 
 #include <QDir>
 
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
 namespace qgt::ss {
 
 IVSSDatabase &SsContext::database()
@@ -55,6 +59,27 @@ QString SsContext::localPathOf(IVSSItem &file)
     if (!working.isEmpty())
         return working;
     return QDir::current().absoluteFilePath(file.ShortName());
+}
+
+bool SsContext::mayAsk() const { return options.answer() == SsOptions::Answer::Ask && isatty(STDIN_FILENO); }
+
+bool SsContext::confirm(const QString &question)
+{
+    switch (options.answer()) {
+    case SsOptions::Answer::Yes:
+        return true;
+    case SsOptions::Answer::No:
+        return false;
+    case SsOptions::Answer::Ask:
+        break;
+    }
+    if (!isatty(STDIN_FILENO))
+        return false;
+    out << question << " (Y/N) ";
+    out.flush();
+    std::string line;
+    std::getline(std::cin, line);
+    return !line.empty() && (line[0] == 'y' || line[0] == 'Y');
 }
 
 } // namespace qgt::ss

@@ -55,6 +55,12 @@ struct SsContext {
     // set for its project, else the current directory.
     QString localPathOf(IVSSItem &file);
 
+    // A yes/no question: answered by -I-Y (yes), -I-N or -I- (no), else
+    // asked on the terminal; no when nobody can answer (input is not a
+    // terminal).
+    bool mayAsk() const;
+    bool confirm(const QString &question);
+
 private:
     std::shared_ptr<IVSSDatabase> m_db;
 };

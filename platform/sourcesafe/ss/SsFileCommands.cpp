@@ -1,6 +1,7 @@
-// Get, Checkout, Checkin and Undocheckout.
+// Get, Checkout, Checkin, Merge and Undocheckout.
 #include "SsCommands.h"
 
+#include "SsMerge.h"
 #include "TreeGet.h"
 #include "WriteBatch.h"
 
@@ -131,6 +132,13 @@ struct BatchRun {
     Connection::TxKind writes = Connection::TxKind::Items;
 };
 
+// What a file's operation says: nothing when it has nothing to say.
+void say(SsContext &c, const QString &lines)
+{
+    if (!lines.isEmpty())
+        c.out << lines << '\n';
+}
+
 int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
 {
     WriteBatch batch(c.session(), r.writes);
@@ -138,7 +146,7 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
         if (r.wanted && !r.wanted(file))
             return;
         const QString line = r.onFile(file, local);
-        batch.operationDone([&c, line] { c.out << line << '\n'; });
+        batch.operationDone([&c, line] { say(c, line); });
     };
     FileWalk walk(c, act, r.nameOf);
     bool allDone = true;
@@ -149,7 +157,7 @@ int runBatched(SsContext &c, const QStringList &operands, const BatchRun &r)
             const QString local = c.localPathOf(*item);
             try {
                 const QString line = r.onFile(*item, local);
-                batch.operationDone([&c, line] { c.out << line << '\n'; });
+                batch.operationDone([&c, line] { say(c, line); });
             } catch (const EVSSAutomationError &e) {
                 c.err << r.nameOf(*item, local) << ": " << e.message() << '\n';
                 allDone = false;
@@ -211,16 +219,34 @@ int ssCheckout(SsContext &c)
 int ssCheckin(SsContext &c)
 {
     const QString comment = c.options.comment();
+    // -MR: the conflicts of the last merge are resolved in the working file.
+    if (c.options.has(QLatin1Char('M'))
+        && c.options.value(QLatin1Char('M')).compare(QLatin1String("R"), Qt::CaseInsensitive) != 0)
+        throw SsFailure(SsExitError, QStringLiteral("Invalid option for Checkin: -M%1 (-MR marks a merge resolved)")
+                                         .arg(c.options.value(QLatin1Char('M'))));
+    const bool markResolved = c.options.has(QLatin1Char('M'));
     // A checked-in local copy becomes read-only again, as after a Get; one
     // kept checked out stays writable.
     const int flags = c.options.isOn(QLatin1Char('K')) ? VSSFLAG_KEEPYES : (VSSFLAG_KEEPNO | VSSFLAG_USERROYES);
+    const MergeAnswers answers(c, c.options.operands());
     BatchRun r;
     r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
     r.projectLocalFromCheckout = true;
     r.onFile = [&](IVSSItem &file, const QString &local) -> QString {
+        QStringList said = mergeBeforeCheckIn(c, file, local, answers, markResolved);
         file.CheckInFile(comment, local, flags);
-        return QStringLiteral("Checked in %1 (version %2)").arg(file.ItemPath()).arg(file.LatestVersion());
+        said << QStringLiteral("Checked in %1 (version %2)").arg(file.ItemPath()).arg(file.LatestVersion());
+        return said.join(u'\n');
     };
+    return runBatched(c, c.options.operands(), r);
+}
+
+int ssMerge(SsContext &c)
+{
+    BatchRun r;
+    r.wanted = [](IVSSItem &file) { return file.CheckoutStatus() == VSSFILE_CHECKEDOUT_ME; };
+    r.projectLocalFromCheckout = true;
+    r.onFile = [&](IVSSItem &file, const QString &local) { return mergeFile(c, file, local); };
     return runBatched(c, c.options.operands(), r);
 }
 

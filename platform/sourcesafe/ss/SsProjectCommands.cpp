@@ -8,10 +8,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 namespace qgt::ss {
 
@@ -110,25 +106,6 @@ void collectCheckouts(SsContext &c, IVSSItem &item, bool recursive, const QStrin
             printCheckout(c, l.itemPath, l.row, found);
 }
 
-bool confirm(SsContext &c, const QString &question)
-{
-    switch (c.options.answer()) {
-    case SsOptions::Answer::Yes:
-        return true;
-    case SsOptions::Answer::No:
-        return false;
-    case SsOptions::Answer::Ask:
-        break;
-    }
-    if (!isatty(STDIN_FILENO))
-        return false;
-    c.out << question << " (Y/N) ";
-    c.out.flush();
-    std::string line;
-    std::getline(std::cin, line);
-    return !line.empty() && (line[0] == 'y' || line[0] == 'Y');
-}
-
 } // namespace
 
 int ssCreate(SsContext &c)
@@ -223,7 +200,7 @@ int ssDestroy(SsContext &c)
     return forEachOperand(c, c.options.operands(), [&](const QString &operand) {
         auto item = c.item(operand, true);
         const QString path = item->ItemPath();
-        if (!confirm(c, QStringLiteral("%1 will be destroyed permanently. Continue?").arg(path))) {
+        if (!c.confirm(QStringLiteral("%1 will be destroyed permanently. Continue?").arg(path))) {
             c.out << path << " was not destroyed\n";
             return;
         }
