@@ -27,11 +27,11 @@ namespace qgt::ss {
 // The user's check-out of a file as a merge sees it.
 struct CheckoutMergeState {
     QString itemPath;
-    QString localPath;        // the working file of the check-out
-    int baseVersion = 0;      // the version the check-out counts from
-    int latestVersion = 0;    // the file's latest version
-    int unresolvedMerge = 0;  // a merge up to this version waits to be resolved; 0 none
-    bool binary = false;      // kept as binary: never merged
+    QString localPath;       // the working file of the check-out
+    int baseVersion = 0;     // the version the check-out counts from
+    int latestVersion = 0;   // the file's latest version
+    int unresolvedMerge = 0; // a merge up to this version waits to be resolved; 0 none
+    bool binary = false;     // kept as binary: never merged
     bool needsMerge() const { return unresolvedMerge == 0 && latestVersion > baseVersion; }
 };
 

@@ -99,7 +99,8 @@ TEST_P(CheckoutMergeTest, ConflictsStayInTheWorkingFileAndBlockEveryCheckInUntil
     // the file is fixed meanwhile.
     writeFile(local(), "one\ntwo\nmine and THEIRS\nfour\nfive\n");
     const EVSSAutomationError refused = expectError([&] { file->CheckInFile(QString(), local(), 0); });
-    EXPECT_TRUE(refused.message().contains(QStringLiteral("version 3 of $/P/a.txt"))) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("version 3 of $/P/a.txt")))
+        << refused.message().toStdString();
     EXPECT_TRUE(refused.message().contains(QStringLiteral("not marked resolved"))) << refused.message().toStdString();
     EXPECT_EQ(expectError([&] { mergeCheckout(*session, ref(), QString()); }).message(), refused.message());
     EXPECT_EQ(file->LatestVersion(), 3);

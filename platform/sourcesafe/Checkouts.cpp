@@ -23,8 +23,7 @@ CheckoutRow readRow(Statement &s)
     return r;
 }
 
-#define CHECKOUT_COLUMNS \
-    "item, user, date, local_path, machine, project, version, comment, exclusive, unresolved_merge"
+#define CHECKOUT_COLUMNS "item, user, date, local_path, machine, project, version, comment, exclusive, unresolved_merge"
 
 } // namespace
 

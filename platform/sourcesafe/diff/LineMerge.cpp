@@ -57,7 +57,9 @@ std::vector<MergeRegion> regionsOf(const MergeInput &in)
     int basePos = 0; // the first base line no region holds yet
     auto unchangedUpTo = [&](int end) {
         if (end > basePos)
-            regions.push_back({Kind::Unchanged, {basePos, end - basePos}, {basePos + t.offset, end - basePos},
+            regions.push_back({Kind::Unchanged,
+                               {basePos, end - basePos},
+                               {basePos + t.offset, end - basePos},
                                {basePos + y.offset, end - basePos}});
         basePos = end;
     };
@@ -163,8 +165,7 @@ std::vector<MergeRegion> mergeRegions(const std::vector<std::string_view> &base,
     return regionsOf(MergeInput(base, theirs, yours));
 }
 
-MergedText mergeTexts(const TextLines &base, const TextLines &theirs, const TextLines &yours,
-                      const MergeLabels &labels)
+MergedText mergeTexts(const TextLines &base, const TextLines &theirs, const TextLines &yours, const MergeLabels &labels)
 {
     const MergeInput in(base.lines(), theirs.lines(), yours.lines());
     MergedText result;

@@ -77,18 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                   text("a B c d"), 0},
         MergeCase{"DifferentChangesOfOneLineConflict", text("a b c"), text("a T c"), text("a Y c"),
                   "a\n" + Block + "Y\n" + Mid + "b\n" + Sep + "T\n" + End + "c\n", 1},
-        MergeCase{"AnInsertionTouchingTheOtherSidesChangeConflicts", text("a b c"), text("a T c"),
-                  text("a b Y c"), "a\n" + Block + "b\nY\n" + Mid + "b\n" + Sep + "T\n" + End + "c\n", 1},
+        MergeCase{"AnInsertionTouchingTheOtherSidesChangeConflicts", text("a b c"), text("a T c"), text("a b Y c"),
+                  "a\n" + Block + "b\nY\n" + Mid + "b\n" + Sep + "T\n" + End + "c\n", 1},
         MergeCase{"TwoInsertionsAtOnePlaceConflict", text("a b"), text("a T b"), text("a Y b"),
                   "a\n" + Block + "Y\n" + Mid + Sep + "T\n" + End + "b\n", 1},
         MergeCase{"ADeletionAgainstAChangeConflicts", text("a b c"), text("a c"), text("a B c"),
                   "a\n" + Block + "B\n" + Mid + "b\n" + Sep + End + "c\n", 1},
-        MergeCase{"OverlappingChangesChainIntoOneConflict", text("a b c d e"), text("a T c T2 e"),
-                  text("a b Y d e"),
+        MergeCase{"OverlappingChangesChainIntoOneConflict", text("a b c d e"), text("a T c T2 e"), text("a b Y d e"),
                   "a\n" + Block + "b\nY\nd\n" + Mid + "b\nc\nd\n" + Sep + "T\nc\nT2\n" + End + "e\n", 1},
         MergeCase{"TwoSeparateConflicts", text("a b c d e"), text("a T c T e"), text("a Y c Y e"),
-                  "a\n" + Block + "Y\n" + Mid + "b\n" + Sep + "T\n" + End + "c\n" + Block + "Y\n" + Mid
-                      + "d\n" + Sep + "T\n" + End + "e\n",
+                  "a\n" + Block + "Y\n" + Mid + "b\n" + Sep + "T\n" + End + "c\n" + Block + "Y\n" + Mid + "d\n" + Sep
+                      + "T\n" + End + "e\n",
                   2},
         MergeCase{"UnchangedYoursGivesTheirsByteForByte", "a\r\nb\n", "a\r\nB", "a\nb\r\n", "a\r\nB", 0},
         MergeCase{"UnchangedTheirsGivesYoursByteForByte", "a\nb\n", "a\r\nb\r\n", "a\nB", "a\nB", 0},
@@ -128,9 +127,9 @@ TEST(LineMerge, RegionsCoverTheThreeTextsInOrder)
     const auto regions = mergeRegions(base.lines(), theirs.lines(), yours.lines());
     using Kind = MergeRegion::Kind;
     const std::vector<MergeRegion> expected = {
-        {Kind::Yours, {0, 0}, {0, 0}, {0, 1}},     {Kind::Unchanged, {0, 1}, {0, 1}, {1, 1}},
-        {Kind::Theirs, {1, 1}, {1, 1}, {2, 1}},    {Kind::Unchanged, {2, 1}, {2, 1}, {3, 1}},
-        {Kind::Conflict, {3, 2}, {3, 1}, {4, 2}},  {Kind::Unchanged, {5, 2}, {4, 2}, {6, 2}},
+        {Kind::Yours, {0, 0}, {0, 0}, {0, 1}},    {Kind::Unchanged, {0, 1}, {0, 1}, {1, 1}},
+        {Kind::Theirs, {1, 1}, {1, 1}, {2, 1}},   {Kind::Unchanged, {2, 1}, {2, 1}, {3, 1}},
+        {Kind::Conflict, {3, 2}, {3, 1}, {4, 2}}, {Kind::Unchanged, {5, 2}, {4, 2}, {6, 2}},
         {Kind::Theirs, {7, 0}, {6, 1}, {8, 0}},
     };
     EXPECT_EQ(regions, expected);
@@ -296,9 +295,8 @@ std::vector<std::string> resolvedTo(const std::string &merged, int part)
 std::vector<std::string> ownLines(const std::vector<std::string> &side, char prefix)
 {
     std::vector<std::string> out;
-    std::copy_if(side.begin(), side.end(), std::back_inserter(out), [prefix](const std::string &l) {
-        return l[0] == prefix;
-    });
+    std::copy_if(side.begin(), side.end(), std::back_inserter(out),
+                 [prefix](const std::string &l) { return l[0] == prefix; });
     return out;
 }
 
@@ -374,8 +372,8 @@ TEST(LineMergeAgainstGit, SmallAlphabetsKeepTheMergeInvariants)
     for (size_t round = 0; round < triples.size(); ++round) {
         const auto &[b, t, y] = triples[round];
         const MergedText m = merge(b, t, y);
-        SCOPED_TRACE("round " + std::to_string(round) + "\nbase:\n" + b + "theirs:\n" + t + "yours:\n" + y
-                     + "merged:\n" + m.bytes);
+        SCOPED_TRACE("round " + std::to_string(round) + "\nbase:\n" + b + "theirs:\n" + t + "yours:\n" + y + "merged:\n"
+                     + m.bytes);
         ASSERT_EQ(ownLines(resolvedTo(m.bytes, 0), 'y'), ownLines(yoursLines[round], 'y'))
             << "a line of yours was lost, doubled or moved";
         ASSERT_EQ(ownLines(resolvedTo(m.bytes, 2), 't'), ownLines(theirsLines[round], 't'))
