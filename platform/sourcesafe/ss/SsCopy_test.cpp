@@ -3,11 +3,14 @@
 #include "SsTestDatabase.h"
 
 #include "PgTestServer.h"
+#include "Session.h"
+#include "SqliteDb.h"
 #include "ssengine/DatabaseFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -73,6 +76,19 @@ protected:
         ok({"Share", "$/proj/a.txt", "-Cshared"});
         ok({"Delete", "$/proj/gone.txt"});
         ok({"Checkout", "$/proj/b.bin", "-C-"});
+        // A merge whose conflict waits to be resolved.
+        ok({"CP", "$/proj"});
+        writeFile(work("proj/m.txt"), "base\n");
+        ok({"Add", work("proj/m.txt"), "-C-"});
+        ok({"Checkout", "$/proj/m.txt", "-M", "-C-"});
+        QProcessEnvironment joe = environment();
+        joe.insert(QStringLiteral("SSUSER"), QStringLiteral("joe"));
+        joe.insert(QStringLiteral("SSPWD"), QStringLiteral("joe-pw"));
+        ok({"Checkout", "$/proj/m.txt", "-M", "-C-", "-GL" + work("joe")}, joe);
+        writeFile(work("joe/m.txt"), "theirs\n");
+        ok({"Checkin", "$/proj/m.txt", "-C-", "-GL" + work("joe")}, joe);
+        writeFile(work("proj/m.txt"), "yours\n");
+        EXPECT_EQ(ss({"Merge", "$/proj/m.txt"}).exitCode, 100);
     }
     // What a user can ask of a database: the tree, every item's history and
     // every version's bytes.
@@ -85,6 +101,17 @@ protected:
                          m_adminPassword);
         text += QStringLiteral("users: ") + db->UserNames().join(u',') + u'\n';
         text += QStringLiteral("multiple: %1\n").arg(db->AllowMultipleCheckouts());
+        // Check-outs with what only the engine keeps of them: the version a
+        // merge waits to be resolved up to.
+        auto session = qgt::ss::Session::open(QDir(folder).filePath(QStringLiteral("srcsafe.ini")),
+                                              QStringLiteral("Admin"), m_adminPassword);
+        auto q = session->db->query("SELECT item, user, version, unresolved_merge FROM checkouts ORDER BY item, user");
+        while (q->step())
+            text += QStringLiteral("checkout %1 %2 %3 %4\n")
+                        .arg(q->int64(0))
+                        .arg(q->text(1))
+                        .arg(q->integer(2))
+                        .arg(q->integer(3));
         describeItem(db->LookUpItem(QStringLiteral("$/")), env, text);
         return text;
     }
@@ -147,6 +174,8 @@ TEST_F(SsCopy, ADatabaseCopiedToAServerAndBackIsTheSameAndSound)
 
     const QString original = describe(m_databaseFolder);
     EXPECT_TRUE(original.contains(QStringLiteral("Release 1"))) << original.toStdString();
+    EXPECT_TRUE(original.contains(QRegularExpression(QStringLiteral("checkout \\d+ Admin 1 2\n"))))
+        << original.toStdString();
     EXPECT_EQ(describe(onServer), original);
     EXPECT_EQ(describe(back), original);
 
