@@ -409,9 +409,13 @@ const char *smallContentsStatement()
         std::string ids;
         for (size_t i = 1; i <= SmallContentBatch; ++i)
             ids += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        // At most two chunks of each (a second says it is not small after
+        // all), and none of a content recorded larger than one chunk: the
+        // answer stays within a few chunks per content.
         return "SELECT c.id, c.size, c.hash, typeof(c.size), k.size, k.data, k.hash, cc.seq FROM contents c "
-               "JOIN content_chunks cc ON cc.content = c.id JOIN chunks k ON k.id = cc.chunk WHERE c.id IN ("
-               + ids + ") ORDER BY c.id, cc.seq";
+               "JOIN content_chunks cc ON cc.content = c.id AND cc.seq < 2 JOIN chunks k ON k.id = cc.chunk "
+               "WHERE c.size <= "
+               + std::to_string(ChunkSize) + " AND c.id IN (" + ids + ") ORDER BY c.id, cc.seq";
     }();
     return sql.c_str();
 }

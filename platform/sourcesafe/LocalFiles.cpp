@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/file.h>
@@ -412,6 +414,59 @@ void remember(Connection &c, const QString &user, const QString &path, const Loc
 
 } // namespace
 
+namespace {
+
+// "INSERT OR REPLACE INTO got_files(...) VALUES (...), (...), ..." for a
+// block of rows: built once, so its text keeps one address (statements are
+// prepared once per text).
+const char *rememberBlockSql()
+{
+    static const std::string sql = [] {
+        std::string text = "INSERT OR REPLACE INTO got_files(user, local_path, size, mtime_ns, ctime_ns, inode, "
+                           "settled_ns, hash) VALUES ";
+        for (std::size_t i = 0; i < RecordsPerStatement; ++i)
+            text += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?)";
+        return text;
+    }();
+    return sql.c_str();
+}
+
+} // namespace
+
+void rememberAll(Connection &c, const QString &user, const std::vector<std::pair<QString, GotRecord>> &records)
+{
+    // One row per path (a server refuses a statement that replaces a row
+    // twice): the last record of a path wins.
+    std::vector<const std::pair<QString, GotRecord> *> rows;
+    std::unordered_map<QString, std::size_t> rowOfPath;
+    for (const auto &record : records) {
+        const auto [at, added] = rowOfPath.emplace(record.first, rows.size());
+        if (added)
+            rows.push_back(&record);
+        else
+            rows[at->second] = &record;
+    }
+    std::size_t done = 0;
+    for (; rows.size() - done >= RecordsPerStatement; done += RecordsPerStatement) {
+        auto q = c.query(rememberBlockSql());
+        for (std::size_t i = 0; i < RecordsPerStatement; ++i) {
+            const auto &[path, r] = *rows[done + i];
+            const int at = int(i) * 8;
+            q->bind(at + 1, user).bind(at + 2, path).bind(at + 3, r.seen.size).bind(at + 4, r.seen.mtimeNs);
+            q->bind(at + 5, r.seen.ctimeNs).bind(at + 6, r.seen.inode).bind(at + 7, r.settledNs).bind(at + 8, r.hash);
+        }
+        try {
+            q->run();
+        } catch (const SqliteError &e) {
+            if (!e.isBusy() || c.dialect() != Connection::Dialect::Sqlite)
+                throw; // as remember()
+        }
+    }
+    for (; done < rows.size(); ++done)
+        remember(c, user, rows[done]->first, rows[done]->second.seen, rows[done]->second.hash,
+                 rows[done]->second.settledNs);
+}
+
 void rememberFile(Connection &c, const QString &user, const QString &path, const QByteArray &hash)
 {
     const LocalState s = statLocal(path);
@@ -527,10 +582,7 @@ void PendingRecords::flush(Connection &c, const QString &user)
         return;
     std::vector<std::pair<QString, GotRecord>> records;
     records.swap(m_records); // a busy database drops them: hashed again next time
-    rememberUnlessBusy(c, [&] {
-        for (const auto &[path, record] : records)
-            remember(c, user, path, record.seen, record.hash, record.settledNs);
-    });
+    rememberUnlessBusy(c, [&] { rememberAll(c, user, records); });
 }
 
 } // namespace qgt::ss

@@ -78,6 +78,11 @@ void rememberFile(Connection &c, const QString &user, const QString &path, const
 // Remembers the file writeCheckedFile wrote at `absolutePath`, with hash `hash`.
 void rememberWritten(Connection &c, const QString &user, const QString &absolutePath, const WrittenFile &written,
                      const QByteArray &hash);
+// Remembers many files at once (a get's): a statement per block of
+// RecordsPerStatement rows, so on a server a block costs one round trip.
+// `records` pairs absolute, clean paths with what was seen of them.
+void rememberAll(Connection &c, const QString &user, const std::vector<std::pair<QString, GotRecord>> &records);
+constexpr std::size_t RecordsPerStatement = 64;
 // The record of `absolutePath` for `user`, if any.
 std::optional<GotRecord> gotRecord(Connection &c, const QString &user, const QString &absolutePath);
 // True when `now` (the file's stat at this moment) shows the file exactly as

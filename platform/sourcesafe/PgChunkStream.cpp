@@ -15,9 +15,12 @@ constexpr std::int64_t CursorPageBytes = 4 << 20;
 
 } // namespace
 
+// The chunks of one content, however large: a statement over a few small
+// contents at once (bounded by its caller) comes in one answer instead.
 bool PgStatement::readsStoredChunks(const std::string &sql)
 {
-    return sql.rfind("SELECT", 0) == 0 && sql.find("JOIN chunks") != std::string::npos;
+    return sql.rfind("SELECT", 0) == 0 && sql.find("JOIN chunks") != std::string::npos
+           && sql.find("WHERE cc.content = ") != std::string::npos;
 }
 
 // Closing the last cursor, declaring the new one and fetching its first

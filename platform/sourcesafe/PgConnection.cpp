@@ -82,17 +82,78 @@ PgResult::PgResult(PGconn *conn, PGresult *res, const std::string &what) : m_res
     }
 }
 
+namespace {
+
+// What the address's `options` hold, if anything.
+std::string addressOptions(const QByteArray &address)
+{
+    std::string options;
+    PQconninfoOption *parsed = PQconninfoParse(address.constData(), nullptr);
+    for (PQconninfoOption *o = parsed; o && o->keyword; ++o) {
+        if (std::strcmp(o->keyword, "options") == 0 && o->val)
+            options = o->val;
+    }
+    PQconninfoFree(parsed);
+    return options;
+}
+
+// The value the last "name=value" in `options` gives, if any.
+std::string lastSetting(const std::string &options, const std::string &name)
+{
+    const std::string key = name + "=";
+    std::size_t at = std::string::npos;
+    for (std::size_t from = 0; (from = options.find(key, from)) != std::string::npos; from += key.size()) {
+        if (from == 0 || options[from - 1] == ' ' || options[from - 1] == '-')
+            at = from;
+    }
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = at + key.size();
+    return options.substr(begin, options.find(' ', begin) - begin);
+}
+
+// A time setting as the server reads it (a number of ms, or with a unit);
+// -1 when it is not one.
+long long settingMs(const std::string &value)
+{
+    char *end = nullptr;
+    const long long n = std::strtoll(value.c_str(), &end, 10);
+    if (end == value.c_str())
+        return -1;
+    const std::string unit = end;
+    for (const auto &[name, factor] : {std::pair{"", 1LL}, {"ms", 1LL}, {"s", 1000LL}, {"min", 60000LL},
+                                       {"h", 3600000LL}, {"d", 86400000LL}}) {
+        if (unit == name)
+            return n * factor;
+    }
+    return -1;
+}
+
+} // namespace
+
 PgConnection::PgConnection(const QString &url, std::atomic<std::uint64_t> &requests) : m_requests(requests)
 {
     const QByteArray address = url.toUtf8();
+    // The server's limits go with the connection request (no round trip):
+    // ours first, so that any the address's options set win.
+    const std::string theirs = addressOptions(address);
+    const std::string options = "-c statement_timeout=" + std::to_string(PgLimits::StatementTimeoutMs)
+                                + " -c lock_timeout=" + std::to_string(PgLimits::LockTimeoutMs)
+                                + " -c idle_in_transaction_session_timeout="
+                                + std::to_string(PgLimits::IdleInTransactionMs) + (theirs.empty() ? "" : " " + theirs);
+    const long long statementMs = settingMs(lastSetting(options, "statement_timeout"));
+    m_statementTimeoutMs = statementMs >= 0 ? int(std::min<long long>(statementMs, 1LL << 30))
+                                            : PgLimits::StatementTimeoutMs;
+    const long long lockMs = settingMs(lastSetting(options, "lock_timeout"));
+    m_lockTimeoutMs = lockMs >= 0 ? int(std::min<long long>(lockMs, 1LL << 30)) : PgLimits::LockTimeoutMs;
     std::vector<const char *> keys;
     std::vector<const char *> values;
     for (const ConnectDefault &d : ConnectDefaults) {
         keys.push_back(d.key);
         values.push_back(d.value);
     }
-    for (const auto &[key, value] : {std::pair{"dbname", address.constData()}, {"client_encoding", "UTF8"},
-                                     {"application_name", "Quillgate"}}) {
+    for (const auto &[key, value] : {std::pair{"dbname", address.constData()}, {"options", options.c_str()},
+                                     {"client_encoding", "UTF8"}, {"application_name", "Quillgate"}}) {
         keys.push_back(key);
         values.push_back(value);
     }
@@ -108,27 +169,9 @@ PgConnection::PgConnection(const QString &url, std::atomic<std::uint64_t> &reque
     // Requests are sent without blocking, so every wait goes through
     // awaitSocket and its limits.
     PQsetnonblocking(m_conn, 1);
-    applySessionLimits();
 }
 
 PgConnection::~PgConnection() { PQfinish(m_conn); }
-
-// Our defaults for the server's limits, in one round trip, except where
-// the address's options set them (then the server reports them as set by
-// the client).
-void PgConnection::applySessionLimits()
-{
-    static const std::string sql =
-        "SELECT s.name, set_config(s.name, CASE WHEN s.source = 'client' THEN s.setting ELSE d.value END, false) "
-        "FROM pg_settings s JOIN (VALUES ('statement_timeout', '"
-        + std::to_string(PgLimits::StatementTimeoutMs) + "'), ('lock_timeout', '"
-        + std::to_string(PgLimits::LockTimeoutMs) + "'), ('idle_in_transaction_session_timeout', '"
-        + std::to_string(PgLimits::IdleInTransactionMs) + "')) AS d(name, value) ON s.name = d.name; "
-        "SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"; // in ms, without a unit
-    PgResult r(m_conn, exec(sql.c_str(), "open"), "open");
-    if (PQntuples(r.get()) == 1)
-        m_statementTimeoutMs = std::atoi(PQgetvalue(r.get(), 0, 0));
-}
 
 std::string PgConnection::serverName() const { return describeServer(m_conn); }
 

@@ -9,7 +9,8 @@
 // frozen half-way through a write holds the others up for seconds. Each of
 // those can be set in the address (connect_timeout=..., keepalives...=...,
 // options=-c statement_timeout=...); only what the address leaves unset
-// gets the defaults below. Waiting for an answer is bounded here too: a
+// gets the defaults below (the server's go with the connection request,
+// ahead of the address's options, so the address's win). Waiting for an answer is bounded here too: a
 // server that has said nothing for AnswerProbeMs is asked, on a connection
 // of its own, whether it still answers at all; one that does not is given
 // up at once, and no answer ever takes longer than the statement limit and
@@ -88,9 +89,10 @@ public:
     std::string serverName() const;
     // The limit the server applies to one statement (ms; 0 = none).
     int statementTimeoutMs() const { return m_statementTimeoutMs; }
+    // The session's lock limit (ms; 0 = none).
+    int lockTimeoutMs() const { return m_lockTimeoutMs; }
 
 private:
-    void applySessionLimits();
     // The next result, waiting within the limits; nullptr at the end of a
     // query's results.
     PGresult *nextResult(const std::string &what);
@@ -104,6 +106,7 @@ private:
     std::atomic<std::uint64_t> &m_requests;
     PGconn *m_conn = nullptr;
     int m_statementTimeoutMs = PgLimits::StatementTimeoutMs;
+    int m_lockTimeoutMs = PgLimits::LockTimeoutMs;
 };
 
 } // namespace qgt::ss

@@ -69,13 +69,10 @@ public:
         // A database being created has no qgt_writes yet; its creation is
         // the only writer.
         PgResult r(raw(),
-                   m_conn.exec("SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid, "
-                               "current_setting('lock_timeout')",
-                               "open"),
+                   m_conn.exec("SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid", "open"),
                    "open");
         m_hasWriteMark = PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
         m_citext = PQntuples(r.get()) == 1 ? Oid(std::strtoul(PQgetvalue(r.get(), 0, 1), nullptr, 10)) : 0;
-        m_lockTimeout = PQntuples(r.get()) == 1 ? PQgetvalue(r.get(), 0, 2) : "15s";
     }
     ~PgStore() override { m_cache.clear(); }
 
@@ -169,8 +166,8 @@ public:
         // The busy timeout of the engine is the session's lock limit (ours
         // or the address's); a shorter one is applied as asked. 0 means
         // "no limit" to the server; not waiting at all is 1 ms.
-        const std::string sql = ms >= BusyTimeoutMs ? "SET lock_timeout = '" + m_lockTimeout + "'"
-                                                    : "SET lock_timeout = " + std::to_string(ms > 0 ? ms : 1);
+        const int limit = ms >= BusyTimeoutMs ? m_conn.lockTimeoutMs() : std::max(ms, 1);
+        const std::string sql = "SET lock_timeout = " + std::to_string(limit);
         run(sql.c_str());
     }
     std::optional<QString> commitMark() override
@@ -237,7 +234,6 @@ private:
     bool m_snapshot = false;           // the transaction reads one snapshot (REPEATABLE READ)
     bool m_hasWriteMark = false;
     Oid m_citext = 0; // the type of names (0 while a database is being made)
-    std::string m_lockTimeout;         // the session's lock limit, as the server spells it
 };
 
 std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std::string &text, const char *sql)

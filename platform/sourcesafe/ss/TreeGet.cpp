@@ -222,6 +222,7 @@ public:
         const ItemRef ref = guard([&] { return resolve(*m_s.db, path, false); });
         walk(ref.item, path, folder);
         drain();
+        rememberQueued();
         return m_allDone;
     }
 
@@ -307,6 +308,7 @@ private:
     void fetchThroughItem(const QString &itemPath, const QString &local)
     {
         drain();
+        rememberQueued();
         auto item = m_c.database().LookUpItem(itemPath);
         QString path = local;
         item->FetchFile(path, m_flags);
@@ -324,13 +326,27 @@ private:
             failed(job.shown, job.error);
             return true;
         }
-        try {
-            guard([&] { rememberWritten(*m_s.db, m_s.user, job.path, job.written, job.content.wholeHash); });
-            printWhenCommitted(job.shown);
-        } catch (const EVSSAutomationError &e) {
-            failed(job.shown, e.message());
-        }
+        if (job.written.state.exists)
+            m_records.emplace_back(job.path, GotRecord{job.written.state, job.written.settledNs, job.content.wholeHash});
+        if (m_records.size() >= RecordsPerStatement)
+            rememberQueued();
+        printWhenCommitted(job.shown);
         return true;
+    }
+
+    // The records of the files written, a block at a time (on a server a
+    // round trip per block, not per file). A failure to write them is
+    // reported once; the files themselves are there.
+    void rememberQueued()
+    {
+        if (m_records.empty())
+            return;
+        try {
+            guard([&] { rememberAll(*m_s.db, m_s.user, m_records); });
+        } catch (const EVSSAutomationError &e) {
+            failed(m_records.front().first, e.message());
+        }
+        m_records.clear();
     }
 
     void drain()
@@ -371,6 +387,7 @@ private:
     bool m_allDone = true;
     ContentPrefetch m_prefetch;
     FileWriters m_writer;
+    std::vector<std::pair<QString, GotRecord>> m_records; // written, not yet remembered
 };
 
 } // namespace
