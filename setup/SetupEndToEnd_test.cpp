@@ -146,6 +146,26 @@ TEST_F(SetupEndToEnd, BothDistributionsInstallSideBySideAndTheHostLoadsEachFromI
     expectHostLoadsFrom(CBuilder3, b3);
 }
 
+TEST_F(SetupEndToEnd, WithTheDefaultsEachIdeGetsAFolderAndAnUpdateChannelOfItsOwn)
+{
+    for (const Distribution &dist : {Delphi3, CBuilder3}) {
+        const ProgramRun run = runProgram(distributionFolder(dist) + u"/Setup"_qs, {}, distributionFolder(dist),
+                                          u"dialog-click btnOk\n"_qs);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    }
+    const QString d3 = places.programFiles() + u"/Quillgate Delphi 3"_qs;
+    const QString b3 = places.programFiles() + u"/Quillgate C++ Builder 3"_qs;
+    for (const auto &[dist, folder] : {std::pair{Delphi3, d3}, std::pair{CBuilder3, b3}}) {
+        EXPECT_EQ(readValue(Hive::CurrentUser, u"Software\\Tessaline\\Quillgate\\"_qs + QLatin1String(dist.ideKey),
+                            u"Path"_qs),
+                  folder);
+        // Each QGTUpd.dat still names its own IDE's update folder.
+        EXPECT_EQ(test::fileText(folder + u"/QGTUpd.dat"_qs),
+                  test::fileText(distributionFolder(dist) + u"/QGTUpd.dat"_qs));
+    }
+    EXPECT_NE(test::fileText(d3 + u"/QGTUpd.dat"_qs), test::fileText(b3 + u"/QGTUpd.dat"_qs));
+}
+
 TEST_F(SetupEndToEnd, TheRegisteredUninstallerRemovesOneIdeAndChangesNothingTheSecondTime)
 {
     const QString d3 = places.path(u"d3"_qs), b3 = places.path(u"b3"_qs);

@@ -141,7 +141,7 @@ void TFormMain::Prepare()
         vcl::Application::instance().showException(std::current_exception());
         return;
     }
-    edDirectory->setText(ProgramFilesFolder() + u"Quillgate"_qs);
+    edDirectory->setText(DefaultInstallFolder(m_kind));
 }
 
 void TFormMain::BtnBrowseClick()

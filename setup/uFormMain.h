@@ -23,7 +23,8 @@ class TFormMain : public QDialog {
 public:
     // Prepares the dialog for the distribution in places.SourceFolder: finds
     // the add-in library there, sets title and caption, loads "License.txt"
-    // and proposes the program-files folder + "Quillgate". A licence that
+    // and proposes the program-files folder + "Quillgate " + the IDE's
+    // display name (a folder, and so an update channel, per IDE). A licence that
     // cannot be read is shown as an error and ends the preparation there,
     // leaving the directory empty.
     explicit TFormMain(const TInstallPlaces &places, QWidget *parent = nullptr);

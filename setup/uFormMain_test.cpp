@@ -45,7 +45,7 @@ TEST_F(FormMain, HasTheLayoutTextsAndTabOrderOfTheInstaller)
     EXPECT_EQ(form.MemoLicense->toPlainText(), u"License.txt "_qs);
     EXPECT_EQ(form.Label2->text(), u"Install Directory"_qs);
     EXPECT_EQ(form.edDirectory->width(), 205);
-    EXPECT_EQ(form.edDirectory->text(), places.programFiles() + u"/Quillgate"_qs);
+    EXPECT_EQ(form.edDirectory->text(), places.programFiles() + u"/Quillgate Delphi 3"_qs);
     EXPECT_EQ(form.BtnBrowse->text(), u"&Browse"_qs);
     EXPECT_EQ(form.btnOk->text(), u"&OK"_qs);
     EXPECT_TRUE(form.btnOk->isDefault());
@@ -68,6 +68,8 @@ TEST_F(FormMain, NamesTheCBuilderKind)
     TFormMain form(places.placesFor(places.makeDistribution(u"dist"_qs, u"VssB3.so"_qs)));
     EXPECT_EQ(form.windowTitle(), u"Quillgate 1.4 for C++ Builder 3 Installation"_qs);
     EXPECT_EQ(form.Kind().KindCode, 23);
+    // A folder of its own, apart from Delphi's.
+    EXPECT_EQ(form.edDirectory->text(), places.programFiles() + u"/Quillgate C++ Builder 3"_qs);
     // The whole title shows, whatever serif font stands in for Times New Roman.
     EXPECT_LE(QFontMetrics(form.lblTitle->font()).horizontalAdvance(form.lblTitle->text()), form.lblTitle->width());
     EXPECT_GE(form.lblTitle->font().pixelSize(), 20);
@@ -140,7 +142,7 @@ TEST_F(FormMain, BrowseToANewFolderAsksBeforeMakingIt)
     ui.answer(mrNo);
     form.BtnBrowseClick();
     EXPECT_FALSE(QFileInfo::exists(fresh));
-    EXPECT_EQ(form.edDirectory->text(), places.programFiles() + u"/Quillgate"_qs);
+    EXPECT_EQ(form.edDirectory->text(), places.programFiles() + u"/Quillgate Delphi 3"_qs);
 
     ui.answerText(fresh);
     ui.answer(mrYes);

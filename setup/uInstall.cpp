@@ -170,6 +170,12 @@ QStringList TInstall::DistributionFiles() const
 
 void TInstall::MakeInstallDirectory()
 {
+    // The folder's QGTUpd.dat is the update channel of the IDE installed in
+    // it; a second IDE there would take it over.
+    if (const QString other = OtherInstallationIn(InstallDirectory, m_kind); !other.isEmpty())
+        throw vcl::Exception(QStringLiteral("%1 holds the Quillgate installation for %2. Each IDE needs a folder of "
+                                            "its own, with its own updates: choose another folder")
+                                 .arg(InstallDirectory, other));
     // mkpath ignores a trailing separator, as the creation should.
     if (InstallDirectory.isEmpty() || !QDir().mkpath(InstallDirectory))
         throw vcl::Exception(u"Unable to create directory"_qs);

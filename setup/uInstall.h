@@ -12,14 +12,15 @@
 // typed it.
 //
 // Errors: vcl::Exception "Unable to create directory" when the directory
-// text is empty or the folder cannot be made; vcl::Exception naming every
-// file that could not be copied (a file of the distribution that is there
-// but cannot be installed, the add-in or entry library missing from the
-// distribution, the uninstaller), thrown after all copies were tried and
-// before anything is registered; reg::RegistryError when a value cannot be
-// written. What was done before stays. Texts and pictures missing from the
-// distribution are skipped; the help value and the SourceSafe step fail
-// silently.
+// text is empty or the folder cannot be made; vcl::Exception before
+// anything is copied when the folder holds another IDE's installation
+// (uInstallFolder.h); vcl::Exception naming every file that could not be
+// copied (a file of the distribution that is there but cannot be
+// installed, the add-in or entry library missing from the distribution,
+// the uninstaller), thrown after all copies were tried and before anything
+// is registered; reg::RegistryError when a value cannot be written. What
+// was done before stays. Texts and pictures missing from the distribution
+// are skipped; the help value and the SourceSafe step fail silently.
 #pragma once
 
 #include "uProductKind.h"

@@ -294,6 +294,29 @@ TEST_F(Install, AFolderTheUserCannotWriteIsAnErrorAndNothingIsRegistered)
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST_F(Install, AFolderHoldingAnotherIdesInstallationIsRefusedBeforeAnythingIsCopied)
+{
+    const QString target = places.path(u"shared"_qs);
+    install(u"VssB3.so"_qs, target, u"builder"_qs);
+    const QString dist = places.makeDistribution(u"delphi"_qs, u"VssD3.so"_qs, u"delphi"_qs);
+    kind = ProductKindOf(u"VssD3.so"_qs);
+    try {
+        TInstall(target, kind, places.placesFor(dist)).Run();
+        ADD_FAILURE() << "no error";
+    } catch (const vcl::Exception &e) {
+        EXPECT_EQ(e.message(), target
+                                   + u" holds the Quillgate installation for C++ Builder 3. Each IDE needs a "
+                                     u"folder of its own, with its own updates: choose another folder"_qs);
+    }
+    // C++Builder's update channel is still its own.
+    EXPECT_EQ(test::fileText(target + u"/QGTUpd.dat"_qs), u"QGTUpd.dat builder"_qs);
+    EXPECT_FALSE(QFileInfo::exists(target + u"/VssD3.so"_qs));
+    EXPECT_FALSE(keyExists(Hive::CurrentUser, DelphiSettings));
+    // Installing the same IDE there again is a plain re-installation.
+    install(u"VssB3.so"_qs, target, u"again"_qs);
+    EXPECT_EQ(test::fileText(target + u"/QGTUpd.dat"_qs), u"QGTUpd.dat again"_qs);
+}
+
 TEST_F(Install, AnEmptyDirectoryIsAnErrorBeforeAnythingIsWritten)
 {
     const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);

@@ -379,6 +379,17 @@ void TUpdateChecker::Check()
             Message(QStringLiteral("Could not download update details. Please try again"), MB_ICONSTOP);
         return;
     }
+    // A description with nothing for this IDE (another channel's, or an
+    // empty one) has nothing to install, so it neither offers an update nor
+    // says that the installation is up to date.
+    if (Update->Files.isEmpty()) {
+        if (!Quiet)
+            Message(QStringLiteral("The update server offers build %1 without any file for %2. Nothing was "
+                                   "installed.")
+                        .arg(Update->Build, IdeKey),
+                    MB_ICONSTOP);
+        return;
+    }
     if (Update->Build == Version) {
         if (!Quiet)
             Message(QStringLiteral("Quillgate is updated."), MB_ICONINFORMATION);

@@ -131,8 +131,8 @@ TEST_F(UpdateChecker, TheDetailsButtonUnfoldsThePublishersNotes)
     installAddin(QStringLiteral("1.4.0.7"));
     const QString notes = root.filePath(QStringLiteral("Whatsnew.txt"));
     writeFile(notes, "Check-in keeps the last comment.");
-    publish(QStringLiteral("d3"), {},
-            {QStringLiteral("--build"), QStringLiteral("1.4.0.8"), QStringLiteral("--show-before"), notes});
+    publish(QStringLiteral("d3"), {makeBuild(QStringLiteral("1.4.0.8")) + QStringLiteral("/VssD3.so")},
+            {QStringLiteral("--show-before"), notes});
     int heightBefore = 0;
     int heightAfter = 0;
     QString memo;
@@ -198,19 +198,6 @@ TEST_P(UpdateCheckerMessages, TheSameBuildIsUpToDateUnlessQuiet)
 
 INSTANTIATE_TEST_SUITE_P(QuietOrNot, UpdateCheckerMessages, ::testing::Bool(),
                          [](const auto &testCase) { return testCase.param ? "Quiet" : "Interactive"; });
-
-TEST_F(UpdateChecker, NoFilesStillWaitsForTheIdeAndReportsSuccess)
-{
-    installAddin(QStringLiteral("1.4.0.7"));
-    publish(QStringLiteral("d3"), {}, {QStringLiteral("--build"), QStringLiteral("1.4.0.8")});
-    ui->answer(mrYes); // details
-    ui->answer(mrOk);  // close the IDE
-    ui->answer(mrOk);  // updated
-    runChecker(Interactive);
-    EXPECT_EQ(ui->messageTexts(), (QStringList{CloseRequest, Updated}));
-    EXPECT_EQ(ui->requests()[1].flags, MB_OKCANCEL | MB_ICONINFORMATION | 0x1000);
-    EXPECT_EQ(fetched(), (QStringList{QStringLiteral("/d3/Update.ini"), QStringLiteral("/d3/Update.ini.minisig")}));
-}
 
 TEST_F(UpdateChecker, AnUpdateReplacesEveryFileAndKeepsTheOldOnesOverwritingAnOlderBackup)
 {
