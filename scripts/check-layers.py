@@ -131,9 +131,17 @@ def check_unit_info(root):
     return wrong
 
 
+# Single edges allowed across the columns: (source folder, target folder).
+# SSEXP is SourceSafe's program as much as the add-in's: its merge window
+# merges with SourceSafe's own line merge, plain text without a database.
+CROSS_EDGES = [("addin/ssexp/", "platform/sourcesafe/diff/")]
+
+
 def judge(source, layer, rank, target):
     target_layer, target_rank = layer_of(target)
     if target_layer is None:
+        return None
+    if any(source.startswith(s) and target.startswith(t) for s, t in CROSS_EDGES):
         return None
     if layer in CONTRACT_FOLDER:
         own = source.split("/")[1]
