@@ -34,14 +34,10 @@ std::pair<size_t, size_t> spanOf(const TextLines &lines, int first, int count)
 
 } // namespace
 
-TMergeModel::TMergeModel(const QByteArray &base, const QByteArray &theirs, const QByteArray &yours,
-                         int baseVersion, int theirsVersion)
-    : m_base(bytesOf(base)),
-      m_theirs(bytesOf(theirs)),
-      m_yours(bytesOf(yours)),
-      m_baseVersion(baseVersion),
-      m_theirsVersion(theirsVersion),
-      m_utf8(validUtf8(base) && validUtf8(theirs) && validUtf8(yours))
+TMergeModel::TMergeModel(const QByteArray &base, const QByteArray &theirs, const QByteArray &yours, int baseVersion,
+                         int theirsVersion)
+    : m_base(bytesOf(base)), m_theirs(bytesOf(theirs)), m_yours(bytesOf(yours)), m_baseVersion(baseVersion),
+      m_theirsVersion(theirsVersion), m_utf8(validUtf8(base) && validUtf8(theirs) && validUtf8(yours))
 {
     if (!m_yours.empty() && !m_yours.terminator(0).empty())
         m_eol = std::string(m_yours.terminator(0));
@@ -77,7 +73,8 @@ QString TMergeModel::decode(std::string_view bytes) const
 
 void TMergeModel::buildRows()
 {
-    const std::vector<MergeRegion> regions = qgt::ssdiff::mergeRegions(m_base.lines(), m_theirs.lines(), m_yours.lines());
+    const std::vector<MergeRegion> regions =
+        qgt::ssdiff::mergeRegions(m_base.lines(), m_theirs.lines(), m_yours.lines());
     auto append = [this](TDiffSideList &rows, const TextLines &text, LineRange range, int height, bool changed) {
         const TDiffLineKind kind = changed ? dkChanged : dkUnchanged;
         for (int k = 0; k < height; ++k) {

@@ -32,11 +32,21 @@ TEST_P(MergeDecisions, LeadToTheResultAndTheConflictsLeft)
     TMergeModel model(bytes(c.base), bytes(c.theirs), bytes(c.yours), 3, 5);
     for (const char action : c.actions) {
         switch (action) {
-        case 'T': model.TakeTheirs(); break;
-        case 'Y': model.TakeYours(); break;
-        case 'B': model.TakeBoth(); break;
-        case 'N': model.Next(); break;
-        case 'P': model.Previous(); break;
+        case 'T':
+            model.TakeTheirs();
+            break;
+        case 'Y':
+            model.TakeYours();
+            break;
+        case 'B':
+            model.TakeBoth();
+            break;
+        case 'N':
+            model.Next();
+            break;
+        case 'P':
+            model.Previous();
+            break;
         }
     }
     EXPECT_EQ(model.Result(), c.result);
@@ -49,11 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MergeDecisions,
     ::testing::Values(
         DecisionCase{"CleanMergeHasNothingToDecide", "a\nb\nc\n", "A\nb\nc\n", "a\nb\nC\n", "", "A\nb\nC\n", 0, -1},
-        DecisionCase{"UndecidedKeepsBothBlocks", Base, Theirs, Yours, "", "a\n" + FirstBlock + "c\n" + SecondBlock + "e\n", 2, 0},
+        DecisionCase{"UndecidedKeepsBothBlocks", Base, Theirs, Yours, "",
+                     "a\n" + FirstBlock + "c\n" + SecondBlock + "e\n", 2, 0},
         DecisionCase{"TheirsThenTheirs", Base, Theirs, Yours, "TT", "a\nB1\nc\nD1\ne\n", 0, -1},
         DecisionCase{"TheirsThenYours", Base, Theirs, Yours, "TY", "a\nB1\nc\nD2\ne\n", 0, -1},
         DecisionCase{"BothPutsTheirsBeforeYours", Base, Theirs, Yours, "BY", "a\nB1\nB2\nc\nD2\ne\n", 0, -1},
-        DecisionCase{"NextThenTakeDecidesTheSecond", Base, Theirs, Yours, "NT", "a\n" + FirstBlock + "c\nD1\ne\n", 1, 0},
+        DecisionCase{"NextThenTakeDecidesTheSecond", Base, Theirs, Yours, "NT", "a\n" + FirstBlock + "c\nD1\ne\n", 1,
+                     0},
         DecisionCase{"PreviousAtTheFirstStays", Base, Theirs, Yours, "PY", "a\nB2\nc\n" + SecondBlock + "e\n", 1, 0},
         DecisionCase{"NextAtTheLastStays", Base, Theirs, Yours, "NNY", "a\n" + FirstBlock + "c\nD2\ne\n", 1, 0},
         DecisionCase{"TakingWithNothingLeftChangesNothing", Base, Theirs, Yours, "TTYB", "a\nB1\nc\nD1\ne\n", 0, -1},
