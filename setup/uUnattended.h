@@ -1,18 +1,19 @@
-// Setup without anybody at the keyboard, for the demo and the tests: when
-// the environment names an answers file (QGT_SETUP_ANSWERS), every message
-// box, the folder chooser and the installer dialog are answered from it, as
-// the IDE host's script mode answers its dialogs. The command line stays
-// the one users type.
+// Setup and QGTUpd without anybody at the keyboard, for administrators, the
+// demo and the tests: when the environment names an answers file
+// (QGT_SETUP_ANSWERS for Setup, QGT_UPDATE_ANSWERS for QGTUpd), every
+// message box, the folder chooser and the program's dialogs are answered
+// from it, as the IDE host's script mode answers its dialogs. The command
+// line stays the one users type.
 //
 // One command per line; blank lines and lines starting with "#" are
 // skipped; "double quotes" keep blanks in one argument:
 //   answer RESULT...         next message boxes: ok, cancel, yes, no, or a number
 //   folder PATH              the next folder chosen with Browse
-//   dialog-text NAME TEXT    installer dialog: type TEXT into the field NAME
-//   dialog-click NAME        installer dialog: click the button NAME
-//   dialog-screenshot FILE   installer dialog: save a picture of it as it is now
-// The dialog's actions run in order on the shown dialog; when they are done
-// and it is still open, it is cancelled. Each message box is printed as
+//   dialog-text NAME TEXT    next dialog: type TEXT into the field NAME
+//   dialog-click NAME        next dialog: click the button NAME
+//   dialog-screenshot FILE   next dialog: save a picture of it as it is now
+// The dialog actions queued so far run in order on the next dialog shown;
+// when they are done and it is still open, it is cancelled. Each message box is printed as
 // "message: <caption>: <text>", a question nobody answered takes the
 // harmless way out (Cancel, No, or OK for a plain box) and says so.
 //
@@ -32,7 +33,8 @@
 
 namespace qgt::setup {
 
-inline constexpr const char *AnswersVariable = "QGT_SETUP_ANSWERS";
+inline constexpr const char *AnswersVariable = "QGT_SETUP_ANSWERS";         // Setup's
+inline constexpr const char *UpdaterAnswersVariable = "QGT_UPDATE_ANSWERS"; // QGTUpd's
 
 class UnattendedAnswers : public vcl::UiResponder {
 public:

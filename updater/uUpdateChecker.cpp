@@ -166,12 +166,24 @@ int TUpdateChecker::Run(const QStringList &arguments, const TUpdaterSetup &setup
             messageBox(QString::fromUtf8(e.what()), QStringLiteral("Auto Update"), MB_ICONSTOP | SystemModal);
         return 1;
     }
-    return 0;
+    return checker->Failed ? 1 : 0;
 }
 
 int TUpdateChecker::Message(const QString &text, int flags, const QString &caption)
 {
+    // A plain message with the stop icon tells of a failure that ends the
+    // run; the exit code says so too.
+    if ((flags & 0xF0) == MB_ICONSTOP && (flags & 0x0F) == MB_OK)
+        Failed = true;
     return messageBox(text, caption, flags | SystemModal);
+}
+
+void TUpdateChecker::Report(const QString &text, int flags)
+{
+    if (!Quiet)
+        Message(text, flags);
+    else if ((flags & 0xF0) == MB_ICONSTOP)
+        Failed = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -321,8 +333,7 @@ void TUpdateChecker::Check()
     // Files are replaced only in an installation Setup made and QGTUpd can
     // find again; without one there is nothing to compare or update.
     if (!Installation.Usable()) {
-        if (!Quiet)
-            Message(Installation.Problem + QStringLiteral(". Nothing was updated."), MB_ICONSTOP);
+        Report(Installation.Problem + QStringLiteral(". Nothing was updated."), MB_ICONSTOP);
         return;
     }
     FrmStatus->aniUpdStatus->SetKind(TAnimate::TKind::FindComputer);
@@ -341,13 +352,11 @@ void TUpdateChecker::Check()
         HideStatusWindow();
     }
     if (transfer == TTransfer::Aborted) {
-        if (!Quiet)
-            Message(QStringLiteral("Update aborted"), MB_ICONINFORMATION);
+        Report(QStringLiteral("Update aborted"), MB_ICONINFORMATION);
         return;
     }
     if (transfer == TTransfer::Failed) {
-        if (!Quiet)
-            Message(TransferErrorText(), MB_ICONSTOP);
+        Report(TransferErrorText(), MB_ICONSTOP);
         return;
     }
 
@@ -355,8 +364,7 @@ void TUpdateChecker::Check()
     HideStatusWindow();
     DeleteTempFile(iniFile);
     if (!refused.isEmpty()) {
-        if (!Quiet)
-            Message(refused, refused == QLatin1String("Update aborted") ? MB_ICONINFORMATION : MB_ICONSTOP);
+        Report(refused, refused == QLatin1String("Update aborted") ? MB_ICONINFORMATION : MB_ICONSTOP);
         return;
     }
 
@@ -375,29 +383,25 @@ void TUpdateChecker::Check()
     }
 
     if (Update->Build.isEmpty()) {
-        if (!Quiet)
-            Message(QStringLiteral("Could not download update details. Please try again"), MB_ICONSTOP);
+        Report(QStringLiteral("Could not download update details. Please try again"), MB_ICONSTOP);
         return;
     }
     // A description with nothing for this IDE (another channel's, or an
     // empty one) has nothing to install, so it neither offers an update nor
     // says that the installation is up to date.
     if (Update->Files.isEmpty()) {
-        if (!Quiet)
-            Message(QStringLiteral("The update server offers build %1 without any file for %2. Nothing was "
-                                   "installed.")
-                        .arg(Update->Build, IdeKey),
-                    MB_ICONSTOP);
+        Report(QStringLiteral("The update server offers build %1 without any file for %2. Nothing was "
+                              "installed.")
+                   .arg(Update->Build, IdeKey),
+               MB_ICONSTOP);
         return;
     }
     if (Update->Build == Version) {
-        if (!Quiet)
-            Message(QStringLiteral("Quillgate is updated."), MB_ICONINFORMATION);
+        Report(QStringLiteral("Quillgate is updated."), MB_ICONINFORMATION);
         return;
     }
     if (const QString stale = StaleDescription(); !stale.isEmpty()) {
-        if (!Quiet)
-            Message(stale, MB_ICONSTOP);
+        Report(stale, MB_ICONSTOP);
         return;
     }
 

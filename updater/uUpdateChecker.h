@@ -46,7 +46,8 @@ public:
     void Check();
 
     // The program: nothing without two arguments; errors of the creation
-    // always shown, errors of the check unless Quiet. Returns the exit code.
+    // always shown, errors of the check unless Quiet. Returns the exit code:
+    // 0 when the check ended normally, 1 when a failure ended it.
     static int Run(const QStringList &arguments, const TUpdaterSetup &setup);
 
     // Decodes QGTUpd.dat's content: the scrambler's decoding from `key`,
@@ -113,6 +114,8 @@ private:
     void RestoreReplaced(const QList<std::pair<QString, bool>> &replaced);
 
     int Message(const QString &text, int flags, const QString &caption = QStringLiteral("Auto Update"));
+    // A message of the phase before an update is found: shown unless Quiet.
+    void Report(const QString &text, int flags);
 
     // Fields in the order the program keeps them.
     std::unique_ptr<THttpTransfer> Http;
@@ -137,4 +140,5 @@ private:
     QString ErrorText;     // the last transfer's failure
     QString TransferName;  // the file name of the last transfer's address
     bool Aborted = false;
+    bool Failed = false; // a failure ended the run (the exit code)
 };
