@@ -29,6 +29,7 @@
 #include "dialogs/uFrmTree.h"
 
 #include <QList>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -86,6 +87,12 @@ public:
     void SortBy(int column);
     // Enables the commands for the focus and the selection.
     void UpdateCommands();
+
+    // Check In gives its rows here first when set, and checks in only the
+    // rows this gives back. SSEXP sets it to merge a check-out that is
+    // older than the latest version in its merge window; inside the IDE it
+    // stays unset and such a check-in is refused.
+    std::function<QList<int>(const QList<int> &rows)> CheckInFirst;
 
     // The commands of the menus, pop-up menus and buttons.
     void RunFileOperation(int operation);

@@ -147,7 +147,15 @@ void TFrmExplorer::RunFileOperation(int operation)
         return;
     // The selected rows, or every row when none is selected.
     const QList<int> selected = SelectedRows();
-    std::unique_ptr<TQGTItems> list = ItemsOfRows(selected.isEmpty() ? AllRows() : selected);
+    QList<int> rows = selected.isEmpty() ? AllRows() : selected;
+    if (operation == foCheckIn && CheckInFirst) {
+        rows = CheckInFirst(rows);
+        if (rows.isEmpty()) {
+            FillFileList();
+            return;
+        }
+    }
+    std::unique_ptr<TQGTItems> list = ItemsOfRows(rows);
     TQGTFormPtr<TFrmExecuteLog> log = TQGTFormFactory::_Instance().CreateExecuteLog();
     run->Log = log.get();
     run->AssignFiles(list.get());

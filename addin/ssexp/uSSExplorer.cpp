@@ -1,5 +1,7 @@
 #include "uSSExplorer.h"
 
+#include "uMergeCheckIn.h"
+
 #include "core/uQGTFactory.h"
 #include "core/uQGTGlobals.h"
 #include "core/uSingleton.h"
@@ -122,6 +124,8 @@ int RunSSExplorer(const QStringList &arguments)
     };
     retitle();
     QObject::connect(window, &TFrmExplorer::DatabaseChanged, window, retitle);
+    // SourceSafe's own Explorer merges what the add-in leaves to SourceSafe.
+    window->CheckInFirst = [&window](const QList<int> &rows) { return MergeStaleCheckIns(*window, rows); };
     qgt::vcl::Application::instance().setMainForm(window);
     raise(window);
     const int status = QApplication::exec();
