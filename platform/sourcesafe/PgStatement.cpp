@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace qgt::ss {
 
@@ -98,6 +99,8 @@ void checkResult(PGconn *conn, PGresult *&res, const std::string &what)
 PgStatement::PgStatement(PgConnection &conn, PgSessionState &state, std::string name, std::string sql, int params,
                          bool returnsId, std::vector<Oid> columns, Oid citext)
     : m_conn(conn), m_state(state), m_name(std::move(name)), m_sql(std::move(sql)), m_returnsId(returnsId),
+      m_writesShared((m_sql.rfind("INSERT", 0) == 0 || m_sql.rfind("UPDATE", 0) == 0 || m_sql.rfind("DELETE", 0) == 0)
+                     && m_sql.find("got_files") == std::string::npos),
       m_streamed(readsStoredChunks(m_sql)), m_binary(!returnsId && wantsBinary(columns, citext)),
       m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0),
       m_lengths(size_t(params), 0)
@@ -230,6 +233,11 @@ bool PgStatement::step()
         else
             execute(values);
         m_executed = true;
+        if (m_writesShared && PQtransactionStatus(m_conn.raw()) == PQTRANS_IDLE && m_state.afterLoneWrite) {
+            PGresult *own = std::exchange(m_res, nullptr); // the mark's statement clears its own result
+            m_state.afterLoneWrite();
+            m_res = own;
+        }
         m_row = -1;
         m_state.noteChanges(m_res);
         if (m_returnsId) {

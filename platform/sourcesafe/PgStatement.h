@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct PgSessionState {
     int changes = 0;
     // Counts transactions begun, so a cursor is closed only in its own.
     std::uint64_t transactions = 0;
+    // Run after a statement changed shared rows outside a transaction.
+    std::function<void()> afterLoneWrite;
 
     void noteChanges(PGresult *res);
 };
@@ -73,6 +76,7 @@ private:
     std::string m_name;
     std::string m_sql;
     bool m_returnsId;
+    bool m_writesShared; // changes rows other than the users' working-file records
     bool m_streamed;
     bool m_binary;
     bool m_cursorOpen = false;

@@ -35,6 +35,8 @@
 #include "PgStatement.h"
 #include "PgStoreModule.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -69,10 +71,21 @@ public:
         // A database being created has no qgt_writes yet; its creation is
         // the only writer.
         PgResult r(raw(),
-                   m_conn.exec("SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid", "open"),
+                   m_conn.exec("SELECT to_regclass('qgt_writes') IS NOT NULL, to_regtype('citext')::oid, "
+                               "to_regclass('qgt_changes') IS NOT NULL",
+                               "open"),
                    "open");
-        m_hasWriteMark = PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
-        m_citext = PQntuples(r.get()) == 1 ? Oid(std::strtoul(PQgetvalue(r.get(), 0, 1), nullptr, 10)) : 0;
+        const bool one = PQntuples(r.get()) == 1;
+        m_hasWriteMark = one && PQgetvalue(r.get(), 0, 0)[0] == 't';
+        m_citext = one ? Oid(std::strtoul(PQgetvalue(r.get(), 0, 1), nullptr, 10)) : 0;
+        m_hasChangeLog = one && PQgetvalue(r.get(), 0, 2)[0] == 't';
+        // A statement that changes shared rows outside a transaction gets a
+        // mark of its own after it (a reader that sees the new mark sees
+        // the change).
+        m_state.afterLoneWrite = [this] {
+            if (m_hasWriteMark)
+                run(markStatement(Lock::Exclusive).c_str());
+        };
     }
     ~PgStore() override { m_cache.clear(); }
 
@@ -126,9 +139,9 @@ public:
     {
         // A failed transaction gets a plain COMMIT, which rolls it back.
         const bool wrote = m_lock != Lock::None && m_hasWriteMark && PQtransactionStatus(raw()) == PQTRANS_INTRANS;
+        const std::string sql = wrote ? markStatement(m_lock) + "; COMMIT" : "COMMIT";
         m_lock = Lock::None;
-        const PgResult r(raw(), m_conn.exec(wrote ? "UPDATE qgt_writes SET n = n + 1; COMMIT" : "COMMIT", "COMMIT"),
-                         "COMMIT");
+        const PgResult r(raw(), m_conn.exec(sql.c_str(), "COMMIT"), "COMMIT");
         // A transaction that failed earlier ends in a rollback, which the
         // server reports as a successful COMMIT command.
         if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
@@ -170,14 +183,24 @@ public:
         const std::string sql = "SET lock_timeout = " + std::to_string(limit);
         run(sql.c_str());
     }
+    // "<database>:<n>": the database's own number on the server (a
+    // database made anew, or restored, under the same name gets another)
+    // and the count of writers' commits.
     std::optional<QString> commitMark() override
     {
         if (!m_hasWriteMark)
             return std::nullopt;
-        PgResult r(raw(), m_conn.exec("SELECT n FROM qgt_writes", "commit mark"), "commit mark");
-        return PQntuples(r.get()) == 1 ? std::optional(QString::fromLatin1(PQgetvalue(r.get(), 0, 0)))
-                                       : std::nullopt;
+        PgResult r(raw(),
+                   m_conn.exec("SELECT (SELECT oid FROM pg_database WHERE datname = current_database()), n "
+                               "FROM qgt_writes",
+                               "commit mark"),
+                   "commit mark");
+        if (PQntuples(r.get()) != 1)
+            return std::nullopt;
+        return QStringLiteral("%1:%2").arg(QString::fromLatin1(PQgetvalue(r.get(), 0, 0)),
+                                           QString::fromLatin1(PQgetvalue(r.get(), 0, 1)));
     }
+    std::optional<std::vector<std::int64_t>> changedSince(const QString &mark) override;
 
 private:
     enum class Lock { None, Shared, Exclusive };
@@ -209,12 +232,29 @@ private:
             return;
         static const std::string shared = "SELECT pg_advisory_xact_lock_shared(" + std::to_string(DatabaseLockKey) + ")";
         static const std::string exclusive = "SELECT pg_advisory_xact_lock(" + std::to_string(DatabaseLockKey) + ")";
-        static const std::string exclusiveAndMark = exclusive + "; UPDATE qgt_writes SET n = n + 1";
         if (wanted == Lock::Shared)
             run(shared.c_str());
+        else if (m_snapshot && m_hasWriteMark)
+            run((exclusive + "; " + markStatement(Lock::Exclusive)).c_str());
         else
-            run(m_snapshot && m_hasWriteMark ? exclusiveAndMark.c_str() : exclusive.c_str());
+            run(exclusive.c_str());
         m_lock = wanted;
+    }
+    // Bumps the mark and logs what this writer changed: the items it
+    // locked, or everything (a NULL item) for the database lock.
+    std::string markStatement(Lock held) const
+    {
+        if (!m_hasChangeLog)
+            return "UPDATE qgt_writes SET n = n + 1";
+        std::string items = "NULL::bigint";
+        if (held == Lock::Shared && !m_items.empty()) {
+            items.clear();
+            for (std::int64_t item : m_items)
+                items += (items.empty() ? "" : ", ") + std::to_string(item);
+        }
+        return "WITH m AS (UPDATE qgt_writes SET n = n + 1 RETURNING n) "
+               "INSERT INTO qgt_changes(mark, item) SELECT m.n, i FROM m, unnest(ARRAY["
+               + items + "]::bigint[]) AS i";
     }
     void abandon()
     {
@@ -233,8 +273,36 @@ private:
     std::set<std::int64_t> m_items;    // the items it has locked (under Lock::Shared)
     bool m_snapshot = false;           // the transaction reads one snapshot (REPEATABLE READ)
     bool m_hasWriteMark = false;
+    bool m_hasChangeLog = false;
     Oid m_citext = 0; // the type of names (0 while a database is being made)
 };
+
+// The log holds one mark per commit since it was started: when the marks
+// after `mark` are not all there (a commit by a program that kept no log),
+// nothing is told item by item.
+std::optional<std::vector<std::int64_t>> PgStore::changedSince(const QString &mark)
+{
+    const auto current = commitMark();
+    const qsizetype colon = mark.indexOf(u':');
+    bool isNumber = false;
+    const long long since = mark.mid(colon + 1).toLongLong(&isNumber);
+    if (!m_hasChangeLog || !current || colon < 0 || !isNumber
+        || current->left(current->indexOf(u':')) != mark.left(colon))
+        return std::nullopt;
+    const long long now = current->mid(current->indexOf(u':') + 1).toLongLong();
+    const std::string sql = "SELECT count(DISTINCT mark), bool_or(item IS NULL), "
+                            "array_to_string(array_agg(DISTINCT item) FILTER (WHERE item IS NOT NULL), ',') "
+                            "FROM qgt_changes WHERE mark > "
+                            + std::to_string(since) + " AND mark <= " + std::to_string(now);
+    PgResult r(raw(), m_conn.exec(sql.c_str(), "changes"), "changes");
+    if (PQntuples(r.get()) != 1 || std::atoll(PQgetvalue(r.get(), 0, 0)) != now - since
+        || PQgetvalue(r.get(), 0, 1)[0] == 't')
+        return std::nullopt;
+    std::vector<std::int64_t> items;
+    for (const QString &item : QString::fromLatin1(PQgetvalue(r.get(), 0, 2)).split(u',', Qt::SkipEmptyParts))
+        items.push_back(item.toLongLong());
+    return items;
+}
 
 std::vector<Oid> PgStore::prepareAndDescribe(const std::string &name, const std::string &text, const char *sql)
 {

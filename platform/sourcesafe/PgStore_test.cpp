@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <optional>
+#include <set>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -152,6 +153,77 @@ TEST_F(PgPairTest, AReadSnapshotThatStartsWritingAfterAnotherCommitFailsBusy)
     } catch (const SqliteError &e) {
         EXPECT_TRUE(e.isBusy()) << e.what();
     }
+}
+
+// Writers of different items go side by side; of one item, one at a time;
+// a writer of the whole database waits for every writer of items.
+TEST_F(PgPairTest, WritersOfDifferentItemsDoNotWaitForEachOtherButWritersOfOneItemDo)
+{
+    second->setBusyTimeout(0);
+    Transaction mine(*first, Transaction::Items);
+    first->lockItem(1);
+    {
+        Transaction other(*second, Transaction::Items);
+        second->lockItem(2); // no wait at all
+        other.commit();
+    }
+    {
+        Transaction same(*second, Transaction::Items);
+        try {
+            second->lockItem(1);
+            ADD_FAILURE() << "two writers of one item at once";
+        } catch (const SqliteError &e) {
+            EXPECT_TRUE(e.isBusy()) << e.what();
+        }
+    }
+    try {
+        Transaction whole(*second, Transaction::Write);
+        ADD_FAILURE() << "a writer of the whole database beside a writer of an item";
+    } catch (const SqliteError &e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+    }
+    mine.commit();
+    Transaction whole(*second, Transaction::Write);
+    whole.commit();
+}
+
+// The change mark moves with every writer's commit (and with a change made
+// outside a transaction), and the log says which items changed since a
+// mark, or that it can not tell.
+TEST_F(PgPairTest, TheChangeLogTellsWhichItemsChangedSinceAMark)
+{
+    const auto markOf = [](Connection &c) {
+        const auto mark = c.commitMark();
+        EXPECT_TRUE(mark.has_value());
+        return mark.value_or(QString());
+    };
+    const QString start = markOf(*first);
+    for (std::int64_t item : {5, 7, 5}) {
+        Transaction t(*second, Transaction::Items);
+        second->lockItem(item);
+        t.commit();
+    }
+    const QString afterItems = markOf(*first);
+    EXPECT_NE(afterItems, start);
+    const auto changed = first->changedSince(start);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(std::set<std::int64_t>(changed->begin(), changed->end()), (std::set<std::int64_t>{5, 7}));
+    EXPECT_EQ(first->changedSince(afterItems), std::vector<std::int64_t>{}) << "nothing since the latest mark";
+
+    {
+        Transaction whole(*second, Transaction::Write);
+        whole.commit();
+    }
+    EXPECT_FALSE(first->changedSince(afterItems).has_value()) << "a writer of the whole database changes anything";
+
+    const QString beforeLone = markOf(*first);
+    second->query("UPDATE items SET latest = latest WHERE id = 1")->run(); // outside any transaction
+    EXPECT_NE(markOf(*first), beforeLone);
+    EXPECT_FALSE(first->changedSince(beforeLone).has_value());
+
+    const QString other = QStringLiteral("1:0"); // another database's number
+    EXPECT_FALSE(first->changedSince(other).has_value());
+    EXPECT_FALSE(first->changedSince(QStringLiteral("not a mark")).has_value());
 }
 
 TEST_F(PgPairTest, ACommitAfterAFailedStatementIsReportedAsAFailure)

@@ -12,7 +12,7 @@ namespace {
 // reserves ("user", "binary") are quoted; the engine's statements get the
 // same quotes from the store. entries keeps a rowid (insertion order), as
 // lookups and checks order by it; so does versions (history orders by it). qgt_writes is the row every writer bumps
-// (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's typeof() and
+// and qgt_changes the items each of those commits changed (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's typeof() and
 // the engine's fold function do.
 void createServerSchema(Connection &c)
 {
@@ -21,6 +21,8 @@ CREATE EXTENSION IF NOT EXISTS citext;
 CREATE TABLE meta(key TEXT COLLATE "C" PRIMARY KEY, value TEXT COLLATE "C" NOT NULL);
 CREATE TABLE qgt_writes(n BIGINT NOT NULL);
 INSERT INTO qgt_writes VALUES (0);
+CREATE TABLE qgt_changes(mark BIGINT NOT NULL, item BIGINT);
+CREATE INDEX qgt_changes_mark ON qgt_changes(mark);
 CREATE TABLE users(
   id BIGSERIAL PRIMARY KEY,
   name CITEXT COLLATE "C" NOT NULL UNIQUE,
@@ -258,6 +260,15 @@ void upgradeTo6(Connection &c)
         c.exec("ALTER TABLE checkouts ADD COLUMN unresolved_merge INTEGER NOT NULL DEFAULT 0");
 }
 
+void upgradeTo7(Connection &c)
+{
+    // The log starts empty: a reader that kept a mark of before asks in
+    // vain and reads everything again (Connection::changedSince).
+    if (c.dialect() == Connection::Dialect::Postgres)
+        c.exec("CREATE TABLE IF NOT EXISTS qgt_changes(mark BIGINT NOT NULL, item BIGINT);"
+               "CREATE INDEX IF NOT EXISTS qgt_changes_mark ON qgt_changes(mark);");
+}
+
 } // namespace
 
 bool hasSchema(Connection &c)
@@ -292,6 +303,8 @@ void upgradeSchema(Connection &c)
         upgradeTo3(c);
     if (version >= 1 && version <= 5)
         upgradeTo6(c);
+    if (version >= 1 && version <= 6)
+        upgradeTo7(c);
     if (version < SchemaVersion) {
         auto q = c.query("UPDATE meta SET value = ? WHERE key = 'schema'");
         q->bind(1, QString::number(SchemaVersion)).run();

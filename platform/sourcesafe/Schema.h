@@ -40,7 +40,11 @@ class Connection;
 // 6: a check-out keeps the version up to which a merge with conflicts waits
 // to be resolved (unresolved_merge); a program of format 5 would check such
 // a file in with its conflict blocks.
-constexpr int SchemaVersion = 6;
+// 7: a database on a server logs the items each commit changed
+// (qgt_changes, by the commit's mark; see Connection::changedSince); a
+// program of format 6 would commit without logging, and readers would
+// miss its changes. Nothing changes in a database file.
+constexpr int SchemaVersion = 7;
 constexpr long long RootItemId = 1;
 
 // Creates every table and the root project "$/" (within the caller's

@@ -51,6 +51,10 @@ void Connection::setBusyTimeout(int ms) { m_b->setBusyTimeout(ms); }
 void Connection::restoreBusyTimeout() { m_b->setBusyTimeout(BusyTimeoutMs); }
 std::optional<Connection::WalMark> Connection::walMark() const { return m_b->walMark(); }
 std::optional<QString> Connection::commitMark() { return m_b->commitMark(); }
+std::optional<std::vector<std::int64_t>> Connection::changedSince(const QString &mark)
+{
+    return m_b->changedSince(mark);
+}
 
 Transaction::Transaction(Connection &c, Kind kind) : m_c(c), m_nested(c.inTransaction())
 {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -160,6 +161,12 @@ public:
     // transaction that reads what it stands for. On a server store it counts
     // the commits of writers (working-file records aside).
     std::optional<QString> commitMark();
+    // The items changed by the commits since `mark` (a commitMark of this
+    // database). Empty optional when that can not be told item by item (a
+    // change of the tree or of the database as a whole among them, a mark
+    // of another database or from before the log, or a file store, which
+    // keeps no log): then anything may have changed.
+    std::optional<std::vector<std::int64_t>> changedSince(const QString &mark);
 
 private:
     std::unique_ptr<StoreBackend> m_b;

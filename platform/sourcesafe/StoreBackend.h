@@ -30,6 +30,7 @@ public:
     virtual void useWriteAheadLog() {}
     virtual std::optional<Connection::WalMark> walMark() const { return std::nullopt; }
     virtual std::optional<QString> commitMark() { return std::nullopt; }
+    virtual std::optional<std::vector<std::int64_t>> changedSince(const QString &) { return std::nullopt; }
 };
 
 // Requests the stores of this program have made so far: statements run on
