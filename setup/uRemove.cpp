@@ -97,7 +97,19 @@ QStringList TRemove::FilesOf(const QString &libraryName)
     // The installer upper-cases the kind letter of the entry library; file
     // names are case-sensitive here, so the uninstaller must too.
     const QString entry = win::libraryFileName(u"QGT"_qs + libraryName.mid(3, 1).toUpper() + libraryName.mid(4, 1));
-    return {libraryName, entry, base + u".map"_qs};
+    const QStringList files{libraryName, entry, base + u".map"_qs};
+    QStringList withBackups = files;
+    for (const QString &file : files)
+        withBackups << BackupNameOf(file);
+    return withBackups;
+}
+
+QString TRemove::BackupNameOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return name + u"old"_qs;
+    return name.left(dot) + u"old"_qs + name.mid(dot);
 }
 
 bool IsPlainLibraryName(const QString &libraryName)

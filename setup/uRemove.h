@@ -1,7 +1,8 @@
 // The uninstaller: what "QuillUnins /u <kind code> <library name>" does.
 // It removes what makes the IDE load the add-in (the IDE's "VcsManager"
 // value), the system's uninstall entry, and the three libraries in the
-// install directory. The add-in's settings, the other installed files and
+// install directory with the update checker's backups of them
+// ("<name>old<ext>"). The add-in's settings, the other installed files and
 // the install directory itself stay.
 //
 // Two guards beyond a plain run of the steps: a library name with a folder
@@ -20,10 +21,14 @@ public:
     // Reads the install directory of the IDE key's settings ("Path").
     explicit TRemove(const QString &ideKey);
 
-    // The three deletions in the install directory, in order: the add-in
+    // The deletions in the install directory, in order: the add-in
     // library, the entry library ("QGT" + its fourth and fifth characters),
-    // its map file.
+    // its map file, then the update checker's backup of each.
     static QStringList FilesOf(const QString &libraryName);
+
+    // The name under which the update checker keeps the file it replaced:
+    // "VssD3.so" -> "VssD3old.so", "QGTUpd" -> "QGTUpdold".
+    static QString BackupNameOf(const QString &name);
 
     const QString InstallDirectory;
     const QString SettingsKey; // "\Software\Tessaline\Quillgate\" + IDE key

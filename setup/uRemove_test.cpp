@@ -22,11 +22,20 @@ const QString BuilderVcs = u"Software\\Borland\\C++Builder\\3.0\\Version Control
 const QString Uninstall13 = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate13"_qs;
 const QString Uninstall23 = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillgate23"_qs;
 
-TEST(RemoveFiles, AreTheLibraryItsEntryLibraryAndItsMap)
+TEST(RemoveFiles, AreTheLibraryItsEntryLibraryAndItsMapWithTheUpdatersBackups)
 {
-    EXPECT_EQ(TRemove::FilesOf(u"VssD3.so"_qs), (QStringList{u"VssD3.so"_qs, u"QGTD3.so"_qs, u"VssD3.map"_qs}));
-    EXPECT_EQ(TRemove::FilesOf(u"VssB3.so"_qs), (QStringList{u"VssB3.so"_qs, u"QGTB3.so"_qs, u"VssB3.map"_qs}));
-    EXPECT_EQ(TRemove::FilesOf(u"vssd3.so"_qs), (QStringList{u"vssd3.so"_qs, u"QGTD3.so"_qs, u"vssd3.map"_qs}));
+    EXPECT_EQ(TRemove::FilesOf(u"VssD3.so"_qs),
+              (QStringList{u"VssD3.so"_qs, u"QGTD3.so"_qs, u"VssD3.map"_qs, u"VssD3old.so"_qs, u"QGTD3old.so"_qs,
+                           u"VssD3old.map"_qs}));
+    EXPECT_EQ(TRemove::FilesOf(u"VssB3.so"_qs),
+              (QStringList{u"VssB3.so"_qs, u"QGTB3.so"_qs, u"VssB3.map"_qs, u"VssB3old.so"_qs, u"QGTB3old.so"_qs,
+                           u"VssB3old.map"_qs}));
+    EXPECT_EQ(TRemove::FilesOf(u"vssd3.so"_qs),
+              (QStringList{u"vssd3.so"_qs, u"QGTD3.so"_qs, u"vssd3.map"_qs, u"vssd3old.so"_qs, u"QGTD3old.so"_qs,
+                           u"vssd3old.map"_qs}));
+    // The update checker's own rule for its backups.
+    EXPECT_EQ(TRemove::BackupNameOf(u"QGTUpd"_qs), u"QGTUpdold"_qs);
+    EXPECT_EQ(TRemove::BackupNameOf(u"x.tar.gz"_qs), u"x.tarold.gz"_qs);
 }
 
 TEST(RemoveFiles, OnlyPlainLibraryNamesAreAccepted)
@@ -69,6 +78,11 @@ protected:
 
 TEST_F(Uninstall, RemovesDelphiAndLeavesCBuilderAndTheSettings)
 {
+    // What two updates left behind: the backups of the libraries and of a
+    // file the uninstaller keeps.
+    for (const char *backup : {"VssD3old.so", "QGTD3old.so", "Syntaxold.ini"})
+        test::writeFile(places.path(u"d3/"_qs + QLatin1String(backup)), "an earlier build");
+    test::writeFile(places.path(u"b3/VssB3old.so"_qs), "an earlier build");
     ui.answer(mrYes);
     ui.answer(mrOk);
     EXPECT_EQ(RunUninstall(u"13"_qs, u"VssD3.so"_qs), 0);
@@ -83,8 +97,9 @@ TEST_F(Uninstall, RemovesDelphiAndLeavesCBuilderAndTheSettings)
 
     EXPECT_FALSE(readValue(Hive::CurrentUser, DelphiVcs, u"VcsManager"_qs).has_value());
     EXPECT_FALSE(test::keyExists(Hive::LocalMachine, Uninstall13));
-    EXPECT_EQ(files(u"d3"_qs), (QStringList{u"License.txt"_qs, u"QGTUpd"_qs, u"QGTUpd.dat"_qs, u"Quill.html"_qs,
-                                            u"Readme.txt"_qs, u"Syntax.ini"_qs, u"libqgtsample.so"_qs}));
+    EXPECT_EQ(files(u"d3"_qs),
+              (QStringList{u"License.txt"_qs, u"QGTUpd"_qs, u"QGTUpd.dat"_qs, u"Quill.html"_qs, u"Readme.txt"_qs,
+                           u"Syntax.ini"_qs, u"Syntaxold.ini"_qs, u"libqgtsample.so"_qs}));
     // The settings stay for a later installation.
     EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings + u"\\Assoc"_qs, u".pas"_qs), u"*.dfm\r*.tlb\r*.dcr"_qs);
     EXPECT_EQ(readValue(Hive::CurrentUser, DelphiSettings, u"Path"_qs), places.path(u"d3"_qs));
@@ -94,6 +109,7 @@ TEST_F(Uninstall, RemovesDelphiAndLeavesCBuilderAndTheSettings)
     EXPECT_TRUE(test::keyExists(Hive::LocalMachine, Uninstall23));
     EXPECT_TRUE(files(u"b3"_qs).contains(u"VssB3.so"_qs));
     EXPECT_TRUE(files(u"b3"_qs).contains(u"QGTB3.so"_qs));
+    EXPECT_TRUE(files(u"b3"_qs).contains(u"VssB3old.so"_qs));
 }
 
 TEST_F(Uninstall, RunTwiceChangesNothingTheSecondTimeAndSaysTheSame)
