@@ -161,21 +161,17 @@ LocalState statLocalAt(int folderFd, const char *name)
     return localStateOf(st);
 }
 
-namespace {
-
-// The temporary file beside a working file: ".~ss" and 16 hex digits of the
-// name's hash, so it fits the file system's 255-byte limit for every name a
-// working file can have, and the next write of the same file finds (and
-// removes) one left behind by a get that was killed.
-QByteArray temporaryNameFor(const QFileInfo &info)
+QByteArray temporaryNameFor(const QFileInfo &info, const char *suffix)
 {
     const QByteArray name = QFile::encodeName(info.fileName());
     unsigned char hash[8];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(name.constData()),
                        static_cast<unsigned long long>(name.size()), nullptr, 0);
     return QFile::encodeName(info.absolutePath()) + "/.~ss"
-           + QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + ".tmp";
+           + QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + suffix;
 }
+
+namespace {
 
 // Creates `temp` exclusively and returns it open and locked. A writer holds
 // the lock until its rename is done, so a temporary file whose lock is free
@@ -218,7 +214,7 @@ int createLockedTemporary(const QByteArray &temp)
 
 void removeStaleTemporary(const QString &path)
 {
-    const QByteArray temp = temporaryNameFor(QFileInfo(path));
+    const QByteArray temp = temporaryNameFor(QFileInfo(path), ".tmp");
     int old = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (old < 0)
         return;
@@ -277,7 +273,7 @@ LocalState replaceThroughTemporary(const QString &path, bool readOnly, long long
                                    std::int64_t *settledNs = nullptr)
 {
     const QFileInfo info(path);
-    const QByteArray temp = temporaryNameFor(info);
+    const QByteArray temp = temporaryNameFor(info, ".tmp");
     const int fd = openMakingFolder(info, [&] { return createLockedTemporary(temp); });
     if (fd < 0)
         ioFail(QStringLiteral("Can not write into the folder of"), path);

@@ -13,6 +13,7 @@
 #include "BlobStore.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,12 @@ struct WrittenFile {
 // thread of its own.
 WrittenFile writeCheckedFile(const PackedContent &content, const QString &path, bool readOnly, long long mtimeMs,
                              const QString &label);
+// The temporary file beside a file: ".~ss", 16 hex digits of the name's
+// hash and `suffix` (".tmp" for the engine's writes), so it fits the file
+// system's 255-byte limit for every name a working file can have, and the
+// next write of the same file finds (and removes) one left behind by a
+// writer that was killed.
+QByteArray temporaryNameFor(const QFileInfo &info, const char *suffix);
 // Removes the temporary file of `path` when the writer that made it is gone.
 void removeStaleTemporary(const QString &path);
 

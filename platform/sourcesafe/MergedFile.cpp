@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileIo.h"
+#include "LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,18 +25,6 @@ namespace {
 {
     fail(ESS_IO, QStringLiteral("%1 %2: %3")
                      .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-// The same short name for every merge of one file, so a merge finds the
-// temporary file a killed one left.
-QByteArray temporaryNameFor(const QFileInfo &info)
-{
-    const QByteArray name = QFile::encodeName(info.fileName());
-    unsigned char hash[8];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(name.constData()),
-                       static_cast<unsigned long long>(name.size()), nullptr, 0);
-    return QFile::encodeName(info.absolutePath()) + "/.~ss"
-           + QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex() + ".mrg";
 }
 
 // Opens the temporary file and takes its lock; -1 with errno set when it can
@@ -67,7 +55,9 @@ void replaceWithMerged(const QString &path, const QByteArray &bytes)
     struct stat original {};
     if (::stat(QFile::encodeName(path).constData(), &original) != 0)
         ioFail(QStringLiteral("Can not read"), path);
-    const QByteArray temp = temporaryNameFor(info);
+    // The same name for every merge of one file: a merge finds the one a
+    // killed merge left.
+    const QByteArray temp = temporaryNameFor(info, ".mrg");
     const int fd = openLockedTemporary(temp);
     if (fd < 0)
         ioFail(QStringLiteral("Can not write into the folder of"), path);
