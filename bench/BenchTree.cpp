@@ -62,7 +62,7 @@ Tree makeTree(const QString &root, const TreeSpec &spec)
 {
     std::mt19937_64 random(spec.seed);
     const std::vector<QByteArray> words = makeVocabulary(random);
-    std::uniform_int_distribution<int> size(1024, 100 * 1024);
+    std::uniform_int_distribution<int> size(spec.minBytes, spec.maxBytes);
     Tree tree;
     tree.root = QDir(root).absolutePath();
     for (int d = 0; d < spec.folders; ++d) {
@@ -81,6 +81,24 @@ Tree makeTree(const QString &root, const TreeSpec &spec)
         tree.bytes += text.size();
     }
     return tree;
+}
+
+QString sizeRangeText(const TreeSpec &spec)
+{
+    return QStringLiteral("%1-%2 KB").arg(spec.minBytes / 1024.0).arg(spec.maxBytes / 1024.0);
+}
+
+void sizeRangeAfter(const QStringList &args, int &i, TreeSpec &spec)
+{
+    const QString option = args.value(i);
+    const QStringList bounds = args.value(++i).split(u'-');
+    bool okMin = false, okMax = false;
+    const int low = bounds.value(0).toInt(&okMin), high = bounds.value(1).toInt(&okMax);
+    // Sizes are ints of bytes: keep the kilobytes well inside that.
+    if (bounds.size() != 2 || !okMin || !okMax || low < 1 || low > high || high > 1024 * 1024)
+        throw std::runtime_error(option.toStdString() + " takes a range of sizes in KB, e.g. 1-20");
+    spec.minBytes = low * 1024;
+    spec.maxBytes = high * 1024;
 }
 
 TreeBenchOptions parseTreeBenchOptions(const QStringList &args, int extras, const char *usage)

@@ -1,6 +1,7 @@
 // The tree the SourceSafe benchmark works on: `files` text files of 1-100 KB
-// (sizes and words drawn from a seeded generator, so every run and every
-// machine builds the same tree), spread evenly over `folders` folders.
+// unless told otherwise (sizes and words drawn from a seeded generator, so
+// every run and every machine builds the same tree), spread evenly over
+// `folders` folders.
 #pragma once
 
 #include "BenchMain.h"
@@ -14,8 +15,17 @@ namespace qgt::bench {
 struct TreeSpec {
     int files = 10000;
     int folders = 100;
+    int minBytes = 1024; // each file's size is drawn evenly from [minBytes, maxBytes]
+    int maxBytes = 100 * 1024;
     std::uint64_t seed = 20240601;
 };
+
+// "1-20 KB": the size range as the reports say it.
+QString sizeRangeText(const TreeSpec &spec);
+// The size range after the option at args[i] ("1-20", in KB: at least 1,
+// the first no larger than the second) into `spec`, advancing i past it;
+// throws std::runtime_error naming the option otherwise.
+void sizeRangeAfter(const QStringList &args, int &i, TreeSpec &spec);
 
 // The options every benchmark over a generated tree takes.
 struct TreeBenchOptions : BenchOptions {
