@@ -139,6 +139,8 @@ QString PgTestServer::address(const QString &database) const
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_socketDir)), database);
 }
 
+QString PgTestServer::logFile() const { return m_socketDir + QStringLiteral("/server.log"); }
+
 QString PgTestServer::newDatabase()
 {
     const QString name = QStringLiteral("qgt_%1_%2").arg(::getpid()).arg(++m_databases);

@@ -20,6 +20,10 @@ public:
     // The address of an existing database on the server.
     QString address(const QString &database) const;
 
+    // The server's log file (what pg_ctl -l names): a benchmark reads the
+    // lock waits it asked the server to log there.
+    QString logFile() const;
+
     // Stops (SIGSTOP) or resumes (SIGCONT) the server's main process and
     // every process it started: a server that stops answering, as a frozen
     // machine does. Returns false when the processes can not be found.
