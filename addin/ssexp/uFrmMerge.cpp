@@ -99,13 +99,15 @@ TFrmMerge::TFrmMerge(std::unique_ptr<TMergeModel> model, const QString &fileName
         b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
+        // Return in a pane must decide nothing.
+        b->setAutoDefault(false);
         tools->addWidget(b);
     };
-    button(btnTakeTheirs, "btnTakeTheirs", tr("Take &Theirs"), tr("Take SourceSafe's lines for this conflict"));
-    button(btnTakeYours, "btnTakeYours", tr("Take &Yours"), tr("Take your lines for this conflict"));
-    button(btnTakeBoth, "btnTakeBoth", tr("Take &Both"), tr("Take SourceSafe's lines, then yours"));
-    button(btnPrevConflict, "btnPrevConflict", tr("&Previous Conflict"), tr("Previous conflict (Shift+F7)"));
-    button(btnNextConflict, "btnNextConflict", tr("&Next Conflict"), tr("Next conflict (F7)"));
+    button(btnTakeTheirs, "btnTakeTheirs", tr("Take Theirs"), tr("Take SourceSafe's lines for this conflict (Alt+T)"));
+    button(btnTakeYours, "btnTakeYours", tr("Take Yours"), tr("Take your lines for this conflict (Alt+Y)"));
+    button(btnTakeBoth, "btnTakeBoth", tr("Take Both"), tr("Take SourceSafe's lines, then yours (Alt+B)"));
+    button(btnPrevConflict, "btnPrevConflict", tr("Previous Conflict"), tr("Previous conflict (Shift+F7)"));
+    button(btnNextConflict, "btnNextConflict", tr("Next Conflict"), tr("Next conflict (F7)"));
     tools->addStretch();
     layout->addLayout(tools);
 
@@ -130,10 +132,12 @@ TFrmMerge::TFrmMerge(std::unique_ptr<TMergeModel> model, const QString &fileName
     lblConflicts->setObjectName(QStringLiteral("lblConflicts"));
     bottom->addWidget(lblConflicts);
     bottom->addStretch();
-    btnSaveCheckIn = new QPushButton(tr("&Save && Check In"), this);
+    btnSaveCheckIn = new QPushButton(tr("Save && Check In"), this);
     btnSaveCheckIn->setObjectName(QStringLiteral("btnSaveCheckIn"));
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnSaveCheckIn->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
     bottom->addWidget(btnSaveCheckIn);
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
@@ -145,10 +149,18 @@ TFrmMerge::TFrmMerge(std::unique_ptr<TMergeModel> model, const QString &fileName
     connect(btnNextConflict, &QPushButton::clicked, this, &TFrmMerge::NextConflict);
     connect(btnSaveCheckIn, &QPushButton::clicked, this, [this] { SaveAndCheckIn(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The difference viewer's keys for the next and previous difference.
-    connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, &TFrmMerge::NextConflict);
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), this), &QShortcut::activated, this,
-            &TFrmMerge::PreviousConflict);
+    // The difference viewer's keys for the next and previous difference;
+    // Alt and the first letter of what is taken. Shortcuts of the window, not
+    // mnemonics, so that they work however the platform shows mnemonics.
+    auto key = [this](QKeyCombination combination, auto slot) {
+        connect(new QShortcut(QKeySequence(combination), this), &QShortcut::activated, this, slot);
+    };
+    key(Qt::Key_F7, &TFrmMerge::NextConflict);
+    key(Qt::SHIFT | Qt::Key_F7, &TFrmMerge::PreviousConflict);
+    key(Qt::ALT | Qt::Key_T, &TFrmMerge::TakeTheirs);
+    key(Qt::ALT | Qt::Key_Y, &TFrmMerge::TakeYours);
+    key(Qt::ALT | Qt::Key_B, &TFrmMerge::TakeBoth);
+    key(Qt::ALT | Qt::Key_S, [this] { btnSaveCheckIn->click(); });
     connect(edResult, &QPlainTextEdit::textChanged, this, &TFrmMerge::resultEdited);
 
     m_highlighter = new TMergeResultHighlighter(edResult->document(), fileName);
@@ -163,6 +175,7 @@ TFrmMerge::TFrmMerge(std::unique_ptr<TMergeModel> model, const QString &fileName
     showResult();
     updateState();
     showCurrent();
+    lbTheirsPane->setFocus();
 }
 
 TFrmMerge::~TFrmMerge() = default;
@@ -215,7 +228,8 @@ void TFrmMerge::drawRow(TDiffPane *pane, int index, QPainter &canvas, const QRec
 
     const int conflict = m_model->ConflictOfRow(index);
     QColor background = Qt::white;
-    if (conflict >= 0)
+    // A decided conflict looks like any other change.
+    if (conflict >= 0 && m_model->ConflictOpen(conflict))
         background = conflict == m_model->CurrentOriginal() ? kCurrentColor : kConflictColor;
     else if (row.Kind != dkUnchanged)
         background = kChangedColor;

@@ -7,8 +7,8 @@
 //
 // Take Theirs (Alt+T), Take Yours (Alt+Y) and Take Both (Alt+B) decide the
 // current conflict; F7 and Shift+F7 go to the next and previous one. The
-// status line counts the conflicts left; Save & Check In is enabled once
-// none is left: it asks for the check-in comment (input box through the UI
+// status line counts the conflicts left; Save & Check In (Alt+S) is enabled
+// once none is left: it asks for the check-in comment (input box through the UI
 // seam) and hands the result and the comment to OnSave, whose failure is
 // shown (message box) with the window left open.
 //

@@ -1,7 +1,9 @@
 #include "uMergeCheckIn.h"
 
 #include "TestSupport.h"
+#include "dialogs/uFrmExecuteLog.h"
 #include "dialogs/uFrmExplorer.h"
+#include "dialogs/uQGTFormFactory.h"
 #include "sourcesafe/ModelTestSupport.h"
 #include "uFrmMerge.h"
 #include "uSSExplorer.h"
@@ -220,6 +222,39 @@ TEST_F(MergeInExplorer, AVersionCheckedInWhileTheWindowIsOpenIsNotOverwritten)
     EXPECT_EQ(contentOf(path("w/f.txt")), Yours) << "nothing written";
     ASSERT_EQ(ss("Admin", {"History", "$/f.txt"}), 0);
     EXPECT_FALSE(m_output.contains("too late"));
+}
+
+TEST_F(MergeInExplorer, InsideTheIdeTheExplorersCheckInStillRefusesAndSaysToUseSourceSafe)
+{
+    // The explorer as the IDE's explore command makes it: no merge window.
+    qgt::test::RecordingResponder ui;
+    QStringList logLines;
+    bool mergeWindow = false;
+    ui.answerWith([&](const UiRequest &request) {
+        if (qobject_cast<TFrmMerge *>(request.dialog))
+            mergeWindow = true;
+        if (auto *log = qobject_cast<TFrmExecuteLog *>(request.dialog))
+            logLines = log->LineTexts();
+        UiAnswer answer;
+        answer.result = qgt::vcl::mrOk;
+        return answer;
+    });
+    TFrmExplorer *window = TQGTFormFactory::_Instance().CreateExplorer(openAsAdmin(), QStringLiteral("/"));
+    window->show();
+    ASSERT_EQ(window->RowCount(), 1);
+    window->lvFileList->topLevelItem(0)->setSelected(true);
+    window->lvFileList->setFocus();
+    window->RunFileOperation(TFrmExplorer::foCheckIn);
+    TFrmExplorer::CloseExplorer();
+
+    EXPECT_FALSE(mergeWindow);
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(
+        logLines[0].endsWith(" - The file can not be merged using Quillgate. Please use SourceSafe to check it in"))
+        << qPrintable(logLines[0]);
+    EXPECT_EQ(contentOf(path("w/f.txt")), Yours);
+    ASSERT_EQ(ss("Admin", {"History", "$/f.txt"}), 0);
+    EXPECT_FALSE(m_output.contains("Version 3"));
 }
 
 } // namespace

@@ -111,6 +111,11 @@ int TMergeModel::ConflictOfRow(int row) const
     return -1;
 }
 
+bool TMergeModel::ConflictOpen(int original) const
+{
+    return std::any_of(m_blocks.begin(), m_blocks.end(), [original](const Block &b) { return b.Original == original; });
+}
+
 bool TMergeModel::matchesAt(const TextLines &lines, int at, int original) const
 {
     const std::vector<std::string> &block = m_blockLines[size_t(original)];

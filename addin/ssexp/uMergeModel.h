@@ -55,6 +55,8 @@ public:
     // Conflict blocks still in the result, in order.
     const std::vector<Block> &BlocksLeft() const { return m_blocks; }
     int ConflictsLeft() const { return int(m_blocks.size()); }
+    // Whether the merge's conflict `original` still has its block in the result.
+    bool ConflictOpen(int original) const;
     bool CanSave() const { return m_blocks.empty(); }
 
     // Index into BlocksLeft(), -1 when none is left.

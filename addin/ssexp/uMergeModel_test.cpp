@@ -114,6 +114,8 @@ TEST(MergeModel, AChangeOfOneSideOnlyIsMarkedOnThatSide)
 TEST(MergeModel, BlocksEditedAwayByHandAreDecidedAndEditedBlocksStillCount)
 {
     TMergeModel model(bytes(Base), bytes(Theirs), bytes(Yours), 3, 5);
+    EXPECT_TRUE(model.ConflictOpen(0));
+    EXPECT_TRUE(model.ConflictOpen(1));
     model.Next();
     // The first block resolved by hand; the second one's line of yours edited.
     QString edited = QString::fromStdString("a\nb merged\nc\n" + SecondBlock + "e\n");
@@ -122,6 +124,8 @@ TEST(MergeModel, BlocksEditedAwayByHandAreDecidedAndEditedBlocksStillCount)
     ASSERT_EQ(model.ConflictsLeft(), 1);
     EXPECT_EQ(model.Current(), 0);
     EXPECT_EQ(model.CurrentOriginal(), -1) << "no longer the block the merge wrote";
+    EXPECT_FALSE(model.ConflictOpen(0)) << "decided by hand";
+    EXPECT_FALSE(model.ConflictOpen(1)) << "edited: no longer the merge's block";
     model.TakeYours();
     EXPECT_EQ(model.Result(), "a\nb merged\nc\nD2 edited\ne\n");
     EXPECT_TRUE(model.CanSave());
