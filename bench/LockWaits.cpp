@@ -29,8 +29,8 @@ QString kindOf(const QString &object)
 
 LockWaits lockWaitsInLog(const QByteArray &log)
 {
-    static const QRegularExpression line(
-        QStringLiteral(R"(process (\d+) (still waiting for|acquired|failed to acquire) \S+ on (.+?) after ([0-9.]+) ms)"));
+    static const QRegularExpression line(QStringLiteral(
+        R"(process (\d+) (still waiting for|acquired|failed to acquire) \S+ on (.+?) after ([0-9.]+) ms)"));
     LockWaits w;
     std::multiset<QString> waiting; // "pid object" of waits begun and not yet ended
     for (const QByteArray &raw : log.split('\n')) {

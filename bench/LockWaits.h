@@ -18,9 +18,9 @@ struct LockWaitKind {
 };
 
 struct LockWaits {
-    int waits = 0;       // waits that ended (acquired or failed)
-    double seconds = 0;  // their time, summed over every waiting session
-    int unfinished = 0;  // "still waiting" with no end in the text (e.g. ended by lock_timeout)
+    int waits = 0;      // waits that ended (acquired or failed)
+    double seconds = 0; // their time, summed over every waiting session
+    int unfinished = 0; // "still waiting" with no end in the text (e.g. ended by lock_timeout)
     // By what was waited for: "database lock" (an advisory lock of one
     // 64-bit key, the writers' lock of the whole database), "item locks"
     // (advisory locks of two 32-bit keys), "rows" (a row another

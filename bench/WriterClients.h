@@ -33,10 +33,10 @@ CommandOutcome runSs(const QString &ss, const QProcessEnvironment &environment, 
                      const QString &workingDir);
 
 struct WriterRun {
-    double wall = 0;                     // from the common start to the last client's end
-    std::vector<double> checkinSeconds;  // every check-in that succeeded
+    double wall = 0;                    // from the common start to the last client's end
+    std::vector<double> checkinSeconds; // every check-in that succeeded
     double slowest = 0;
-    QStringList failures;                // "w3: SS Checkin $/W/d002/f00010.pas -K: exit code 100: <message>"
+    QStringList failures; // "w3: SS Checkin $/W/d002/f00010.pas -K: exit code 100: <message>"
 };
 
 // Every client at once: for each of its files, a line naming `run` and the

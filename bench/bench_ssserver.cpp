@@ -224,7 +224,8 @@ private:
             ss(s, {QStringLiteral("Workfold"), ProjectPath, work[s]});
             ss(s, {QStringLiteral("Get"), ProjectPath, QStringLiteral("-R")});
         }
-        const QStringList checkout{QStringLiteral("Checkout"), ProjectPath, QStringLiteral("-R"), QStringLiteral("-G-")};
+        const QStringList checkout{QStringLiteral("Checkout"), ProjectPath, QStringLiteral("-R"),
+                                   QStringLiteral("-G-")};
         const QStringList checkin{QStringLiteral("Checkin"), ProjectPath, QStringLiteral("-R"), QStringLiteral("-C-")};
         std::vector<double> outs[2], ins[2];
         for (int r = 0; r < m_o.runs; ++r) {
@@ -235,8 +236,8 @@ private:
                 checkCheckedIn(s);
             }
         }
-        say(ratioOfStores(QStringLiteral("check-out (SS Checkout -R -G-, for information)"), files(),
-                          median(outs[0]), median(outs[1])));
+        say(ratioOfStores(QStringLiteral("check-out (SS Checkout -R -G-, for information)"), files(), median(outs[0]),
+                          median(outs[1])));
         say(ratioOfStores(QStringLiteral("checkin (SS Checkin -R, every file changed)"), files(), median(ins[0]),
                           median(ins[1]), CheckinTarget));
     }
@@ -248,7 +249,8 @@ private:
         ss(store, {QStringLiteral("Diff"), ProjectPath, QStringLiteral("-R")}); // exit 1 (differs) throws
         const QByteArray left = ss(store, {QStringLiteral("Status"), ProjectPath, QStringLiteral("-R")}).output;
         if (!left.contains("No checked out files found"))
-            throw std::runtime_error("files are still checked out after SS Checkin -R:\n" + left.left(2000).toStdString());
+            throw std::runtime_error("files are still checked out after SS Checkin -R:\n"
+                                     + left.left(2000).toStdString());
     }
 
     const Options &m_o;
@@ -277,7 +279,6 @@ int main(int argc, char **argv)
             Bench(o, spec, folder).run();
             if (!o.keep)
                 removeTree(folder); // room for the next tree
-
         }
     });
 }

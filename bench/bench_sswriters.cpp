@@ -219,8 +219,8 @@ private:
                 .arg(m_o.checkins)
                 .arg(sizeRangeText(m_o.tree))
                 .arg(double(tree.bytes) / 1e6, 0, 'f', 1));
-        admin(QStringLiteral("SS"), {QStringLiteral("Add"), tree.root, QStringLiteral("-R"), QStringLiteral("-C-"),
-                                     QStringLiteral("-I-")});
+        admin(QStringLiteral("SS"),
+              {QStringLiteral("Add"), tree.root, QStringLiteral("-R"), QStringLiteral("-C-"), QStringLiteral("-I-")});
         for (int k = 0; k < m_o.clients; ++k) {
             WriterClient c;
             c.user = QStringLiteral("w%1").arg(k + 1);
@@ -229,7 +229,8 @@ private:
             for (const QString &file : tree.files)
                 if (file.startsWith(tree.folders[k] + u'/'))
                     c.files << file.mid(tree.folders[k].size() + 1);
-            admin(QStringLiteral("ssadmin"), {QStringLiteral("-y"), QStringLiteral("Admin"), QStringLiteral("adduser"), c.user});
+            admin(QStringLiteral("ssadmin"),
+                  {QStringLiteral("-y"), QStringLiteral("Admin"), QStringLiteral("adduser"), c.user});
             c.environment = clientEnvironment(c.user);
             runAs(c, {QStringLiteral("Workfold"), c.project, c.workFolder});
             runAs(c, {QStringLiteral("Checkout"), c.project, QStringLiteral("-R")});
@@ -273,8 +274,8 @@ private:
         if (!log.open(QIODevice::ReadOnly) || !log.seek(logStart))
             throw std::runtime_error("can not read the server's log " + log.fileName().toStdString());
         f.waits = lockWaitsInLog(log.readAll());
-        const QString name = mode == WriterMode::SideBySide ? QStringLiteral("side by side")
-                                                            : QStringLiteral("single lock");
+        const QString name =
+            mode == WriterMode::SideBySide ? QStringLiteral("side by side") : QStringLiteral("single lock");
         say(QStringLiteral("run %1, %2: %3 check-ins in %4 s (each: median %5 s, slowest %6 s); processor time: "
                            "SS %7 s, server %8 s; lock waits %9")
                 .arg(run + 1)

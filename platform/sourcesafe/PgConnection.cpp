@@ -38,12 +38,12 @@ struct ConnectDefault {
     const char *value;
 };
 constexpr ConnectDefault ConnectDefaults[] = {
-    {"connect_timeout", "10"},      // PgLimits::ConnectTimeoutS
-    {"keepalives", "1"},            // a vanished machine on TCP is noticed ...
-    {"keepalives_idle", "5"},       // ... after 5 s of silence,
-    {"keepalives_interval", "2"},   // probed every 2 s,
-    {"keepalives_count", "3"},      // given up after 3 unanswered probes,
-    {"tcp_user_timeout", "10000"},  // or when sent data stays unacknowledged for 10 s
+    {"connect_timeout", "10"},     // PgLimits::ConnectTimeoutS
+    {"keepalives", "1"},           // a vanished machine on TCP is noticed ...
+    {"keepalives_idle", "5"},      // ... after 5 s of silence,
+    {"keepalives_interval", "2"},  // probed every 2 s,
+    {"keepalives_count", "3"},     // given up after 3 unanswered probes,
+    {"tcp_user_timeout", "10000"}, // or when sent data stays unacknowledged for 10 s
 };
 
 } // namespace
@@ -121,8 +121,8 @@ long long settingMs(const std::string &value)
     if (end == value.c_str())
         return -1;
     const std::string unit = end;
-    for (const auto &[name, factor] : {std::pair{"", 1LL}, {"ms", 1LL}, {"s", 1000LL}, {"min", 60000LL},
-                                       {"h", 3600000LL}, {"d", 86400000LL}}) {
+    for (const auto &[name, factor] :
+         {std::pair{"", 1LL}, {"ms", 1LL}, {"s", 1000LL}, {"min", 60000LL}, {"h", 3600000LL}, {"d", 86400000LL}}) {
         if (unit == name)
             return n * factor;
     }
@@ -142,8 +142,8 @@ PgConnection::PgConnection(const QString &url, std::atomic<std::uint64_t> &reque
                                 + " -c idle_in_transaction_session_timeout="
                                 + std::to_string(PgLimits::IdleInTransactionMs) + (theirs.empty() ? "" : " " + theirs);
     const long long statementMs = settingMs(lastSetting(options, "statement_timeout"));
-    m_statementTimeoutMs = statementMs >= 0 ? int(std::min<long long>(statementMs, 1LL << 30))
-                                            : PgLimits::StatementTimeoutMs;
+    m_statementTimeoutMs =
+        statementMs >= 0 ? int(std::min<long long>(statementMs, 1LL << 30)) : PgLimits::StatementTimeoutMs;
     const long long lockMs = settingMs(lastSetting(options, "lock_timeout"));
     m_lockTimeoutMs = lockMs >= 0 ? int(std::min<long long>(lockMs, 1LL << 30)) : PgLimits::LockTimeoutMs;
     std::vector<const char *> keys;
@@ -152,8 +152,10 @@ PgConnection::PgConnection(const QString &url, std::atomic<std::uint64_t> &reque
         keys.push_back(d.key);
         values.push_back(d.value);
     }
-    for (const auto &[key, value] : {std::pair{"dbname", address.constData()}, {"options", options.c_str()},
-                                     {"client_encoding", "UTF8"}, {"application_name", "Quillgate"}}) {
+    for (const auto &[key, value] : {std::pair{"dbname", address.constData()},
+                                     {"options", options.c_str()},
+                                     {"client_encoding", "UTF8"},
+                                     {"application_name", "Quillgate"}}) {
         keys.push_back(key);
         values.push_back(value);
     }
@@ -185,8 +187,7 @@ PGresult *PgConnection::exec(const char *sql, const std::string &what)
 }
 
 PGresult *PgConnection::execPrepared(const std::string &name, const std::vector<const char *> &values,
-                                     const std::vector<int> &lengths, const std::vector<int> &formats,
-                                     int resultFormat)
+                                     const std::vector<int> &lengths, const std::vector<int> &formats, int resultFormat)
 {
     countRequest();
     if (!PQsendQueryPrepared(m_conn, name.c_str(), int(values.size()), values.data(), lengths.data(), formats.data(),

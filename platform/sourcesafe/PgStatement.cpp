@@ -102,8 +102,7 @@ PgStatement::PgStatement(PgConnection &conn, PgSessionState &state, std::string 
       m_writesShared((m_sql.rfind("INSERT", 0) == 0 || m_sql.rfind("UPDATE", 0) == 0 || m_sql.rfind("DELETE", 0) == 0)
                      && m_sql.find("got_files") == std::string::npos),
       m_streamed(readsStoredChunks(m_sql)), m_binary(!returnsId && wantsBinary(columns, citext)),
-      m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0),
-      m_lengths(size_t(params), 0)
+      m_values(size_t(params)), m_null(size_t(params), true), m_formats(size_t(params), 0), m_lengths(size_t(params), 0)
 {
 }
 

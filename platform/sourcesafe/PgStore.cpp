@@ -230,7 +230,8 @@ private:
     {
         if (m_lock >= wanted)
             return;
-        static const std::string shared = "SELECT pg_advisory_xact_lock_shared(" + std::to_string(DatabaseLockKey) + ")";
+        static const std::string shared =
+            "SELECT pg_advisory_xact_lock_shared(" + std::to_string(DatabaseLockKey) + ")";
         static const std::string exclusive = "SELECT pg_advisory_xact_lock(" + std::to_string(DatabaseLockKey) + ")";
         if (wanted == Lock::Shared)
             run(shared.c_str());
@@ -269,9 +270,9 @@ private:
     PgConnection m_conn;
     PgSessionState m_state;
     std::unordered_map<const char *, std::unique_ptr<PgStatement>> m_cache;
-    Lock m_lock = Lock::None;          // the writers' lock this transaction holds
-    std::set<std::int64_t> m_items;    // the items it has locked (under Lock::Shared)
-    bool m_snapshot = false;           // the transaction reads one snapshot (REPEATABLE READ)
+    Lock m_lock = Lock::None;       // the writers' lock this transaction holds
+    std::set<std::int64_t> m_items; // the items it has locked (under Lock::Shared)
+    bool m_snapshot = false;        // the transaction reads one snapshot (REPEATABLE READ)
     bool m_hasWriteMark = false;
     bool m_hasChangeLog = false;
     Oid m_citext = 0; // the type of names (0 while a database is being made)

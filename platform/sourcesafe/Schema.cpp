@@ -12,8 +12,8 @@ namespace {
 // reserves ("user", "binary") are quoted; the engine's statements get the
 // same quotes from the store. entries keeps a rowid (insertion order), as
 // lookups and checks order by it; so does versions (history orders by it). qgt_writes is the row every writer bumps
-// and qgt_changes the items each of those commits changed (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's typeof() and
-// the engine's fold function do.
+// and qgt_changes the items each of those commits changed (PgStore.cpp); qgt_typeof and qgt_fold answer as SQLite's
+// typeof() and the engine's fold function do.
 void createServerSchema(Connection &c)
 {
     c.exec(R"SQL(

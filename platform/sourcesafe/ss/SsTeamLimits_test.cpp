@@ -45,7 +45,8 @@ protected:
             moveDatabaseToServer();
         if (IsSkipped())
             return;
-        openAs(QStringLiteral("Admin"), m_adminPassword)->AddUser(QStringLiteral("joe"), QStringLiteral("joe-pw"), false);
+        openAs(QStringLiteral("Admin"), m_adminPassword)
+            ->AddUser(QStringLiteral("joe"), QStringLiteral("joe-pw"), false);
         ok({"Create", "$/proj", "-C-"});
         ok({"Workfold", "$/proj", work("admin")});
         ok({"CP", "$/proj"});
@@ -144,8 +145,8 @@ TEST_P(SsTeam, OnAServerOtherFilesAreCheckedOutAndInBesideAFrozenWriterAndBothCh
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     ::kill(pid_t(admin.processId()), SIGCONT);
-    ASSERT_TRUE(admin.waitForFinished(60000)) << processState(admin.processId()) << " "
-                                              << admin.readAllStandardError().toStdString();
+    ASSERT_TRUE(admin.waitForFinished(60000))
+        << processState(admin.processId()) << " " << admin.readAllStandardError().toStdString();
     const QString err = QString::fromLocal8Bit(admin.readAllStandardError());
     const std::unique_ptr<QProcess> finished = std::move(m_stopped);
     EXPECT_EQ(admin.exitCode(), 0) << err.toStdString();
@@ -164,8 +165,8 @@ TEST_P(SsTeam, OnAServerAWriterFrozenInsideItsTransactionHoldsTheOthersUpForSeco
     EXPECT_EQ(create.exitCode, 0) << create.out.toStdString() << create.err.toStdString();
 
     ::kill(pid_t(admin.processId()), SIGCONT);
-    ASSERT_TRUE(admin.waitForFinished(60000)) << processState(admin.processId()) << " "
-                                              << admin.readAllStandardError().toStdString();
+    ASSERT_TRUE(admin.waitForFinished(60000))
+        << processState(admin.processId()) << " " << admin.readAllStandardError().toStdString();
     const QString err = QString::fromLocal8Bit(admin.readAllStandardError());
     const std::unique_ptr<QProcess> finished = std::move(m_stopped);
     EXPECT_EQ(admin.exitCode(), 100);

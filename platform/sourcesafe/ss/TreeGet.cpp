@@ -327,7 +327,8 @@ private:
             return true;
         }
         if (job.written.state.exists)
-            m_records.emplace_back(job.path, GotRecord{job.written.state, job.written.settledNs, job.content.wholeHash});
+            m_records.emplace_back(job.path,
+                                   GotRecord{job.written.state, job.written.settledNs, job.content.wholeHash});
         if (m_records.size() >= RecordsPerStatement)
             rememberQueued();
         printWhenCommitted(job.shown);
