@@ -26,6 +26,7 @@ using reg::Hive;
 using reg::Registry;
 
 constexpr const char *ManualName = "Quill.html";
+constexpr const char *UpdateJournalName = "QGTUpd.journal"; // the update checker's (QGTUpd --repair)
 constexpr const char *SourceSafeDatabaseClass = "{783CD4E4-9D54-11CF-B8EE-00608CC9A71F}";
 
 enum class Write { Overwrite, IfAbsent };
@@ -184,6 +185,7 @@ void TInstall::MakeInstallDirectory()
 void TInstall::CopyFiles()
 {
     MakeInstallDirectory();
+    ForgetInterruptedUpdate();
     const QDir source(m_places.SourceFolder);
     // Every copy is tried; the registry is written only when all worked,
     // so that nothing registered points at a file that is not there.
@@ -212,6 +214,19 @@ void TInstall::CopyFiles()
                                             "registered. Choose a folder you can write to, or free the files, and "
                                             "press OK again")
                                  .arg(InstallDirectory, failures.join(u'\n')));
+}
+
+void TInstall::ForgetInterruptedUpdate()
+{
+    // An update the update checker did not finish left its journal and the
+    // files it staged; the installation Setup writes now replaces all of
+    // it, so nothing may later finish or undo that update over these files.
+    QDir folder(InstallDirectory);
+    for (const QString &staged : folder.entryList({u"*.qgtnew"_qs}, QDir::Files | QDir::Hidden))
+        folder.remove(staged);
+    if (folder.exists(QLatin1String(UpdateJournalName)) && !folder.remove(QLatin1String(UpdateJournalName)))
+        throw vcl::Exception(QStringLiteral("Setup cannot remove %1, the journal of an interrupted update")
+                                 .arg(folder.filePath(QLatin1String(UpdateJournalName))));
 }
 
 void TInstall::WriteRegistry()

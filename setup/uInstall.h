@@ -65,6 +65,7 @@ public:
 private:
     QString InInstallDirectory(const QString &name) const; // directory + "/" + name
     void MakeInstallDirectory();
+    void ForgetInterruptedUpdate(); // the update checker's journal and staged files
     const TProductKind &m_kind;
     const TInstallPlaces m_places;
 };

@@ -317,6 +317,19 @@ TEST_F(Install, AFolderHoldingAnotherIdesInstallationIsRefusedBeforeAnythingIsCo
     EXPECT_EQ(test::fileText(target + u"/QGTUpd.dat"_qs), u"QGTUpd.dat again"_qs);
 }
 
+TEST_F(Install, AnInstallationOverAnInterruptedUpdateForgetsThatUpdate)
+{
+    // Left by an update that was killed: had its journal stayed, the next
+    // start of the IDE would finish or undo that update over these files.
+    const QString target = places.path(u"inst"_qs);
+    test::writeFile(target + u"/QGTUpd.journal"_qs, "QGTUpd journal 1\n");
+    test::writeFile(target + u"/VssD3.so.qgtnew"_qs, "a staged build");
+    install(u"VssD3.so"_qs, target, u"again"_qs);
+    EXPECT_EQ(test::fileText(target + u"/VssD3.so"_qs), u"VssD3.so again"_qs);
+    EXPECT_FALSE(QFileInfo::exists(target + u"/QGTUpd.journal"_qs));
+    EXPECT_FALSE(QFileInfo::exists(target + u"/VssD3.so.qgtnew"_qs));
+}
+
 TEST_F(Install, AnEmptyDirectoryIsAnErrorBeforeAnythingIsWritten)
 {
     const QString dist = places.makeDistribution(u"dist"_qs, u"VssD3.so"_qs);

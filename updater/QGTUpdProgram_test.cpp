@@ -14,60 +14,7 @@
 using namespace qgt::updtest;
 using qgt::win::fileVersionString;
 
-namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-};
-
-} // namespace
-
-class QGTUpdProgram : public UpdateFixture {
-protected:
-    // The built QGTUpd in the program folder (beside its QGTUpd.dat), with
-    // the publisher's key stamped into it as a publisher would.
-    QString prepareProgram(bool withKey = true)
-    {
-        const QString program = programFolder + QStringLiteral("/QGTUpd");
-        QFile::remove(program);
-        EXPECT_TRUE(QFile::copy(qgt::test::programPath(QStringLiteral("QGTUpd")), program));
-        if (withKey) {
-            const QString key = root.filePath(QStringLiteral("key"));
-            writeFile(key, publicKey.trimmed().split(u'\n').last().toUtf8() + QByteArray(1, '\0'));
-            QProcess objcopy;
-            objcopy.start(QStringLiteral("objcopy"),
-                          {QStringLiteral("--update-section"), QStringLiteral(".qgt_update_key=") + key, program});
-            EXPECT_TRUE(objcopy.waitForFinished(60000));
-            EXPECT_EQ(objcopy.exitCode(), 0) << objcopy.readAllStandardError().toStdString();
-        }
-        return program;
-    }
-
-    ProgramRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &answers)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!answers.isNull()) {
-            const QString file = root.filePath(QStringLiteral("answers.txt"));
-            writeFile(file, answers);
-            env.insert(QStringLiteral("QGT_UPDATE_ANSWERS"), file);
-        }
-        env.insert(QStringLiteral("LD_LIBRARY_PATH"), qgt::test::binDir()); // its libraries stay in the build
-        env.insert(QStringLiteral("TMPDIR"), tmp.path());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        ProgramRun run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "QGTUpd did not finish";
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        return run;
-    }
-};
+using QGTUpdProgram = UpdateFixture;
 
 TEST_F(QGTUpdProgram, HelpSaysHowItIsStartedAndWhatItDoes)
 {

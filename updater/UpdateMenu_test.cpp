@@ -162,3 +162,80 @@ TEST_F(RealAddInUpdate, TheIdeHostLoadsTheNewlyInstalledAddIn)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// An update killed half-way: the entry library has it finished before it
+// loads the add-in, or loads nothing when the installation stays mixed.
+
+#include "uInstallJournal.h"
+
+namespace {
+
+class InterruptedUpdate : public RealAddInUpdate {
+protected:
+    // The installation as QGTUpd leaves it when it dies after its first
+    // rename: Syntax.Ini is new, the library 1.4.0.8 is still staged.
+    void interruptedInstallation()
+    {
+        stampedAddIn(installed(QStringLiteral("VssD3.so")), QStringLiteral("1.4.0.7"), root.path());
+        stampedAddIn(installed(QStringLiteral("VssD3.so.qgtnew")), QStringLiteral("1.4.0.8"), root.path());
+        ASSERT_TRUE(QFile::copy(installed(QStringLiteral("VssD3.so")), installed(QStringLiteral("VssD3old.so"))));
+        writeFile(installed(QStringLiteral("Syntaxold.Ini")), "[Pascal]\r\nold");
+        writeFile(installed(QStringLiteral("Syntax.Ini")), "[Pascal]\r\nnew");
+        TInstallJournal journal;
+        journal.IdeKey = QStringLiteral("Delphi\\3.0");
+        journal.Build = QStringLiteral("1.4.0.8");
+        journal.Sequence = 3;
+        journal.Entries = {{QStringLiteral("VssD3.so"), FileHash(installed(QStringLiteral("VssD3.so.qgtnew"))),
+                            FileHash(installed(QStringLiteral("VssD3.so")))},
+                           {QStringLiteral("Syntax.Ini"), FileHash(installed(QStringLiteral("Syntax.Ini"))),
+                            FileHash(installed(QStringLiteral("Syntaxold.Ini")))}};
+        journal.WriteTo(installFolder);
+        // The update checker of the installation, which the entry library runs.
+        ASSERT_TRUE(QFile::copy(qgt::test::programPath(QStringLiteral("QGTUpd")), installed(QStringLiteral("QGTUpd"))));
+        qputenv("LD_LIBRARY_PATH", QFile::encodeName(qgt::test::binDir()));
+        writeFile(root.filePath(QStringLiteral("answers")), "");
+        qputenv("QGT_UPDATE_ANSWERS", QFile::encodeName(root.filePath(QStringLiteral("answers"))));
+
+        qgt::reg::Registry reg(qgt::reg::Hive::CurrentUser);
+        ASSERT_TRUE(reg.openKey(QStringLiteral("Software\\Borland\\Delphi\\3.0\\Version Control"), true));
+        reg.writeString(QStringLiteral("VcsManager"), library("QGTD3"));
+        ASSERT_TRUE(reg.openKey(QStringLiteral("Software\\Tessaline\\Quillgate\\Delphi\\3.0"), true));
+        reg.writeString(QStringLiteral("Path"), installFolder);
+        reg.writeString(QStringLiteral("DllName"), installed(QStringLiteral("VssD3.so")));
+        reg.closeKey();
+    }
+    ~InterruptedUpdate() override
+    {
+        qunsetenv("QGT_UPDATE_ANSWERS");
+        qunsetenv("LD_LIBRARY_PATH");
+    }
+};
+
+} // namespace
+
+TEST_F(InterruptedUpdate, TheEntryLibraryHasItCompletedBeforeTheAddInIsLoaded)
+{
+    interruptedInstallation();
+    ui->answer(qgt::vcl::mrOk); // the update tip
+    IdeHost host(Personality::fromName(QStringLiteral("delphi3")));
+    ASSERT_TRUE(host.loadVersionControl()) << host.versionControl()->lastError().toStdString();
+    EXPECT_EQ(qgt::win::fileVersionString(installed(QStringLiteral("VssD3.so"))), QStringLiteral("1.4.0.8"));
+    EXPECT_FALSE(TInstallJournal::ExistsIn(installFolder));
+    EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("VssD3.so.qgtnew"))));
+    EXPECT_TRUE(mappedLibraries().contains(QFileInfo(installed(QStringLiteral("VssD3.so"))).canonicalFilePath()));
+    host.shutdown();
+}
+
+TEST_F(InterruptedUpdate, AnInstallationThatStaysMixedIsNotLoaded)
+{
+    interruptedInstallation();
+    // Neither forward (the staged library is gone) nor back (so is the backup).
+    QFile::remove(installed(QStringLiteral("VssD3.so.qgtnew")));
+    QFile::remove(installed(QStringLiteral("Syntaxold.Ini")));
+    IdeHost host(Personality::fromName(QStringLiteral("delphi3")));
+    EXPECT_FALSE(host.loadVersionControl());
+    EXPECT_TRUE(TInstallJournal::ExistsIn(installFolder));
+    EXPECT_FALSE(mappedLibraries().contains(QFileInfo(installed(QStringLiteral("VssD3.so"))).canonicalFilePath()));
+    host.shutdown();
+}

@@ -271,6 +271,46 @@ TUpdaterSetup UpdateFixture::setup() const
 
 int UpdateFixture::runChecker(const QStringList &arguments) { return TUpdateChecker::Run(arguments, setup()); }
 
+QString UpdateFixture::prepareProgram(bool withKey)
+{
+    const QString program = programFolder + QStringLiteral("/QGTUpd");
+    QFile::remove(program);
+    EXPECT_TRUE(QFile::copy(qgt::test::programPath(QStringLiteral("QGTUpd")), program));
+    if (withKey) {
+        const QString key = root.filePath(QStringLiteral("key"));
+        writeFile(key, publicKey.trimmed().split(u'\n').last().toUtf8() + QByteArray(1, '\0'));
+        run(QStringLiteral("objcopy"),
+            {QStringLiteral("--update-section"), QStringLiteral(".qgt_update_key=") + key, program});
+    }
+    return program;
+}
+
+ProgramRun UpdateFixture::runProgram(const QString &program, const QStringList &arguments, const QByteArray &answers,
+                                     const QProcessEnvironment &extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!answers.isNull()) {
+        const QString file = root.filePath(QStringLiteral("answers.txt"));
+        writeFile(file, answers);
+        env.insert(QStringLiteral("QGT_UPDATE_ANSWERS"), file);
+    }
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), qgt::test::binDir()); // its libraries stay in the build
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    env.insert(extra);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ProgramRun result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "QGTUpd did not finish";
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    return result;
+}
+
 QString UpdateFixture::installed(const QString &name) const { return installFolder + QLatin1Char('/') + name; }
 QString UpdateFixture::site(const QString &path) const { return siteFolder + QLatin1Char('/') + path; }
 

@@ -57,6 +57,12 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 };
 
+// A run of the program QGTUpd.
+struct ProgramRun {
+    int exitCode = -1; // -1 when it did not end normally (killed)
+    QString out;
+};
+
 class UpdateFixture : public ::testing::Test {
 public:
     static void writeFile(const QString &path, const QByteArray &content);
@@ -91,6 +97,14 @@ protected:
 
     // TUpdateChecker::Run with this fixture's setup.
     int runChecker(const QStringList &arguments);
+    // The built QGTUpd copied into the program folder (beside its
+    // QGTUpd.dat), with the publisher's key stamped into it as a publisher
+    // would (objcopy) unless `withKey` is false.
+    QString prepareProgram(bool withKey = true);
+    // Runs `program` with the answers file `answers` (none when null) and
+    // the extra environment; its libraries are the build's.
+    ProgramRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &answers,
+                          const QProcessEnvironment &extra = {});
     TUpdaterSetup setup() const;
 
     QString installed(const QString &name) const;

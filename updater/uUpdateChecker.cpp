@@ -5,6 +5,7 @@
 #include "uFrmUpdateDetails.h"
 #include "uHttpTransfer.h"
 #include "uInstallation.h"
+#include "uReplacement.h"
 #include "uUpdateDescription.h"
 
 #include "crypt.h"
@@ -135,21 +136,32 @@ QString TUpdateChecker::DecodeAddress(const QByteArray &content, quint16 key)
     return QString::fromUtf8(plain).trimmed();
 }
 
-QString TUpdateChecker::BackupName(const QString &target)
-{
-    const QFileInfo info(target);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString backup = dot > 0 ? QString(name.left(dot) + QStringLiteral("old") + name.mid(dot))
-                                   : QString(name + QStringLiteral("old"));
-    return qgt::win::joinPath(info.path(), backup);
-}
+QString TUpdateChecker::BackupName(const QString &target) { return TReplacement::BackupName(target); }
 
 // ---------------------------------------------------------------------------
 // Program
 
+int TUpdateChecker::RunRepair(const QString &ideKey)
+{
+    const TInstallation installation = TInstallation::Read(ideKey);
+    if (!installation.Usable()) {
+        messageBox(installation.Problem + QStringLiteral(". Nothing was repaired."), QStringLiteral("Auto Update"),
+                   MB_ICONSTOP | SystemModal);
+        return 1;
+    }
+    const TReplacementOutcome outcome = TReplacement::Repair(installation.Path, ideKey);
+    if (outcome.Kind == TReplacementOutcome::TKind::Nothing)
+        return 0;
+    const bool failed = outcome.Kind == TReplacementOutcome::TKind::Failed;
+    messageBox(RepairReport(outcome, ideKey), QStringLiteral("Auto Update"),
+               (failed ? MB_ICONSTOP : MB_ICONINFORMATION) | SystemModal);
+    return failed ? 1 : 0;
+}
+
 int TUpdateChecker::Run(const QStringList &arguments, const TUpdaterSetup &setup)
 {
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--repair"))
+        return RunRepair(arguments[1]);
     if (arguments.size() < 2)
         return 0;
     std::unique_ptr<TUpdateChecker> checker;
@@ -335,6 +347,16 @@ void TUpdateChecker::Check()
     if (!Installation.Usable()) {
         Report(Installation.Problem + QStringLiteral(". Nothing was updated."), MB_ICONSTOP);
         return;
+    }
+    // An update that was interrupted is finished or undone first: only a
+    // whole installation can be compared with the server's build.
+    if (TInstallJournal::ExistsIn(InstallPath)) {
+        const TReplacementOutcome repaired = TReplacement::Repair(InstallPath, IdeKey);
+        if (repaired.Kind == TReplacementOutcome::TKind::Failed) {
+            Message(RepairReport(repaired, IdeKey), MB_ICONSTOP);
+            return;
+        }
+        ReadInstallation();
     }
     FrmStatus->aniUpdStatus->SetKind(TAnimate::TKind::FindComputer);
     const QString iniFile = MakeTempName(UpdateFileName);

@@ -5,7 +5,9 @@
 // previous version of each as "<name>old<ext>".
 //
 // Command line: QGTUpd <IDE key> <IDE process id> [Quiet]. Quiet silences
-// only what happens before an update is found.
+// only what happens before an update is found. QGTUpd --repair <IDE key>
+// finishes or undoes an interrupted update (the entry library runs it
+// before it loads the add-in); a check does the same first.
 //
 // Every question and message goes through the UI seam; temporary files
 // live in a private folder of this run and are deleted when the checker is
@@ -21,6 +23,7 @@
 #include <optional>
 
 class TFrmStatus;
+struct TReplacementOutcome;
 class THttpTransfer;
 struct TUpdateDescription;
 
@@ -48,7 +51,13 @@ public:
     // The program: nothing without two arguments; errors of the creation
     // always shown, errors of the check unless Quiet. Returns the exit code:
     // 0 when the check ended normally, 1 when a failure ended it.
+    // "--repair <IDE key>" runs RunRepair instead.
     static int Run(const QStringList &arguments, const TUpdaterSetup &setup);
+
+    // Finishes or undoes an update of the installation for `ideKey` that was
+    // interrupted (uReplacement.h), saying what it did; silent when there
+    // was none. Returns 0, or 1 when the installation is still mixed.
+    static int RunRepair(const QString &ideKey);
 
     // Decodes QGTUpd.dat's content: the scrambler's decoding from `key`,
     // cut at the first zero.
@@ -109,9 +118,9 @@ private:
     bool ExpandFiles();
     bool WaitForIde();
     bool ReplaceFiles();
-    // Empty on success, else the system's account of the failure.
-    QString ReplaceOne(const QString &source, const QString &target, bool &existed);
-    void RestoreReplaced(const QList<std::pair<QString, bool>> &replaced);
+    // Tells what a replacement or repair that did not complete left behind;
+    // true when it completed (or there was nothing to do).
+    bool ReportReplacement(const TReplacementOutcome &outcome, const QString &ideKey);
 
     int Message(const QString &text, int flags, const QString &caption = QStringLiteral("Auto Update"));
     // A message of the phase before an update is found: shown unless Quiet.

@@ -428,22 +428,28 @@ TEST_F(UpdateChecker, AReplacementThatFailsCanBeRetried)
     EXPECT_EQ(fileText(installed(QStringLiteral("Syntax.Ini"))), QStringLiteral("[Pascal]\r\nnew"));
 }
 
-TEST_F(UpdateChecker, GivingUpAReplacementPutsBackTheFilesAlreadyReplaced)
+TEST_F(UpdateChecker, GivingUpAReplacementChangesNoInstalledFileAndSaysOnlyWhatHappened)
 {
     publishThreeFiles();
     QFile::remove(installed(QStringLiteral("Syntax.Ini")));
     QDir().mkpath(installed(QStringLiteral("Syntax.Ini/locked")));
     ui->answer(mrYes);
     ui->answer(mrOk);
-    ui->answer(mrCancel); // give up on Syntax.Ini
+    ui->answerWith([&](const UiRequest &) {
+        // Whatever backup exists by now is lost too (a full disk may do
+        // that): no claim may rest on it.
+        QFile::remove(installed(QStringLiteral("VssD3old.so")));
+        return UiAnswer{mrCancel, {}, {}}; // give up on Syntax.Ini
+    });
     ui->answer(mrOk);
     runChecker(Interactive);
     EXPECT_EQ(ui->messageTexts().last(),
-              QStringLiteral("The update was not completed. The files it had replaced were restored."));
+              QStringLiteral("The update was not completed. No installed file was changed."));
     EXPECT_FALSE(ui->messageTexts().contains(Updated));
-    // VssD3.so had been replaced first: it is the installed build again.
     EXPECT_EQ(fileVersionString(installed(QStringLiteral("VssD3.so"))), QStringLiteral("1.4.0.7"));
     EXPECT_EQ(fileText(installed(QStringLiteral("Quill.html"))), QStringLiteral("installed Quill.html"));
+    EXPECT_EQ(QDir(installFolder).entryList({QStringLiteral("*.qgtnew"), QStringLiteral("QGTUpd.journal")}),
+              QStringList());
 }
 
 TEST(UpdateCheckerData, TheAddressFileDecodesWithTheSettingsScramblerFromTheFixedKey)

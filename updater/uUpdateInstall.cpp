@@ -6,7 +6,7 @@
 #include "uAppStartCursor.h"
 #include "uFrmStatus.h"
 #include "uHttpTransfer.h"
-#include "uInstallation.h"
+#include "uReplacement.h"
 #include "uUpdateDescription.h"
 
 #include "vcl/StatusBar.h"
@@ -18,17 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 using namespace qgt::vcl;
 
 namespace {
 
 const QString SignatureSuffix = QStringLiteral(".minisig");
-
-QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 } // namespace
 
@@ -46,8 +40,6 @@ bool TUpdateChecker::Install()
         return false;
     if (!ReplaceFiles())
         return false;
-    // Only a completed installation raises the bar for the next one.
-    TInstallation::WriteSequence(IdeKey, qint32(Update->Sequence));
     Message(QStringLiteral("Quillgate is now updated!"), MB_ICONINFORMATION);
     return true;
 }
@@ -141,71 +133,32 @@ bool TUpdateChecker::WaitForIde()
 
 bool TUpdateChecker::ReplaceFiles()
 {
-    // (target, whether it existed before) of every file replaced so far, to
-    // put back when the user gives up on one.
-    QList<std::pair<QString, bool>> replaced;
-    for (int i = 0; i < TargetList.size(); ++i) {
-        const QString target = qgt::win::joinPath(InstallPath, Update->CFiles[i]);
-        bool existed = false;
-        for (QString failure; !(failure = ReplaceOne(TargetList[i], target, existed)).isEmpty();) {
-            if (Message(failure, MB_RETRYCANCEL | MB_ICONSTOP) != mrRetry) {
-                RestoreReplaced(replaced);
-                Message(QStringLiteral("The update was not completed. The files it had replaced were restored."),
-                        MB_ICONSTOP);
-                return false;
-            }
-        }
-        replaced.append({target, existed});
+    QList<TReplacement::TFile> files;
+    for (int i = 0; i < TargetList.size(); ++i)
+        files.append({Update->CFiles[i], TargetList[i]});
+    TReplacement replacement(InstallPath, IdeKey, Update->Build, qint32(Update->Sequence));
+    const auto retry = [this](const QString &failure) {
+        return Message(failure, MB_RETRYCANCEL | MB_ICONSTOP) == mrRetry;
+    };
+    if (!replacement.Stage(files, retry)) {
+        Message(QStringLiteral("The update was not completed. No installed file was changed."), MB_ICONSTOP);
+        return false;
     }
-    return true;
+    return ReportReplacement(replacement.Commit(retry), IdeKey);
 }
 
-QString TUpdateChecker::ReplaceOne(const QString &source, const QString &target, bool &existed)
+bool TUpdateChecker::ReportReplacement(const TReplacementOutcome &outcome, const QString &ideKey)
 {
-    const QFileInfo targetInfo(target);
-    existed = targetInfo.exists() || targetInfo.isSymLink();
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                           | QFileDevice::ExeOther;
-    if (existed) {
-        if (!targetInfo.isFile())
-            return QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(EISDIR));
-        permissions = QFile::permissions(target);
-        const QString backup = BackupName(target);
-        QFile::remove(backup); // an older backup is overwritten
-        QFile original(target);
-        if (!original.copy(backup))
-            return QStringLiteral("Cannot copy %1 to %2: %3").arg(target, backup, original.errorString());
+    switch (outcome.Kind) {
+    case TReplacementOutcome::TKind::Nothing:
+    case TReplacementOutcome::TKind::Completed:
+        return true;
+    case TReplacementOutcome::TKind::RolledBack:
+        Message(QStringLiteral("The update was not completed. The files it had replaced were restored."), MB_ICONSTOP);
+        return false;
+    case TReplacementOutcome::TKind::Failed:
+        Message(RepairReport(outcome, ideKey), MB_ICONSTOP);
+        return false;
     }
-    // The new file is written beside the target and renamed over it, so the
-    // target is at every moment either the old file or the whole new one.
-    const QString staging = target + QStringLiteral(".qgtnew");
-    QFile::remove(staging);
-    QFile update(source);
-    if (!update.copy(staging))
-        return QStringLiteral("Cannot copy %1 to %2: %3").arg(source, staging, update.errorString());
-    QFile::setPermissions(staging, permissions);
-    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString failure = QStringLiteral("Cannot replace %1: %2").arg(target, SystemText(errno));
-        QFile::remove(staging);
-        return failure;
-    }
-    return {};
-}
-
-void TUpdateChecker::RestoreReplaced(const QList<std::pair<QString, bool>> &replaced)
-{
-    for (const auto &[target, existed] : replaced) {
-        if (!existed) {
-            QFile::remove(target);
-            continue;
-        }
-        const QString backup = BackupName(target);
-        const QString staging = target + QStringLiteral(".qgtnew");
-        QFile::remove(staging);
-        if (QFile::copy(backup, staging)) {
-            QFile::setPermissions(staging, QFile::permissions(backup));
-            std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData());
-        }
-    }
+    return false;
 }

@@ -3,8 +3,10 @@
 #include "registry/Registry.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <dlfcn.h>
 
 #ifndef QGT_ENTRY_IDE_KEY
@@ -22,6 +24,43 @@ TQGTEntryFunction g_entry = nullptr;
 
 QString settingsKey(const QString &ideKey) { return u"Software\\Tessaline\\Quillgate\\"_qs + ideKey; }
 
+// How long the IDE waits for the update checker to finish or undo an
+// interrupted update (it may ask the user first).
+constexpr int RepairWaitMs = 5 * 60 * 1000;
+const QString JournalName = QStringLiteral("QGTUpd.journal");
+
+// An update the update checker did not finish (power, a killed process)
+// leaves its journal in the install folder: the checker finishes or undoes
+// it before the add-in is loaded, so the IDE never loads a mixture of two
+// builds. False, with `error` set, when the installation is still mixed.
+bool repairInterruptedUpdate(const QString &ideKey, const QString &installFolder, QString *error)
+{
+    if (installFolder.isEmpty() || !QFileInfo::exists(QDir(installFolder).filePath(JournalName)))
+        return true;
+    const QString updater = QDir(installFolder).filePath(QStringLiteral("QGTUpd"));
+    QProcess repair;
+    repair.setProcessChannelMode(QProcess::ForwardedChannels);
+    repair.setStandardInputFile(QProcess::nullDevice());
+    repair.start(updater, {QStringLiteral("--repair"), ideKey});
+    if (!repair.waitForStarted(RepairWaitMs)) {
+        *error = QStringLiteral("an update was interrupted and %1 cannot be started to repair it: %2")
+                     .arg(updater, repair.errorString());
+        return false;
+    }
+    if (!repair.waitForFinished(RepairWaitMs)) {
+        repair.kill();
+        repair.waitForFinished();
+    }
+    if (repair.exitStatus() != QProcess::NormalExit || repair.exitCode() != 0
+        || QFileInfo::exists(QDir(installFolder).filePath(JournalName))) {
+        *error = QStringLiteral("an interrupted update of the installation in %1 could not be repaired; run %2 "
+                                "--repair %3 or install Quillgate again")
+                     .arg(installFolder, updater, ideKey);
+        return false;
+    }
+    return true;
+}
+
 // Unloading this library unloads the add-in, while the IDE is still there.
 struct Unloader {
     ~Unloader() { unloadAddIn(); }
@@ -35,6 +74,7 @@ TQGTEntryFunction resolveAddIn(const QString &ideKey, QString *error)
         return g_entry;
     const QString key = settingsKey(ideKey);
     QString dllName;
+    QString installFolder;
     try {
         reg::Registry registry(reg::Hive::CurrentUser);
         if (!registry.openKeyReadOnly(key)) {
@@ -46,10 +86,14 @@ TQGTEntryFunction resolveAddIn(const QString &ideKey, QString *error)
             return nullptr;
         }
         dllName = registry.readString(QStringLiteral("DllName"));
+        if (registry.valueExists(QStringLiteral("Path")))
+            installFolder = registry.readString(QStringLiteral("Path"));
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot read HKEY_CURRENT_USER\\%1: %2").arg(key, QString::fromLocal8Bit(e.what()));
         return nullptr;
     }
+    if (!repairInterruptedUpdate(ideKey, installFolder, error))
+        return nullptr;
     if (dllName.trimmed().isEmpty()) {
         *error = QStringLiteral("the value DllName under HKEY_CURRENT_USER\\%1 is empty").arg(key);
         return nullptr;
