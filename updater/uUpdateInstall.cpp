@@ -23,6 +23,7 @@ using namespace qgt::vcl;
 namespace {
 
 const QString SignatureSuffix = QStringLiteral(".minisig");
+constexpr int IdeClosingMs = 2000;
 
 } // namespace
 
@@ -127,6 +128,9 @@ bool TUpdateChecker::WaitForIde()
     while (qgt::win::processRunning(IdeProcessId)) {
         if (Message(request, MB_OKCANCEL | MB_ICONINFORMATION) != mrOk)
             return false;
+        // An IDE told to close takes a moment to end: it is given that
+        // before the user is asked again.
+        qgt::win::waitForProcessEnd(IdeProcessId, IdeClosingMs);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #include "EntryLibrary.h"
 
 #include "registry/Registry.h"
+#include "win/BuildVersion.h"
+#include "win/VersionResource.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,6 +16,10 @@
 #endif
 
 extern "C" __attribute__((visibility("default"))) TIVCSClient *QGTENTRY(TIToolServices *services);
+
+// Its version string, as the add-in library has one: an update replaces
+// both, and a build tells them apart by it.
+QGT_FILE_VERSION_RESOURCE(QGT_BUILD_VERSION);
 
 namespace qgt::entry {
 
