@@ -193,6 +193,7 @@ protected:
         journal.WriteTo(installFolder);
         // The update checker of the installation, which the entry library runs.
         ASSERT_TRUE(QFile::copy(qgt::test::programPath(QStringLiteral("QGTUpd")), installed(QStringLiteral("QGTUpd"))));
+        previousLibraryPath = qgetenv("LD_LIBRARY_PATH");
         qputenv("LD_LIBRARY_PATH", QFile::encodeName(qgt::test::binDir()));
         writeFile(root.filePath(QStringLiteral("answers")), "");
         qputenv("QGT_UPDATE_ANSWERS", QFile::encodeName(root.filePath(QStringLiteral("answers"))));
@@ -208,8 +209,12 @@ protected:
     ~InterruptedUpdate() override
     {
         qunsetenv("QGT_UPDATE_ANSWERS");
-        qunsetenv("LD_LIBRARY_PATH");
+        if (previousLibraryPath.isNull())
+            qunsetenv("LD_LIBRARY_PATH");
+        else
+            qputenv("LD_LIBRARY_PATH", previousLibraryPath);
     }
+    QByteArray previousLibraryPath;
 };
 
 } // namespace
