@@ -17,7 +17,7 @@ bool readAt(QFile &file, qint64 offset, T &value)
 }
 
 template <typename Ehdr, typename Shdr>
-QString versionFrom(QFile &file)
+QString sectionFrom(QFile &file, const char *sectionName, quint64 maxSize)
 {
     Ehdr header;
     if (!readAt(file, 0, header) || header.e_shentsize != sizeof(Shdr) || header.e_shnum == 0
@@ -38,10 +38,10 @@ QString versionFrom(QFile &file)
             return {};
         if (section.sh_name >= quint64(nameTable.size()))
             continue;
-        if (std::strcmp(nameTable.constData() + section.sh_name, VersionSectionName) != 0)
+        if (std::strcmp(nameTable.constData() + section.sh_name, sectionName) != 0)
             continue;
-        // A version string is short; anything large is not ours.
-        if (section.sh_type != SHT_PROGBITS || section.sh_size > 256 || section.sh_offset > quint64(fileSize))
+        // A string of ours is short; anything large is not ours.
+        if (section.sh_type != SHT_PROGBITS || section.sh_size > maxSize || section.sh_offset > quint64(fileSize))
             return {};
         if (!file.seek(qint64(section.sh_offset)))
             return {};
@@ -56,7 +56,7 @@ QString versionFrom(QFile &file)
 
 } // namespace
 
-QString fileVersionString(const QString &path)
+QString elfSectionString(const QString &path, const char *sectionName, quint64 maxSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -66,10 +66,13 @@ QString fileVersionString(const QString &path)
         || ident[EI_DATA] != ELFDATA2LSB)
         return {};
     if (ident[EI_CLASS] == ELFCLASS64)
-        return versionFrom<Elf64_Ehdr, Elf64_Shdr>(file);
+        return sectionFrom<Elf64_Ehdr, Elf64_Shdr>(file, sectionName, maxSize);
     if (ident[EI_CLASS] == ELFCLASS32)
-        return versionFrom<Elf32_Ehdr, Elf32_Shdr>(file);
+        return sectionFrom<Elf32_Ehdr, Elf32_Shdr>(file, sectionName, maxSize);
     return {};
 }
+
+// A version string is short.
+QString fileVersionString(const QString &path) { return elfSectionString(path, VersionSectionName, 256); }
 
 } // namespace qgt::win

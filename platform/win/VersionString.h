@@ -19,4 +19,9 @@ inline constexpr const char *VersionSectionName = ".qgt_version";
 // missing, is not ELF or has no version section.
 QString fileVersionString(const QString &path);
 
+// The NUL-terminated string in section `sectionName` of the ELF file at
+// `path` (trimmed); empty when there is none, or the section is not a
+// program-data section of at most `maxSize` bytes.
+QString elfSectionString(const QString &path, const char *sectionName, quint64 maxSize);
+
 } // namespace qgt::win
